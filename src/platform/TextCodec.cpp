@@ -1,0 +1,141 @@
+#include "platform/TextCodec.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace lz {
+namespace {
+
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+  ~Converter() {
+    if (m_cd != reinterpret_cast<iconv_t>(-1)) iconv_close(m_cd);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  // Converts `in`; on an invalid or incomplete sequence skips `skipLength(in, pos)` bytes
+  // and appends `replacement`.
+  template <typename SkipFn>
+  std::string run(std::string_view in, std::string_view replacement, SkipFn skipLength) {
+    std::string out;
+    if (m_cd == reinterpret_cast<iconv_t>(-1)) return out;
+    iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+    out.reserve(in.size() * 2);
+    std::size_t pos = 0;
+    char buffer[4096];
+    while (pos < in.size()) {
+      char* src = const_cast<char*>(in.data() + pos);
+      std::size_t srcLeft = in.size() - pos;
+      char* dst = buffer;
+      std::size_t dstLeft = sizeof buffer;
+      std::size_t rc = iconv(m_cd, &src, &srcLeft, &dst, &dstLeft);
+      out.append(buffer, static_cast<std::size_t>(dst - buffer));
+      pos = in.size() - srcLeft;
+      if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) {
+        out.append(replacement);
+        pos += skipLength(in, pos);
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+      }
+    }
+    return out;
+  }
+
+ private:
+  iconv_t m_cd;
+};
+
+std::size_t utf8SequenceLength(std::string_view s, std::size_t pos) {
+  auto c = static_cast<unsigned char>(s[pos]);
+  std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+  if (pos + len > s.size()) return 1;
+  for (std::size_t i = 1; i < len; ++i)
+    if ((static_cast<unsigned char>(s[pos + i]) & 0xC0) != 0x80) return 1;
+  return len;
+}
+
+}  // namespace
+
+std::string utf8ToGb18030(std::string_view utf8) {
+  thread_local Converter conv("GB18030", "UTF-8");
+  return conv.run(utf8, "?", [](std::string_view, std::size_t) { return std::size_t{1}; });
+}
+
+std::string gb18030ToUtf8(std::string_view bytes) {
+  thread_local Converter conv("UTF-8", "GB18030");
+  return conv.run(bytes, "\xEF\xBF\xBD", [](std::string_view, std::size_t) { return std::size_t{1}; });
+}
+
+std::size_t gb18030Length(std::string_view utf8) { return utf8ToGb18030(utf8).size(); }
+
+std::string cutToByteWidth(std::string_view utf8, std::size_t maxBytes) {
+  std::size_t used = 0;
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    std::size_t len = utf8SequenceLength(utf8, pos);
+    std::size_t width = gb18030Length(utf8.substr(pos, len));
+    if (used + width > maxBytes) break;
+    used += width;
+    pos += len;
+  }
+  return std::string(utf8.substr(0, pos));
+}
+
+std::size_t gb18030CharLength(std::string_view bytes, std::size_t pos) {
+  auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  unsigned char lead = at(pos);
+  if (lead < 0x81 || lead == 0xFF || pos + 1 >= bytes.size()) return 1;
+  unsigned char second = at(pos + 1);
+  if (second >= 0x30 && second <= 0x39) {
+    if (pos + 3 < bytes.size() && at(pos + 2) >= 0x81 && at(pos + 2) <= 0xFE && at(pos + 3) >= 0x30 &&
+        at(pos + 3) <= 0x39)
+      return 4;
+    return 1;
+  }
+  if (second >= 0x40 && second <= 0xFE && second != 0x7F) return 2;
+  return 1;
+}
+
+std::string numberToText(double value) {
+  if (std::isnan(value)) return "0";
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.13g", value);
+  std::string text = buffer;
+  if (text == "-0") text = "0";
+  return text;
+}
+
+long long truncateToInteger(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 9.2233720368547748e18) return std::numeric_limits<long long>::max();
+  if (value <= -9.2233720368547758e18) return std::numeric_limits<long long>::min();
+  return static_cast<long long>(value);
+}
+
+double roundHalfAwayFromZero(double value, int decimals) {
+  double scale = std::pow(10.0, decimals);
+  // A small nudge absorbs binary representation error, so 2.675 rounds like the text "2.675".
+  double scaled = value * scale;
+  double nudged = scaled + (scaled >= 0 ? 1e-9 : -1e-9) * std::max(1.0, std::fabs(scaled));
+  return std::trunc(nudged + (nudged >= 0 ? 0.5 : -0.5)) / scale;
+}
+
+long long textToInteger(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  long long value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (value > (std::numeric_limits<long long>::max() - 9) / 10) break;
+    value = value * 10 + (text[i] - '0');
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace lz

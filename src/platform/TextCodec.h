@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Every string in memory is UTF-8. Files and byte widths that the Windows original counted in
+// its ANSI code page use GB18030 (a superset of GBK, so GBK files read unchanged).
+namespace lz {
+
+// Invalid UTF-8 input bytes become '?'.
+std::string utf8ToGb18030(std::string_view utf8);
+// Invalid GB18030 sequences become U+FFFD.
+std::string gb18030ToUtf8(std::string_view bytes);
+
+// Number of bytes `utf8` takes in GB18030.
+std::size_t gb18030Length(std::string_view utf8);
+
+// The longest prefix of `utf8` whose GB18030 form fits in `maxBytes`, never splitting a
+// character.
+std::string cutToByteWidth(std::string_view utf8, std::size_t maxBytes);
+
+// Length of the GB18030 character starting at bytes[pos]: 1, 2 or 4 (1 for a stray byte).
+std::size_t gb18030CharLength(std::string_view bytes, std::size_t pos);
+
+// Numbers become text with at most 13 significant digits and no trailing zeros.
+std::string numberToText(double value);
+// Real numbers become integers by truncation toward zero (saturating at the int64 range).
+long long truncateToInteger(double value);
+// Rounding to `decimals` places sends halves away from zero.
+double roundHalfAwayFromZero(double value, int decimals);
+
+// Ordinary text-to-integer conversion: optional blanks and sign, then digits; anything
+// else ends the number; no digits gives 0.
+long long textToInteger(std::string_view text);
+
+}  // namespace lz

@@ -1,0 +1,63 @@
+#include "platform/linux/LinuxProcesses.h"
+
+#include <signal.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+namespace lz {
+namespace {
+
+std::string executableNameOf(const std::filesystem::path& procDir) {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink(procDir / "exe", ec);
+  if (!ec) {
+    std::string name = exe.filename().string();
+    const std::string deleted = " (deleted)";
+    if (name.size() > deleted.size() && name.ends_with(deleted)) name.resize(name.size() - deleted.size());
+    return name;
+  }
+  std::ifstream comm(procDir / "comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
+}  // namespace
+
+bool LinuxProcesses::startDetached(const std::vector<std::string>& argv, const std::string& workDir) {
+  if (argv.empty() || argv.front().empty()) return false;
+  QStringList arguments;
+  for (std::size_t i = 1; i < argv.size(); ++i) arguments << QString::fromStdString(argv[i]);
+  return QProcess::startDetached(QString::fromStdString(argv.front()), arguments, QString::fromStdString(workDir));
+}
+
+std::vector<ProcessInfo> LinuxProcesses::list() {
+  std::vector<ProcessInfo> result;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string exe = executableNameOf(entry.path());
+    if (!exe.empty()) result.push_back({std::stoi(name), exe});
+  }
+  return result;
+}
+
+bool LinuxProcesses::terminate(int pid) {
+  if (pid <= 0 || pid == getpid()) return false;
+  if (kill(pid, SIGTERM) != 0) return false;
+  // Give the program a second to end cleanly before forcing it; the event loop keeps running.
+  QTimer::singleShot(1000, [pid] {
+    if (kill(pid, 0) == 0) kill(pid, SIGKILL);
+  });
+  return true;
+}
+
+}  // namespace lz

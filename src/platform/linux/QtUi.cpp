@@ -1,0 +1,82 @@
+#include "platform/linux/QtUi.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace lz {
+namespace {
+
+QString toQt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QMessageBox::Icon toQtIcon(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Exclamation: return QMessageBox::Warning;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::Error: return QMessageBox::Critical;
+    case MessageIcon::None: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+QWidget* QtUi::owner() const {
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  return m_fallbackOwner.data();
+}
+
+int QtUi::messageBox(std::string_view text, std::string_view title, MessageButtons buttons, MessageIcon icon) {
+  QMessageBox box(toQtIcon(icon), toQt(title), toQt(text), QMessageBox::NoButton, owner());
+  box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  switch (buttons) {
+    case MessageButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+    case MessageButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case MessageButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+  }
+  box.setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
+  box.setButtonText(QMessageBox::Cancel, QStringLiteral("取消"));
+  box.setButtonText(QMessageBox::Yes, QStringLiteral("是"));
+  box.setButtonText(QMessageBox::No, QStringLiteral("否"));
+  switch (box.exec()) {
+    case QMessageBox::Ok: return kAnswerOk;
+    case QMessageBox::Yes: return kAnswerYes;
+    case QMessageBox::No: return kAnswerNo;
+    default: return buttons == MessageButtons::YesNo ? kAnswerNo : kAnswerCancel;
+  }
+}
+
+std::optional<std::string> QtUi::inputBox(std::string_view prompt, std::string_view title, std::string_view initial,
+                                          bool masked) {
+  QInputDialog dialog(owner());
+  dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+  dialog.setWindowTitle(toQt(title));
+  dialog.setLabelText(toQt(prompt));
+  dialog.setTextValue(toQt(initial));
+  dialog.setTextEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+  dialog.setOkButtonText(QStringLiteral("确定"));
+  dialog.setCancelButtonText(QStringLiteral("取消"));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.textValue().toStdString();
+}
+
+std::string QtUi::openFileDialog(std::string_view title, std::string_view filter) {
+  return QFileDialog::getOpenFileName(owner(), toQt(title), QString(), toQt(filter)).toStdString();
+}
+
+std::string QtUi::browseForFolder(std::string_view title) {
+  return QFileDialog::getExistingDirectory(owner(), toQt(title)).toStdString();
+}
+
+void QtUi::waitProcessingEvents(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+}  // namespace lz

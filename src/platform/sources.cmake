@@ -1,0 +1,12 @@
+# Ports (abstract, plain C++) and the shared text and time helpers belong to the logic.
+target_sources(lz_core PRIVATE
+  platform/TextCodec.cpp
+  platform/DateTime.cpp
+)
+
+target_sources(lz_platform PRIVATE
+  platform/linux/LinuxClock.cpp
+  platform/linux/LinuxProcesses.cpp
+  platform/linux/LinuxShell.cpp
+  platform/linux/QtUi.cpp
+)

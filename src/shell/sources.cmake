@@ -1,0 +1,3 @@
+target_sources(lz_gui PRIVATE
+  shell/MainWindow.cpp
+)
