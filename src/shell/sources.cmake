@@ -1,3 +1,13 @@
+target_sources(lz_core PRIVATE
+  shell/ColourStyle.cpp
+  shell/DesktopIntegration.cpp
+  shell/HotkeyDispatch.cpp
+  shell/MainWindowLayout.cpp
+)
+
 target_sources(lz_gui PRIVATE
+  shell/ItemListView.cpp
   shell/MainWindow.cpp
+  shell/PanelLabel.cpp
+  shell/StylePictures.cpp
 )
