@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QWindow>
 
 #include "app/SingleInstance.h"
 #include "platform/Hotkeys.h"
@@ -88,6 +89,8 @@ void Application::placeDesktopShortcut() {
 }
 
 void Application::showMainWindow() {
+  // A window withdrawn from outside still counts as visible to Qt: map it again.
+  if (m_window->isVisible() && m_window->windowHandle() && !m_window->windowHandle()->isExposed()) m_window->hide();
   m_window->show();
   m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
   m_window->raise();

@@ -217,6 +217,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   resize(493, 403);
   applyColourStyle(m_styleIndex);
   showControlsOfTab(kToolsTab);
+  applyLayout();
 }
 
 void MainWindow::createTabs() {
