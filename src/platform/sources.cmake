@@ -11,4 +11,5 @@ target_sources(lz_platform PRIVATE
   platform/linux/LinuxShell.cpp
   platform/linux/QtUi.cpp
   platform/linux/XcbHotkeys.cpp
+  platform/linux/XcbMouseWatch.cpp
 )
