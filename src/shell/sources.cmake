@@ -3,11 +3,13 @@ target_sources(lz_core PRIVATE
   shell/DesktopIntegration.cpp
   shell/HotkeyDispatch.cpp
   shell/MainWindowLayout.cpp
+  shell/Panel.cpp
 )
 
 target_sources(lz_gui PRIVATE
   shell/ItemListView.cpp
   shell/MainWindow.cpp
+  shell/MainWindowPanel.cpp
   shell/PanelLabel.cpp
   shell/StylePictures.cpp
 )

@@ -73,5 +73,41 @@ TEST_F(StartupE2E, SecondStartShowsTheFirstAndHotkeysArrive) {
   EXPECT_TRUE(waitVisible(true));
 }
 
+TEST_F(StartupE2E, PanelHidesAndComesBackByKeyAndMouse) {
+  first = spawnProgram({program.string()}, env, (root / "run").string());
+  ASSERT_TRUE(waitVisible(true)) << "the main window did not appear";
+  const std::string window = visibleWindow();
+  const std::string geometry = runCapture({"xdotool", "getwindowgeometry", "--shell", window});
+  auto valueOf = [&](const std::string& key) {
+    const auto at = geometry.find(key + "=");
+    return std::stoi(geometry.substr(at + key.size() + 1));
+  };
+  const int x = valueOf("X"), y = valueOf("Y"), width = valueOf("WIDTH");
+  const std::string insideX = std::to_string(x + 200), insideY = std::to_string(y + 20);
+
+  runCapture({"xdotool", "key", "F1"});
+  ASSERT_TRUE(waitVisible(false)) << "F1 did not hide the panel";
+  runCapture({"xdotool", "key", "F1"});
+  ASSERT_TRUE(waitVisible(true)) << "F1 did not show the panel";
+
+  runCapture({"xdotool", "mousemove", insideX, insideY, "click", "2"});
+  ASSERT_TRUE(waitVisible(false)) << "the middle button did not hide the panel";
+  runCapture({"xdotool", "click", "2"});
+  ASSERT_TRUE(waitVisible(true)) << "the middle button did not show the panel";
+
+  runCapture({"xdotool", "mousemove", std::to_string(x + width + 100), std::to_string(y + 300), "click", "3"});
+  ASSERT_TRUE(waitVisible(false)) << "a right click outside did not hide the panel";
+
+  // Pinned: nothing hides it, Shift+K still shows it.
+  runCapture({"xdotool", "key", "shift+k"});
+  ASSERT_TRUE(waitVisible(true));
+  runCapture({"xdotool", "mousemove", std::to_string(x + width - 48), std::to_string(y + 12), "click", "1"});
+  runCapture({"xdotool", "mousemove", std::to_string(x + width + 100), std::to_string(y + 300), "click", "3"});
+  runCapture({"xdotool", "key", "F1"});
+  EXPECT_FALSE(waitUntil([&] { return visibleWindow().empty(); }, 1500)) << "the pinned panel hid";
+  runCapture({"xdotool", "key", "shift+k"});
+  EXPECT_TRUE(waitVisible(true));
+}
+
 }  // namespace
 }  // namespace lz
