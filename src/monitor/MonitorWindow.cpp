@@ -72,6 +72,9 @@ void CpuCanvas::paintEvent(QPaintEvent*) {
   QFont font = painter.font();
   font.setPixelSize(11);
   painter.setFont(font);
+  // A dark shadow keeps the figure readable over the green lines.
+  painter.setPen(kBackground);
+  painter.drawText(rect().translated(1, 1), Qt::AlignLeft | Qt::AlignTop, m_text);
   painter.setPen(kTextColour);
   painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop, m_text);
 }
