@@ -1,1 +1,12 @@
 # Files of the workspace module.
+target_sources(lz_core PRIVATE
+  platform/DesktopEntry.cpp
+  workspace/FilePictures.cpp
+  workspace/FileServices.cpp
+  workspace/ItemMenuRules.cpp
+  workspace/Launching.cpp
+  workspace/ListSort.cpp
+  workspace/ShellLink.cpp
+  workspace/ToolsTable.cpp
+  workspace/Workspace.cpp
+)
