@@ -1,0 +1,3 @@
+lz_add_test(test_workspace_core LABEL core
+  SOURCES workspace/ShellLinkTest.cpp
+  LIBS lz_core)
