@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/AppState.h"
+#include "platform/DesktopEntry.h"
 #include "platform/Platform.h"
 #include "platform/RecordTable.h"
 #include "platform/Shell.h"
@@ -369,8 +370,10 @@ void Workspace::addDroppedPath(const std::string& path) {
   }
   switch (classifyDroppedTool(path, isExecutableRegularFile(path))) {
     case DroppedToolKind::ShellLink: addPathAsTool(readLinkTarget(readSmallFile(path))); break;
-    case DroppedToolKind::Program:
     case DroppedToolKind::DesktopEntry:
+      if (readDesktopEntryFile(path)) addPathAsTool(path);  // a damaged entry is no shortcut
+      break;
+    case DroppedToolKind::Program:
     case DroppedToolKind::NoExtension: addPathAsTool(path); break;
     case DroppedToolKind::Ignored: break;
   }

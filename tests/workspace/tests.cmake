@@ -1,3 +1,3 @@
 lz_add_test(test_workspace_core LABEL core
-  SOURCES workspace/ShellLinkTest.cpp
+  SOURCES workspace/ShellLinkTest.cpp workspace/ToolsListTest.cpp
   LIBS lz_core)
