@@ -1,3 +1,3 @@
 lz_add_test(test_workspace_core LABEL core
-  SOURCES workspace/ShellLinkTest.cpp workspace/ToolsListTest.cpp workspace/ItemListTest.cpp
+  SOURCES workspace/ShellLinkTest.cpp workspace/ToolsListTest.cpp workspace/ItemListTest.cpp workspace/ListSortTest.cpp workspace/FileServicesTest.cpp
   LIBS lz_core)
