@@ -1,3 +1,4 @@
 lz_add_test(test_workspace_core LABEL core
-  SOURCES workspace/ShellLinkTest.cpp workspace/ToolsListTest.cpp workspace/ItemListTest.cpp workspace/ListSortTest.cpp workspace/FileServicesTest.cpp
+  SOURCES workspace/ShellLinkTest.cpp workspace/ToolsListTest.cpp workspace/ItemListTest.cpp workspace/ListSortTest.cpp workspace/FileServicesTest.cpp workspace/FilePicturesTest.cpp
+          workspace/DesktopEntryTest.cpp workspace/LaunchingTest.cpp
   LIBS lz_core)
