@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -95,6 +96,8 @@ class Workspace {
   void showDetailView();
   ItemMenuState itemMenuState() const;
   DialogGuard guardDialog(bool dropStayOnTop = false) { return DialogGuard(m_app, m_hooks, dropStayOnTop); }
+  // The same guard for a menu that stays open after its handler returns.
+  std::unique_ptr<DialogGuard> newDialogGuard() { return std::make_unique<DialogGuard>(m_app, m_hooks, false); }
   void launchSelectedItem();
   void headerClicked(int column);
   void dragPressed();

@@ -10,3 +10,14 @@ target_sources(lz_core PRIVATE
   workspace/ToolsTable.cpp
   workspace/Workspace.cpp
 )
+
+target_sources(lz_platform PRIVATE
+  drawing/QtImageConvert.cpp
+  platform/linux/ExecutableFileDialog.cpp
+  platform/linux/LinuxFileIcons.cpp
+)
+
+target_sources(lz_gui PRIVATE
+  workspace/ItemListView.cpp
+  workspace/WorkspaceController.cpp
+)
