@@ -16,7 +16,8 @@
 #include "workspace/ToolsTable.h"
 #include "workspace/Workspace.h"
 #include "platform/linux/LinuxFileIcons.h"
-#include "workspace/ItemListView.h"
+#include "shell/ItemListView.h"
+#include "workspace/ItemListBinding.h"
 #include "workspace/ListSort.h"
 
 namespace lz {
@@ -33,11 +34,12 @@ struct Panel {
   FilePictures pictures{icons};
   Workspace workspace{platform, app, tools, pictures};
   ItemListView view;
+  ItemListBinding binding{view};
 
   Panel() {
     view.resize(400, 300);
     view.show();
-    workspace.onListChanged = [this] { view.render(workspace.list()); };
+    workspace.onListChanged = [this] { binding.render(workspace.list()); };
   }
 };
 

@@ -18,6 +18,6 @@ target_sources(lz_platform PRIVATE
 )
 
 target_sources(lz_gui PRIVATE
-  workspace/ItemListView.cpp
+  workspace/ItemListBinding.cpp
   workspace/WorkspaceController.cpp
 )

@@ -27,7 +27,6 @@ struct WorkspaceFixture : ::testing::Test {
   Platform platform{&ui, nullptr, &processes, &shell, &icons};
   FilePictures pictures{icons};
   int hides = 0;
-  bool pinned = false;
   std::vector<bool> stayOnTopCalls;
   std::vector<std::string> forgottenTabs;
   Workspace workspace{platform, app, tools, pictures, hooks()};
@@ -35,8 +34,7 @@ struct WorkspaceFixture : ::testing::Test {
   WorkspaceHooks hooks() {
     WorkspaceHooks h;
     h.hideMainWindow = [this] { ++hides; };
-    h.isPinned = [this] { return pinned; };
-    h.setStayOnTop = [this](bool on) { stayOnTopCalls.push_back(on); };
+    h.setTopmost = [this](bool on) { stayOnTopCalls.push_back(on); };
     h.forgetFolderTab = [this](const FolderTab& tab) { forgottenTabs.push_back(tab.name); };
     return h;
   }
