@@ -8,6 +8,7 @@
 #include "TempDir.h"
 #include "app/AppState.h"
 #include "platform/Platform.h"
+#include "platform/SqliteRecordTable.h"
 #include "platform/fake/FakeProcesses.h"
 #include "platform/fake/FakeRecordTable.h"
 #include "platform/fake/FakeShell.h"
@@ -69,19 +70,25 @@ void BM_FolderFillIcon(benchmark::State& state) { folderFill(state, ItemViewMode
 BENCHMARK(BM_FolderFillDetail)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FolderFillIcon)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// On the real SQLite table, each row with a 32×32 picture.
 void BM_ToolsFill500(benchmark::State& state) {
   Panel panel;
+  TempDir dir;
+  auto tools = SqliteRecordTable::open(dir.path / "cx.edb", toolsTableLayout());
+  Workspace workspace(panel.platform, panel.app, *tools, panel.pictures);
+  workspace.onListChanged = [&] { panel.binding.render(workspace.list()); };
   const auto icon = *panel.pictures.programPicture();
   for (int i = 0; i < 500; ++i) {
-    panel.tools.appendBlank();
-    panel.tools.writeText(kToolNameField, "工具" + std::to_string(i));
-    panel.tools.writeText(kToolPathField, "/opt/tools/tool" + std::to_string(i));
-    panel.tools.writeBytes(kToolIconField, icon);
+    tools->appendBlank();
+    tools->writeText(kToolNameField, "工具" + std::to_string(i));
+    tools->writeText(kToolPathField, "/opt/tools/tool" + std::to_string(i));
+    tools->writeBytes(kToolIconField, icon);
   }
   for (auto _ : state) {
-    panel.workspace.fillItemList();
+    workspace.fillItemList();
     QApplication::processEvents();
   }
+  state.counters["rows"] = static_cast<double>(workspace.list().rows.size());
 }
 BENCHMARK(BM_ToolsFill500)->Unit(benchmark::kMillisecond);
 
