@@ -1,5 +1,6 @@
 #include "platform/linux/LinuxFileIcons.h"
 
+#include <QDir>
 #include <QIcon>
 #include <QLinearGradient>
 #include <QPainter>
@@ -35,9 +36,24 @@ QImage blankPicture() {
   return image;
 }
 
+// The freedesktop icon folders; some Qt platforms (offscreen, minimal) search none of them.
+QStringList xdgIconFolders() {
+  QStringList folders{QDir::homePath() + "/.icons"};
+  QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+  if (dataHome.isEmpty()) dataHome = QDir::homePath() + "/.local/share";
+  QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
+  if (dataDirs.isEmpty()) dataDirs = "/usr/local/share:/usr/share";
+  for (const QString& dir : (dataHome + ':' + dataDirs).split(':', Qt::SkipEmptyParts)) folders << dir + "/icons";
+  return folders;
+}
+
 }  // namespace
 
 LinuxFileIcons::LinuxFileIcons() {
+  QStringList searchPaths = QIcon::themeSearchPaths();
+  for (const QString& folder : xdgIconFolders())
+    if (!searchPaths.contains(folder)) searchPaths << folder;
+  QIcon::setThemeSearchPaths(searchPaths);
   // Without a desktop session Qt knows no theme; the freedesktop default keeps icons coming.
   if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) QIcon::setThemeName("Adwaita");
   if (QIcon::fallbackThemeName().isEmpty()) QIcon::setFallbackThemeName("hicolor");
