@@ -72,7 +72,9 @@ TEST_F(ItemList, FolderRowsListFilesOnlyAndSkipTheHiddenArchiveWord) {
     EXPECT_EQ(row.itemValue, row.picture);
     EXPECT_EQ(row.text(4), std::to_string(i));
     EXPECT_EQ(row.text(1).size(), std::string("2024-03-05 14:07:09").size());
-    if (row.text(0) == "a.txt") EXPECT_EQ(row.text(3), "5");
+    if (row.text(0) == "a.txt") {
+      EXPECT_EQ(row.text(3), "5");
+    }
   }
   EXPECT_EQ(list.pictures.size(), 4);
   // Pictures are cached per extension: both .txt rows share one.
