@@ -66,20 +66,13 @@ bool looksLikePng(const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
-DialogGuard::DialogGuard(AppState& app, const WorkspaceHooks& hooks, bool dropStayOnTop)
-    : m_app(app), m_hooks(hooks), m_droppedStayOnTop(dropStayOnTop && hooks.setStayOnTop) {
-  m_app.autoHideEnabled = false;
-  if (m_droppedStayOnTop) m_hooks.setStayOnTop(false);
-}
-
-DialogGuard::~DialogGuard() {
-  if (m_droppedStayOnTop) m_hooks.setStayOnTop(true);
-  m_app.autoHideEnabled = !(m_hooks.isPinned && m_hooks.isPinned());
-}
-
 Workspace::Workspace(Platform& platform, AppState& app, RecordTable& tools, FilePictures& pictures,
                      WorkspaceHooks hooks)
     : m_platform(platform), m_app(app), m_tools(tools), m_pictures(pictures), m_hooks(std::move(hooks)) {}
+
+std::unique_ptr<DialogGuard> Workspace::guardDialog(bool dropTopmost) {
+  return std::make_unique<DialogGuard>(m_app, dropTopmost ? m_hooks.setTopmost : DialogGuard::SetTopmost{});
+}
 
 // ---- tabs ----
 
@@ -393,9 +386,11 @@ void Workspace::renameSelectedTool() {
       fillItemList();
       return;
     }
-    if (m_hooks.setStayOnTop) m_hooks.setStayOnTop(false);
-    const int again = m_platform.ui->messageBox(kEmptyName, kDefaultMessageTitle, MessageButtons::OkCancel);
-    if (m_hooks.setStayOnTop) m_hooks.setStayOnTop(true);
+    int again = kAnswerCancel;
+    {
+      DialogGuard topmostOff(m_app, m_hooks.setTopmost);
+      again = m_platform.ui->messageBox(kEmptyName, kDefaultMessageTitle, MessageButtons::OkCancel);
+    }
     if (again != kAnswerOk) return;
   }
 }

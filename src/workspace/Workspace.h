@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "shell/DialogGuard.h"
 #include "workspace/FolderTab.h"
 #include "workspace/ItemListData.h"
 #include "workspace/ItemMenuRules.h"
 
 namespace lz {
 
-struct AppState;
 struct Platform;
 class RecordTable;
 class FilePictures;
@@ -30,8 +30,7 @@ inline constexpr const char* kExecutableFilter = "可执行文件 (*.exe *.deskt
 // be left empty: the workspace then does without it.
 struct WorkspaceHooks {
   std::function<void()> hideMainWindow;  // hides at the docking edge; does nothing while pinned
-  std::function<bool()> isPinned;
-  std::function<void(bool)> setStayOnTop;
+  std::function<void(bool)> setTopmost;   // the main window's always-on-top state
   std::function<void()> fillSearchScope;                        // the search tab's scope list
   std::function<void(const FolderTab&)> forgetFolderTab;        // removes the tab's config.ini key
   std::function<void(const std::string&)> addDroppedPathOnFolderTab;
@@ -47,21 +46,6 @@ enum class DragCursor { Default, Move };
 struct DragState {
   int dropRow = 0;   // 0 idle, -1 after a left press, k >= 1 while over row k - 1
   int dragRow = -1;  // the dragged row, -1 none
-};
-
-// Switches auto-hide off (and optionally the window's stay-on-top) while a dialog, message
-// box or menu is open, and restores both on every path out.
-class DialogGuard {
- public:
-  DialogGuard(AppState& app, const WorkspaceHooks& hooks, bool dropStayOnTop);
-  ~DialogGuard();
-  DialogGuard(const DialogGuard&) = delete;
-  DialogGuard& operator=(const DialogGuard&) = delete;
-
- private:
-  AppState& m_app;
-  const WorkspaceHooks& m_hooks;
-  bool m_droppedStayOnTop;
 };
 
 // The tabs, the shared item list and the tools list: every handler of the workspace's
@@ -95,9 +79,9 @@ class Workspace {
   void showIconView();
   void showDetailView();
   ItemMenuState itemMenuState() const;
-  DialogGuard guardDialog(bool dropStayOnTop = false) { return DialogGuard(m_app, m_hooks, dropStayOnTop); }
-  // The same guard for a menu that stays open after its handler returns.
-  std::unique_ptr<DialogGuard> newDialogGuard() { return std::make_unique<DialogGuard>(m_app, m_hooks, false); }
+  // Held while a dialog, message box or menu of the workspace is open; `dropTopmost` also
+  // takes the window's always-on-top state away for that time.
+  std::unique_ptr<DialogGuard> guardDialog(bool dropTopmost = false);
   void launchSelectedItem();
   void headerClicked(int column);
   void dragPressed();

@@ -3,14 +3,13 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCursor>
-#include <QLayout>
 #include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 #include "platform/Platform.h"
-#include "workspace/ItemListView.h"
+#include "shell/ItemListView.h"
+#include "workspace/ItemListBinding.h"
 
 namespace lz {
 namespace {
@@ -28,10 +27,10 @@ WorkspaceController::WorkspaceController(QWidget& mainWindow, Platform& platform
       m_pictures(*platform.fileIcons),
       m_workspace(platform, app, tools, m_pictures, std::move(hooks)),
       m_tabs(mainWindow.findChild<QTabWidget*>("WorkspaceTabs")),
-      m_list(mainWindow.findChild<ItemListView*>("ItemList")),
+      m_binding(new ItemListBinding(*mainWindow.findChild<ItemListView*>("ItemList"), this)),
       m_itemMenu(mainWindow.findChild<QMenu*>("ItemMenu")),
       m_folderTabMenu(mainWindow.findChild<QMenu*>("FolderTabMenu")) {
-  Q_ASSERT_X(m_tabs && m_list && m_itemMenu, "WorkspaceController", "WorkspaceTabs, ItemList and ItemMenu are needed");
+  Q_ASSERT_X(m_tabs && m_itemMenu, "WorkspaceController", "WorkspaceTabs, ItemList and ItemMenu are needed");
   m_workspace.onListChanged = [this] { renderList(); };
   m_workspace.onTabsChanged = [this] { syncTabs(); };
   connectTabs();
@@ -44,7 +43,7 @@ WorkspaceController::WorkspaceController(QWidget& mainWindow, Platform& platform
 WorkspaceController::~WorkspaceController() {
   m_workspace.onListChanged = nullptr;
   m_workspace.onTabsChanged = nullptr;
-  if (m_list) m_list->detach();  // the list data dies with the workspace
+  m_binding->detach();  // the list data dies with the workspace
 }
 
 void WorkspaceController::populateItemMenu(QMenu& menu) {
@@ -84,7 +83,6 @@ QAction* WorkspaceController::findAction(const char* text) const {
 void WorkspaceController::connectTabs() {
   connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
     if (!m_syncingTabs && index != m_workspace.currentTab()) m_workspace.setCurrentTab(index);
-    placeItemList();
   });
   m_tabs->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(m_tabs->tabBar(), &QWidget::customContextMenuRequested, this, &WorkspaceController::showTabMenu);
@@ -93,18 +91,16 @@ void WorkspaceController::connectTabs() {
 void WorkspaceController::syncTabs() {
   m_syncingTabs = true;
   const int wantedFolderTabs = static_cast<int>(m_workspace.folderTabs().size());
-  // Pages between the search tab and the add-folder tab are folder tabs.
-  while (m_tabs->count() - kFirstFolderTab - 1 > wantedFolderTabs) {
+  const int shownFolderTabs = m_tabs->count() - kFirstFolderTab - 1;
+  // Tabs between the search tab and the add-folder tab are folder tabs.
+  for (int extra = shownFolderTabs; extra > wantedFolderTabs; --extra) {
     QWidget* page = m_tabs->widget(m_tabs->count() - 2);
-    if (m_list->parentWidget() == page) m_list->setParent(m_tabs->widget(kToolsTab));
     m_tabs->removeTab(m_tabs->count() - 2);
     page->deleteLater();
   }
-  while (m_tabs->count() - kFirstFolderTab - 1 < wantedFolderTabs) {
+  for (int missing = shownFolderTabs; missing < wantedFolderTabs; ++missing) {
     auto* page = new QWidget;
     page->setObjectName("FolderTabPage");
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
     m_tabs->insertTab(m_tabs->count() - 1, page, QString());
   }
   for (int i = 0; i < m_tabs->count(); ++i) {
@@ -113,57 +109,40 @@ void WorkspaceController::syncTabs() {
   }
   m_tabs->setCurrentIndex(m_workspace.currentTab());
   m_syncingTabs = false;
-  placeItemList();
-}
-
-void WorkspaceController::placeItemList() {
-  const int current = m_tabs->currentIndex();
-  const bool shown = current == kToolsTab || m_workspace.isFolderTabCurrent();
-  if (!shown) return;
-  QWidget* page = m_tabs->widget(current);
-  if (m_list->parentWidget() != page) {
-    const QRect geometry = m_list->geometry();
-    if (page->layout()) {
-      page->layout()->addWidget(m_list);
-    } else {
-      m_list->setParent(page);
-      m_list->setGeometry(geometry);  // the panel's own layout places the list on fixed pages
-    }
-  }
-  m_list->show();
+  if (shownFolderTabs != wantedFolderTabs) emit folderTabsChanged();
 }
 
 void WorkspaceController::showTabMenu(const QPoint& tabBarPos) {
   const int index = m_tabs->tabBar()->tabAt(tabBarPos);
   if (index < 0 || !m_workspace.tabRightClicked(index) || !m_folderTabMenu) return;
-  m_menuGuard = m_workspace.newDialogGuard();
+  m_menuGuard = m_workspace.guardDialog();
   m_folderTabMenu->popup(m_tabs->tabBar()->mapToGlobal(tabBarPos));
 }
 
 // ---- the list ----
 
 void WorkspaceController::connectList() {
-  connect(m_list, &ItemListView::rowSelected, this, [this](int row) { m_workspace.selectRow(row); });
-  connect(m_list, &ItemListView::doubleClicked, this, [this] { m_workspace.launchSelectedItem(); });
-  connect(m_list, &ItemListView::headerClicked, this, [this](int column) { m_workspace.headerClicked(column); });
-  connect(m_list, &ItemListView::rightClicked, this, &WorkspaceController::showItemMenu);
-  connect(m_list, &ItemListView::leftPressed, this, [this] { m_workspace.dragPressed(); });
-  connect(m_list, &ItemListView::mouseMoved, this, [this](bool leftDown, int hitRow) {
+  connect(m_binding, &ItemListBinding::rowSelected, this, [this](int row) { m_workspace.selectRow(row); });
+  connect(m_binding, &ItemListBinding::doubleClicked, this, [this] { m_workspace.launchSelectedItem(); });
+  connect(m_binding, &ItemListBinding::headerClicked, this, [this](int column) { m_workspace.headerClicked(column); });
+  connect(m_binding, &ItemListBinding::rightClicked, this, &WorkspaceController::showItemMenu);
+  connect(m_binding, &ItemListBinding::leftPressed, this, [this] { m_workspace.dragPressed(); });
+  connect(m_binding, &ItemListBinding::mouseMoved, this, [this](bool leftDown, int hitRow) {
     const DragCursor cursor = m_workspace.dragMoved(leftDown, hitRow);
-    m_list->currentView()->viewport()->setCursor(cursor == DragCursor::Move ? Qt::SizeAllCursor : Qt::ArrowCursor);
+    m_binding->currentView()->viewport()->setCursor(cursor == DragCursor::Move ? Qt::SizeAllCursor : Qt::ArrowCursor);
     renderList();
   });
-  connect(m_list, &ItemListView::leftReleased, this, [this] {
+  connect(m_binding, &ItemListBinding::leftReleased, this, [this] {
     m_workspace.dragReleased();
-    m_list->currentView()->viewport()->unsetCursor();
+    m_binding->currentView()->viewport()->unsetCursor();
     renderList();
   });
-  connect(m_list, &ItemListView::pathDropped, this,
+  connect(m_binding, &ItemListBinding::pathDropped, this,
           [this](const QString& path) { m_workspace.addDroppedPath(path.toStdString()); });
 }
 
 void WorkspaceController::renderList() {
-  m_list->render(m_workspace.list());
+  m_binding->render(m_workspace.list());
   const bool detail = m_workspace.list().mode == ItemViewMode::Detail;
   if (QAction* icon = action(item_menu::kIconView)) icon->setEnabled(detail);
   if (QAction* details = action(item_menu::kDetailView)) details->setEnabled(!detail);
@@ -204,7 +183,7 @@ void WorkspaceController::showItemMenu(const QPoint& globalPos) {
     if (QAction* item = action(text.c_str())) item->setEnabled(enabled);
   if (QAction* openFolder = action(item_menu::kOpenFolder); openFolder && state.openFolderCaption)
     openFolder->setText(escapeMnemonics(toQt(*state.openFolderCaption)));
-  m_menuGuard = m_workspace.newDialogGuard();
+  m_menuGuard = m_workspace.guardDialog();
   m_itemMenu->popup(globalPos);
 }
 

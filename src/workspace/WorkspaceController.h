@@ -15,13 +15,13 @@ class QTabWidget;
 
 namespace lz {
 
+class ItemListBinding;
 class ItemListView;
 
-// Wires the main window's `WorkspaceTabs` (a QTabWidget whose pages are, in order, the tools,
-// memo, search and add-folder pages), `ItemList` (an ItemListView) and `ItemMenu` (a QMenu
-// with the items of populateItemMenu) to the workspace logic, and keeps them showing it.
-// Folder tabs get pages of their own, inserted before the add-folder tab; `ItemList` moves
-// to the page of the current tab when that is the tools tab or a folder tab.
+// Wires the main window's `WorkspaceTabs` (a QTabWidget with the tools, memo, search and
+// add-folder tabs in that order), `ItemList` (an ItemListView), `ItemMenu` (a QMenu with the
+// items of populateItemMenu) and, when there is one, `FolderTabMenu` to the workspace logic,
+// and keeps them showing it. Folder tabs are inserted before the add-folder tab.
 class WorkspaceController final : public QObject {
   Q_OBJECT
  public:
@@ -37,6 +37,11 @@ class WorkspaceController final : public QObject {
 
   // Shows the folder tabs and the current tab of the workspace (after loading folder tabs).
   void syncTabs();
+  ItemListBinding& itemList() { return *m_binding; }
+
+ signals:
+  // Folder tabs were inserted or removed (the window re-applies its tab pictures).
+  void folderTabsChanged();
 
  private:
   QAction* findAction(const char* text) const;
@@ -45,14 +50,13 @@ class WorkspaceController final : public QObject {
   void connectList();
   void connectMenu();
   void renderList();
-  void placeItemList();
   void showItemMenu(const QPoint& globalPos);
   void showTabMenu(const QPoint& tabBarPos);
 
   FilePictures m_pictures;
   Workspace m_workspace;
   QTabWidget* m_tabs = nullptr;
-  QPointer<ItemListView> m_list;
+  ItemListBinding* m_binding = nullptr;
   QMenu* m_itemMenu = nullptr;
   QMenu* m_folderTabMenu = nullptr;
   std::map<std::string, QPointer<QAction>> m_actions;  // by the item's original text

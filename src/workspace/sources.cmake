@@ -18,7 +18,7 @@ target_sources(lz_platform PRIVATE
 )
 
 target_sources(lz_gui PRIVATE
-  workspace/ItemListView.cpp
+  workspace/ItemListBinding.cpp
   workspace/WorkspaceController.cpp
 )
 

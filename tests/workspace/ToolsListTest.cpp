@@ -123,7 +123,7 @@ TEST_F(ToolsList, AddByDialogAndFolderPicker) {
   EXPECT_TRUE(app.autoHideEnabled);
   EXPECT_EQ(column(1), (std::vector<std::string>{"/opt/app/edit.exe", "/home/u/Reports"}));
 
-  pinned = true;
+  app.pinned = true;
   workspace.addToolFromPath();
   EXPECT_FALSE(app.autoHideEnabled);  // a pinned panel stays without auto-hide
 }

@@ -12,7 +12,8 @@
 #include <QTreeView>
 
 #include "WorkspaceFixture.h"
-#include "workspace/ItemListView.h"
+#include "shell/ItemListView.h"
+#include "workspace/ItemListBinding.h"
 
 namespace lz {
 namespace {
@@ -37,13 +38,10 @@ struct MainWindowFixture : ::testing::Test {
 
   void SetUp() override {
     tabs->setObjectName("WorkspaceTabs");
-    for (const char* page : {"ToolsPage", "MemoPage", "SearchPage", "AddFolderPage"}) {
-      auto* widget = new QWidget;
-      widget->setObjectName(page);
-      tabs->addTab(widget, QString());
-    }
-    list = new ItemListView(tabs->widget(0));
-    list->setGeometry(4, 3, 300, 220);
+    for (int i = 0; i < 4; ++i) tabs->addTab(new QWidget, QString());
+    list = new ItemListView(tabs);  // on the tab control itself, as the main window has it
+    list->setObjectName("ItemList");
+    list->setGeometry(4, 30, 300, 220);
     itemMenu->setObjectName("ItemMenu");
     WorkspaceController::populateItemMenu(*itemMenu);
     folderTabMenu->setObjectName("FolderTabMenu");
@@ -67,8 +65,10 @@ struct MainWindowFixture : ::testing::Test {
     tools.writeText(kToolNameField, name);
     tools.writeText(kToolPathField, path);
   }
-  QAbstractItemView* view() { return list->currentView(); }
-  QPoint rowCentre(int row) { return view()->visualRect(list->model()->index(row, 0)).center(); }
+  ItemListBinding& binding() { return controller->itemList(); }
+  QAbstractItemView* view() { return binding().currentView(); }
+  QAbstractItemModel* model() { return binding().model(); }
+  QPoint rowCentre(int row) { return view()->visualRect(model()->index(row, 0)).center(); }
   void rightClickAt(const QPoint& pos) {
     QMouseEvent press(QEvent::MouseButtonPress, pos, view()->viewport()->mapToGlobal(pos), Qt::RightButton,
                       Qt::RightButton, Qt::NoModifier);
@@ -78,7 +78,7 @@ struct MainWindowFixture : ::testing::Test {
   }
   std::vector<QString> shownNames() {
     std::vector<QString> names;
-    for (int r = 0; r < list->model()->rowCount(); ++r) names.push_back(list->model()->index(r, 0).data().toString());
+    for (int r = 0; r < model()->rowCount(); ++r) names.push_back(model()->index(r, 0).data().toString());
     return names;
   }
 };
@@ -108,15 +108,13 @@ TEST_F(MainWindowFixture, ViewsColumnsAndTheListFollowingTheTab) {
   EXPECT_FALSE(item("详细信息显示方式")->isEnabled());
   for (int round = 0; round < 2; ++round) {
     tabs->setCurrentIndex(3);
-    EXPECT_EQ(list->parentWidget(), tabs->widget(3));
-    ASSERT_EQ(list->model()->columnCount(), 5);
-    EXPECT_EQ(list->model()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "创建时间");
+    ASSERT_EQ(model()->columnCount(), 5);
+    EXPECT_EQ(model()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "创建时间");
     EXPECT_EQ(list->detailView()->header()->sectionSize(1), 130);
     EXPECT_TRUE(list->detailView()->isColumnHidden(4));
-    EXPECT_EQ(list->model()->index(0, 3).data().toString(), "3");
+    EXPECT_EQ(model()->index(0, 3).data().toString(), "3");
     tabs->setCurrentIndex(0);
-    EXPECT_EQ(list->parentWidget(), tabs->widget(0));
-    EXPECT_EQ(list->model()->columnCount(), 2);
+    EXPECT_EQ(model()->columnCount(), 2);
     EXPECT_EQ(list->detailView()->header()->sectionSize(1), 300);
   }
 }
@@ -171,12 +169,13 @@ TEST_F(MainWindowFixture, HeaderClicksSortWholeRows) {
   workspace().fillItemList();
   item("详细信息显示方式")->trigger();
   QHeaderView* header = list->detailView()->header();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return header->isVisible() && header->height() > 0; }));
   const QPoint firstSection(header->sectionViewportPosition(0) + 10, header->height() / 2);
   QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, firstSection);
   EXPECT_EQ(shownNames(), (std::vector<QString>{"c", "b", "A"}));
   QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, firstSection);
   EXPECT_EQ(shownNames(), (std::vector<QString>{"A", "b", "c"}));
-  EXPECT_EQ(list->model()->index(0, 1).data().toString(), "/apps/A");
+  EXPECT_EQ(model()->index(0, 1).data().toString(), "/apps/A");
 }
 
 TEST_F(MainWindowFixture, DroppedFilesArriveOneAtATime) {
@@ -187,10 +186,10 @@ TEST_F(MainWindowFixture, DroppedFilesArriveOneAtATime) {
                 QUrl("https://example.org/x")});
   const QPoint at(20, 20);
   QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(view()->viewport(), &enter);
+  QApplication::sendEvent(list, &enter);
   EXPECT_TRUE(enter.isAccepted());
   QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(view()->viewport(), &drop);
+  QApplication::sendEvent(list, &drop);
   EXPECT_EQ(tools.recordCount(), 2);
   EXPECT_EQ(shownNames(), (std::vector<QString>{"Data", "run"}));
 }
@@ -210,7 +209,6 @@ TEST_F(MainWindowFixture, TabRightClickAndVanishedFolders) {
   EXPECT_EQ(tabs->count(), 5);
   EXPECT_EQ(tabs->currentIndex(), 0);
   EXPECT_EQ(tabs->tabText(3), "Docs");
-  EXPECT_EQ(list->parentWidget(), tabs->widget(0));
 }
 
 }  // namespace

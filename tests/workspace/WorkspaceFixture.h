@@ -1,11 +1,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <filesystem>
-#include <fstream>
-
+#include "TempDir.h"
 #include "app/AppState.h"
 #include "platform/Platform.h"
 #include "platform/fake/FakeFileIcons.h"
@@ -19,31 +16,6 @@
 
 namespace lz {
 
-// A temporary folder removed at the end of the test.
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lz-workspace-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(path, ec);
-  }
-  std::string file(const std::string& name, const std::string& content = "x", bool executable = false) const {
-    const auto p = path / name;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << content;
-    if (executable) chmod(p.c_str(), 0755);
-    return p.string();
-  }
-  std::string dir(const std::string& name) const {
-    std::filesystem::create_directories(path / name);
-    return (path / name).string();
-  }
-};
-
 // The workspace over fakes, with the panel hooks recording what they were asked.
 struct WorkspaceFixture : ::testing::Test {
   FakeUi ui;
@@ -55,7 +27,6 @@ struct WorkspaceFixture : ::testing::Test {
   Platform platform{&ui, nullptr, &processes, &shell, &icons};
   FilePictures pictures{icons};
   int hides = 0;
-  bool pinned = false;
   std::vector<bool> stayOnTopCalls;
   std::vector<std::string> forgottenTabs;
   Workspace workspace{platform, app, tools, pictures, hooks()};
@@ -63,8 +34,7 @@ struct WorkspaceFixture : ::testing::Test {
   WorkspaceHooks hooks() {
     WorkspaceHooks h;
     h.hideMainWindow = [this] { ++hides; };
-    h.isPinned = [this] { return pinned; };
-    h.setStayOnTop = [this](bool on) { stayOnTopCalls.push_back(on); };
+    h.setTopmost = [this](bool on) { stayOnTopCalls.push_back(on); };
     h.forgetFolderTab = [this](const FolderTab& tab) { forgottenTabs.push_back(tab.name); };
     return h;
   }

@@ -1,14 +1,13 @@
-#include "workspace/ItemListView.h"
+#include "workspace/ItemListBinding.h"
 
 #include <QApplication>
-#include <QDropEvent>
 #include <QHeaderView>
 #include <QListView>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QStackedLayout>
 #include <QTreeView>
+
+#include "shell/ItemListView.h"
 
 namespace lz {
 
@@ -58,74 +57,58 @@ QIcon ItemListModel::iconFor(int picture) const {
   return icon.isNull() && picture != 0 ? iconFor(0) : icon;
 }
 
-// ---- view ----
+// ---- binding ----
 
-ItemListView::ItemListView(QWidget* parent)
-    : QWidget(parent),
-      m_model(new ItemListModel(this)),
-      m_iconView(new QListView(this)),
-      m_detailView(new QTreeView(this)),
-      m_stack(new QStackedLayout(this)) {
-  setObjectName("ItemList");
-  m_stack->setContentsMargins(0, 0, 0, 0);
-
-  m_iconView->setObjectName("ItemListIconView");
-  m_iconView->setViewMode(QListView::IconMode);
-  m_iconView->setIconSize(QSize(32, 32));
-  m_iconView->setGridSize(QSize(76, 64));
-  m_iconView->setResizeMode(QListView::Adjust);
-  m_iconView->setMovement(QListView::Static);
-  m_iconView->setWordWrap(true);
-  m_iconView->setUniformItemSizes(true);
-  m_iconView->setModel(m_model);
-
-  m_detailView->setObjectName("ItemListDetailView");
-  m_detailView->setRootIsDecorated(false);
-  m_detailView->setUniformRowHeights(true);
-  m_detailView->setItemsExpandable(false);
-  m_detailView->setAllColumnsShowFocus(true);
-  m_detailView->setSortingEnabled(false);
-  m_detailView->setModel(m_model);
-  m_detailView->header()->setSectionsClickable(true);
-  m_detailView->header()->setSectionsMovable(false);
-  m_detailView->header()->setStretchLastSection(false);
-  connect(m_detailView->header(), &QHeaderView::sectionClicked, this, &ItemListView::headerClicked);
-
+ItemListBinding::ItemListBinding(ItemListView& list, QObject* parent)
+    : QObject(parent), m_list(&list), m_model(new ItemListModel(this)) {
+  QListView* icons = list.iconView();
+  QTreeView* details = list.detailView();
+  icons->setModel(m_model);
+  details->setModel(m_model);
   // One selection for both views, so switching views keeps the selected row.
-  m_detailView->setSelectionModel(m_iconView->selectionModel());
-  connect(m_iconView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& current) {
-            if (!m_applyingSelection) emit rowSelected(current.isValid() ? current.row() : -1);
-          });
-  setUpView(m_iconView);
-  setUpView(m_detailView);
-  m_stack->addWidget(m_iconView);
-  m_stack->addWidget(m_detailView);
+  details->setSelectionModel(icons->selectionModel());
+  icons->setMovement(QListView::Static);
+  details->setItemsExpandable(false);
+  details->setAllColumnsShowFocus(true);
+  details->setSortingEnabled(false);  // the workspace sorts; this also makes the header unclickable...
+  details->header()->setSectionsClickable(true);  // ...so clicks are switched back on for it
+  details->header()->setSectionsMovable(false);
+  connect(icons->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+    if (!m_applyingSelection) emit rowSelected(current.isValid() ? current.row() : -1);
+  });
+  connect(&list, &ItemListView::headerClicked, this, &ItemListBinding::headerClicked);
+  connect(&list, &ItemListView::contextMenuRequested, this, &ItemListBinding::rightClicked);
+  connect(&list, &ItemListView::pathsDropped, this, [this](const QStringList& paths) {
+    for (const QString& path : paths) emit pathDropped(path);
+  });
+  setUpView(icons);
+  setUpView(details);
 }
 
-void ItemListView::setUpView(QAbstractItemView* view) {
+ItemListBinding::~ItemListBinding() { detach(); }
+
+void ItemListBinding::setUpView(QAbstractItemView* view) {
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view->setDragEnabled(false);  // reordering is the workspace's own gesture
-  view->setContextMenuPolicy(Qt::NoContextMenu);
-  view->viewport()->setAcceptDrops(true);
   view->viewport()->installEventFilter(this);
 }
 
-QAbstractItemView* ItemListView::currentView() const {
-  return m_stack->currentWidget() == m_detailView ? static_cast<QAbstractItemView*>(m_detailView) : m_iconView;
+QAbstractItemView* ItemListBinding::currentView() const {
+  if (m_list->mode() == ItemListView::Mode::Detail) return m_list->detailView();
+  return m_list->iconView();
 }
 
-int ItemListView::rowAt(const QPoint& viewportPos) const {
+int ItemListBinding::rowAt(const QPoint& viewportPos) const {
   const QModelIndex index = currentView()->indexAt(viewportPos);
   return index.isValid() ? index.row() : -1;
 }
 
-void ItemListView::render(const ItemListData& list) {
-  const bool detail = list.mode == ItemViewMode::Detail;
-  QAbstractItemView* wanted = detail ? static_cast<QAbstractItemView*>(m_detailView) : m_iconView;
-  if (m_stack->currentWidget() != wanted) m_stack->setCurrentWidget(wanted);
+void ItemListBinding::render(const ItemListData& list) {
+  if (!m_list) return;
+  const auto mode = list.mode == ItemViewMode::Detail ? ItemListView::Mode::Detail : ItemListView::Mode::Icon;
+  if (m_list->mode() != mode) m_list->setMode(mode);
   if (!m_shownOnce || list.revision != m_shownRevision) {
     m_model->show(&list);
     applyColumns(list);
@@ -135,21 +118,22 @@ void ItemListView::render(const ItemListData& list) {
   applySelection(list.selected);
 }
 
-void ItemListView::detach() {
+void ItemListBinding::detach() {
   m_model->show(nullptr);
   m_shownOnce = false;
 }
 
-void ItemListView::applyColumns(const ItemListData& list) {
+void ItemListBinding::applyColumns(const ItemListData& list) {
+  QTreeView* details = m_list->detailView();
   for (int c = 0; c < static_cast<int>(list.columns.size()); ++c) {
     const int width = list.columns[static_cast<std::size_t>(c)].width;
-    m_detailView->setColumnHidden(c, width == 0);
-    if (width > 0) m_detailView->setColumnWidth(c, width);
+    details->setColumnHidden(c, width == 0);
+    if (width > 0) details->setColumnWidth(c, width);
   }
 }
 
-void ItemListView::applySelection(int row) {
-  QItemSelectionModel* selection = m_iconView->selectionModel();
+void ItemListBinding::applySelection(int row) {
+  QItemSelectionModel* selection = m_list->iconView()->selectionModel();
   const QModelIndex wanted = row >= 0 ? m_model->index(row, 0) : QModelIndex();
   if (selection->currentIndex().row() == row && (row < 0 || selection->isRowSelected(row))) return;
   m_applyingSelection = true;
@@ -160,14 +144,13 @@ void ItemListView::applySelection(int row) {
   m_applyingSelection = false;
 }
 
-bool ItemListView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != currentView()->viewport()) return QWidget::eventFilter(watched, event);
+bool ItemListBinding::eventFilter(QObject* watched, QEvent* event) {
+  if (!m_list || watched != currentView()->viewport()) return QObject::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::MouseButtonPress: {
       auto* mouse = static_cast<QMouseEvent*>(event);
-      const int row = rowAt(mouse->position().toPoint());
       // A press on empty space leaves no row selected, whichever button it was.
-      if (row < 0) currentView()->selectionModel()->clear();
+      if (rowAt(mouse->position().toPoint()) < 0) currentView()->selectionModel()->clear();
       if (mouse->button() == Qt::LeftButton) emit leftPressed();
       break;
     }
@@ -182,30 +165,9 @@ bool ItemListView::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick:
       if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) emit doubleClicked();
       return true;
-    case QEvent::ContextMenu:
-      emit rightClicked(static_cast<QContextMenuEvent*>(event)->globalPos());
-      return true;
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-      auto* drag = static_cast<QDropEvent*>(event);
-      if (drag->mimeData()->hasUrls() && drag->source() == nullptr) {
-        drag->acceptProposedAction();
-        return true;
-      }
-      break;
-    }
-    case QEvent::Drop: {
-      auto* drop = static_cast<QDropEvent*>(event);
-      if (!drop->mimeData()->hasUrls()) break;
-      drop->acceptProposedAction();
-      const QList<QUrl> urls = drop->mimeData()->urls();
-      for (const QUrl& url : urls)
-        if (url.isLocalFile()) emit pathDropped(url.toLocalFile());
-      return true;
-    }
     default: break;
   }
-  return QWidget::eventFilter(watched, event);
+  return QObject::eventFilter(watched, event);
 }
 
 }  // namespace lz

@@ -2,15 +2,12 @@
 
 #include <QAbstractTableModel>
 #include <QIcon>
-#include <QWidget>
+#include <QPointer>
 #include <unordered_map>
 
 #include "workspace/ItemListData.h"
 
 class QAbstractItemView;
-class QListView;
-class QStackedLayout;
-class QTreeView;
 
 namespace lz {
 
@@ -39,20 +36,22 @@ class ItemListModel final : public QAbstractTableModel {
   mutable std::unordered_map<const void*, CachedIcon> m_icons;
 };
 
-// `ItemList`: the list shared by the tools tab and the folder tabs, in icon view (a list view
-// in icon mode) or detail view (a tree view with columns) over one model. It reports the
-// user's gestures; the workspace decides what they do.
-class ItemListView final : public QWidget {
+class ItemListView;
+
+// Binds the main window's `ItemList` (an ItemListView: an icon-mode list view and a detail
+// tree view over one model) to the workspace: it shows the workspace's ItemListData through
+// its own model and reports the user's gestures; the workspace decides what they do.
+class ItemListBinding final : public QObject {
   Q_OBJECT
  public:
-  explicit ItemListView(QWidget* parent = nullptr);
+  explicit ItemListBinding(ItemListView& list, QObject* parent = nullptr);
+  ~ItemListBinding() override;
 
   void render(const ItemListData& list);
   // Forgets the shown data (its owner is going away); the list shows nothing until render().
   void detach();
+  ItemListView* widget() const { return m_list; }
   QAbstractItemView* currentView() const;
-  QListView* iconView() const { return m_iconView; }
-  QTreeView* detailView() const { return m_detailView; }
   ItemListModel* model() const { return m_model; }
   // The row at a point of the current view's viewport, -1 for empty space.
   int rowAt(const QPoint& viewportPos) const;
@@ -75,10 +74,8 @@ class ItemListView final : public QWidget {
   void applyColumns(const ItemListData& list);
   void applySelection(int row);
 
+  QPointer<ItemListView> m_list;
   ItemListModel* m_model;
-  QListView* m_iconView;
-  QTreeView* m_detailView;
-  QStackedLayout* m_stack;
   std::uint64_t m_shownRevision = 0;
   bool m_shownOnce = false;
   bool m_applyingSelection = false;
