@@ -1,5 +1,5 @@
 # Folder tabs and document operations.
 lz_add_test(test_folders_core LABEL core
   SOURCES workspace/FolderTabsTest.cpp workspace/ClipboardFilesTest.cpp workspace/DocumentOperationsTest.cpp
-          workspace/OfficeDocumentsTest.cpp
+          workspace/OfficeDocumentsTest.cpp workspace/WorkspaceFolderHostTest.cpp
   LIBS lz_core lz_test_process)
