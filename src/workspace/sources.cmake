@@ -33,3 +33,6 @@ target_sources(lz_core PRIVATE
 target_sources(lz_platform PRIVATE
   platform/linux/QtClipboard.cpp
 )
+target_sources(lz_gui PRIVATE
+  workspace/FolderTabsController.cpp
+)

@@ -3,3 +3,7 @@ lz_add_test(test_folders_core LABEL core
   SOURCES workspace/FolderTabsTest.cpp workspace/ClipboardFilesTest.cpp workspace/DocumentOperationsTest.cpp
           workspace/OfficeDocumentsTest.cpp workspace/WorkspaceFolderHostTest.cpp
   LIBS lz_core lz_test_process)
+
+lz_add_test(test_folders_gui LABEL gui
+  SOURCES workspace/FolderTabsControllerTest.cpp
+  LIBS lz_gui lz_qt_test_main)
