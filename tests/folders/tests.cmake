@@ -7,3 +7,7 @@ lz_add_test(test_folders_core LABEL core
 lz_add_test(test_folders_gui LABEL gui
   SOURCES workspace/FolderTabsControllerTest.cpp
   LIBS lz_gui lz_qt_test_main)
+
+lz_add_test(test_folders_e2e LABEL e2e
+  SOURCES workspace/ClipboardE2ETest.cpp
+  LIBS lz_gui lz_qt_test_main)
