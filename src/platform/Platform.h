@@ -8,6 +8,7 @@ class Processes;
 class Shell;
 class FileIcons;
 class Clipboard;
+class SystemInfo;
 
 // Every service the logic reaches outside its own files. Built once in main (or by a test
 // from fakes, setting only what it uses) and handed down by reference.
@@ -18,6 +19,7 @@ struct Platform {
   Shell* shell = nullptr;
   FileIcons* fileIcons = nullptr;
   Clipboard* clipboard = nullptr;
+  SystemInfo* systemInfo = nullptr;
 };
 
 }  // namespace lz

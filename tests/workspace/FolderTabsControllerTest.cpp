@@ -27,7 +27,7 @@ struct FolderTabsControllerTest : ::testing::Test {
   FakeClipboard clipboard;
   FakeRecordTable tools{FakeRecordTable::toolsLayout()};
   AppState app;
-  Platform platform{&ui, nullptr, &processes, &shell, &icons, &clipboard};
+  Platform platform{.ui = &ui, .processes = &processes, .shell = &shell, .fileIcons = &icons, .clipboard = &clipboard};
   TempDir run;
   MainWindow window;
   std::unique_ptr<FolderTabsController> folders;
