@@ -39,10 +39,14 @@ struct NewDocumentSpec {
 
 NewDocumentSpec newDocumentSpec(NewDocumentKind kind) {
   switch (kind) {
-    case NewDocumentKind::Word: return {"新建Word文档", "新建Word文档", ".docx"};
-    case NewDocumentKind::Excel: return {"新建Excel文档", "新建Excel文档", ".xlsx"};
-    case NewDocumentKind::PowerPoint: return {"新建PowerPoint演示文稿", "新建PPT文档", ".pptx"};
-    case NewDocumentKind::Text: break;
+    case NewDocumentKind::Word:
+      return {"新建Word文档", "新建Word文档", ".docx"};
+    case NewDocumentKind::Excel:
+      return {"新建Excel文档", "新建Excel文档", ".xlsx"};
+    case NewDocumentKind::PowerPoint:
+      return {"新建PowerPoint演示文稿", "新建PPT文档", ".pptx"};
+    case NewDocumentKind::Text:
+      break;
   }
   return {"新建Txt文本文档", "新建txt文本文档", ".txt"};
 }
@@ -61,7 +65,9 @@ bool pathExists(const fs::path& path) {
   return fs::exists(fs::symlink_status(path, ec));
 }
 
-bool hasForbiddenChar(const std::string& name) { return name.find_first_of(kForbiddenNameChars) != std::string::npos; }
+bool hasForbiddenChar(const std::string& name) {
+  return name.find_first_of(kForbiddenNameChars) != std::string::npos;
+}
 
 // The file system's rename never replaces here, as the original's MoveFile did not.
 bool renameNoReplace(const std::string& from, const std::string& to) {
@@ -106,15 +112,19 @@ bool createDocument(const std::string& path, NewDocumentKind kind, bool replace)
   if (temp.empty()) return false;
   bool written = true;
   switch (kind) {
-    case NewDocumentKind::Word: written = writeEmptyOfficeDocument(temp, OfficeDocumentKind::Word); break;
-    case NewDocumentKind::Excel: written = writeEmptyOfficeDocument(temp, OfficeDocumentKind::Excel); break;
+    case NewDocumentKind::Word:
+      written = writeEmptyOfficeDocument(temp, OfficeDocumentKind::Word);
+      break;
+    case NewDocumentKind::Excel:
+      written = writeEmptyOfficeDocument(temp, OfficeDocumentKind::Excel);
+      break;
     case NewDocumentKind::PowerPoint:
       written = writeEmptyOfficeDocument(temp, OfficeDocumentKind::PowerPoint);
       break;
-    case NewDocumentKind::Text: break;  // the empty file is the document
+    case NewDocumentKind::Text:
+      break;  // the empty file is the document
   }
-  const bool placed =
-      written && (replace ? std::rename(temp.c_str(), path.c_str()) == 0 : renameNoReplace(temp, path));
+  const bool placed = written && (replace ? std::rename(temp.c_str(), path.c_str()) == 0 : renameNoReplace(temp, path));
   if (!placed) std::remove(temp.c_str());
   return placed;
 }
@@ -230,8 +240,8 @@ void DocumentOperations::deleteDocument() {
   DialogGuard guard(m_app, m_setTopmost);
   if (isDirectory(path)) {
     m_ui.messageBox(kFolderCannotBeDeleted);
-  } else if (m_ui.messageBox(kDeleteQuestion, kDefaultMessageTitle, MessageButtons::OkCancel,
-                             MessageIcon::Question) == kAnswerOk) {
+  } else if (m_ui.messageBox(kDeleteQuestion, kDefaultMessageTitle, MessageButtons::OkCancel, MessageIcon::Question) ==
+             kAnswerOk) {
     std::error_code ec;
     fs::remove(path, ec);  // a file open elsewhere may stay; the refill shows it
   }

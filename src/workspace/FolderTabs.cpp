@@ -41,7 +41,9 @@ bool isStorableKey(const std::string& name) {
 
 }  // namespace
 
-std::string folderTabTooltip(const std::string& name) { return name + kFolderTooltipSuffix; }
+std::string folderTabTooltip(const std::string& name) {
+  return name + kFolderTooltipSuffix;
+}
 
 FolderTabs::FolderTabs(FolderTabHost& host, Ui& ui, AppState& app, std::filesystem::path configFile)
     : m_host(host), m_ui(ui), m_app(app), m_configFile(std::move(configFile)) {}
@@ -137,6 +139,8 @@ void FolderTabs::removeFolderTab() {
   m_host.refreshTabPictures();
 }
 
-void FolderTabs::forgetFolderTab(const FolderTab& tab) { RemoveIniKey(m_configFile, kFolderTabSection, tab.name); }
+void FolderTabs::forgetFolderTab(const FolderTab& tab) {
+  RemoveIniKey(m_configFile, kFolderTabSection, tab.name);
+}
 
 }  // namespace lz

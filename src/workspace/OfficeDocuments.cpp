@@ -68,14 +68,14 @@ constexpr std::string_view kPresentationRels =
 <Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideMaster" Target="slideMasters/slideMaster1.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme" Target="theme/theme1.xml"/></Relationships>)";
 
 // An empty shape tree, as every slide part carries one.
-#define LZ_EMPTY_SHAPE_TREE                                                                             \
-  R"(<p:spTree><p:nvGrpSpPr><p:cNvPr id="1" name=""/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr>)" \
+#define LZ_EMPTY_SHAPE_TREE                                                                                      \
+  R"(<p:spTree><p:nvGrpSpPr><p:cNvPr id="1" name=""/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr>)"         \
   R"(<a:xfrm><a:off x="0" y="0"/><a:ext cx="0" cy="0"/><a:chOff x="0" y="0"/><a:chExt cx="0" cy="0"/></a:xfrm>)" \
   R"(</p:grpSpPr></p:spTree>)"
 
-#define LZ_PRESENTATION_NAMESPACES                                                          \
-  R"(xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" )"                     \
-  R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" )"       \
+#define LZ_PRESENTATION_NAMESPACES                                                    \
+  R"(xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" )"               \
+  R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" )" \
   R"(xmlns:p="http://schemas.openxmlformats.org/presentationml/2006/main")"
 
 constexpr std::string_view kSlideMaster =
@@ -87,10 +87,10 @@ constexpr std::string_view kSlideMasterRels =
     R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideLayout" Target="../slideLayouts/slideLayout1.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme" Target="../theme/theme1.xml"/></Relationships>)";
 
-constexpr std::string_view kSlideLayout =
-    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-    "\n<p:sldLayout " LZ_PRESENTATION_NAMESPACES R"( type="blank" preserve="1"><p:cSld name="Blank">)" LZ_EMPTY_SHAPE_TREE
-    R"(</p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sldLayout>)";
+constexpr std::string_view kSlideLayout = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                                          "\n<p:sldLayout " LZ_PRESENTATION_NAMESPACES
+                                          R"( type="blank" preserve="1"><p:cSld name="Blank">)" LZ_EMPTY_SHAPE_TREE
+                                          R"(</p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sldLayout>)";
 
 constexpr std::string_view kSlideLayoutRels =
     R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
@@ -144,12 +144,9 @@ std::vector<PackagePart> emptyOfficePackage(OfficeDocumentKind kind) {
               {"_rels/.rels", kWordRootRels},
               {"word/document.xml", kWordDocument}};
     case OfficeDocumentKind::Excel:
-      return {{"[Content_Types].xml", kExcelContentTypes},
-              {"_rels/.rels", kExcelRootRels},
-              {"xl/workbook.xml", kExcelWorkbook},
-              {"xl/_rels/workbook.xml.rels", kExcelWorkbookRels},
-              {"xl/worksheets/sheet1.xml", kExcelSheet},
-              {"xl/styles.xml", kExcelStyles}};
+      return {{"[Content_Types].xml", kExcelContentTypes}, {"_rels/.rels", kExcelRootRels},
+              {"xl/workbook.xml", kExcelWorkbook},         {"xl/_rels/workbook.xml.rels", kExcelWorkbookRels},
+              {"xl/worksheets/sheet1.xml", kExcelSheet},   {"xl/styles.xml", kExcelStyles}};
     case OfficeDocumentKind::PowerPoint:
       return {{"[Content_Types].xml", kPowerPointContentTypes},
               {"_rels/.rels", kPowerPointRootRels},

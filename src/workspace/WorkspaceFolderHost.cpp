@@ -13,13 +13,21 @@ void WorkspaceFolderHost::tabsChanged() {
   if (m_workspace.onTabsChanged) m_workspace.onTabsChanged();
 }
 
-const std::vector<FolderTab>& WorkspaceFolderHost::folderTabs() const { return m_workspace.folderTabs(); }
+const std::vector<FolderTab>& WorkspaceFolderHost::folderTabs() const {
+  return m_workspace.folderTabs();
+}
 
-int WorkspaceFolderHost::tabCount() const { return m_workspace.tabCount(); }
+int WorkspaceFolderHost::tabCount() const {
+  return m_workspace.tabCount();
+}
 
-std::string WorkspaceFolderHost::tabCaption(int index) const { return m_workspace.tabCaption(index); }
+std::string WorkspaceFolderHost::tabCaption(int index) const {
+  return m_workspace.tabCaption(index);
+}
 
-int WorkspaceFolderHost::currentTab() const { return m_workspace.currentTab(); }
+int WorkspaceFolderHost::currentTab() const {
+  return m_workspace.currentTab();
+}
 
 void WorkspaceFolderHost::setCurrentTab(int index) {
   m_workspace.setCurrentTab(index);
@@ -57,14 +65,18 @@ void WorkspaceFolderHost::refreshTabPictures() {
   if (m_refreshTabPictures) m_refreshTabPictures();
 }
 
-const FolderTab* WorkspaceFolderHost::currentFolderTab() const { return m_workspace.currentFolderTab(); }
+const FolderTab* WorkspaceFolderHost::currentFolderTab() const {
+  return m_workspace.currentFolderTab();
+}
 
 std::string WorkspaceFolderHost::selectedName() const {
   const ItemRow* row = m_workspace.list().selectedRow();
   return row ? row->text(0) : std::string{};
 }
 
-void WorkspaceFolderHost::fillItemList() { m_workspace.fillItemList(); }
+void WorkspaceFolderHost::fillItemList() {
+  m_workspace.fillItemList();
+}
 
 void WorkspaceFolderHost::addDocumentRow(const std::string&) {
   // The workspace has no call yet that appends one row to its list; a refill shows the new
@@ -72,6 +84,8 @@ void WorkspaceFolderHost::addDocumentRow(const std::string&) {
   m_workspace.fillItemList();
 }
 
-void WorkspaceFolderHost::addDroppedPath(const std::string& path) { m_workspace.addDroppedPath(path); }
+void WorkspaceFolderHost::addDroppedPath(const std::string& path) {
+  m_workspace.addDroppedPath(path);
+}
 
 }  // namespace lz

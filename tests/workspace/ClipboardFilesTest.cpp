@@ -45,10 +45,10 @@ TEST(ClipboardFiles, CopyAndCutWriteTheFileManagerFormats) {
                                    {"x-special/gnome-copied-files", "copy\nfile:///d/a%20b.txt\nfile:///d/c"}}));
 
   ASSERT_TRUE(PutFilesOnClipboard(clipboard, {"/d/r.docx"}, true));
-  EXPECT_EQ(clipboard.formats, (std::map<std::string, std::string>{
-                                   {"text/uri-list", "file:///d/r.docx\r\n"},
-                                   {"x-special/gnome-copied-files", "cut\nfile:///d/r.docx"},
-                                   {"application/x-kde-cutselection", "1"}}));
+  EXPECT_EQ(clipboard.formats,
+            (std::map<std::string, std::string>{{"text/uri-list", "file:///d/r.docx\r\n"},
+                                                {"x-special/gnome-copied-files", "cut\nfile:///d/r.docx"},
+                                                {"application/x-kde-cutselection", "1"}}));
 
   clipboard.available = false;
   EXPECT_FALSE(PutFilesOnClipboard(clipboard, {"/d/r.docx"}, false));

@@ -73,7 +73,7 @@ TEST_F(DocumentOperationsTest, PasteCopiesFilesAndFoldersAndReportsEachConflict)
   EXPECT_EQ(readFile(inFolder("clash.txt")), "ours");
   EXPECT_EQ(ui.messages(), (std::vector<std::string>{"粘贴失败！此目录中有同名文件", "粘贴失败！此目录有同名文件夹",
                                                      "粘贴失败！源文件不存在"}));
-  EXPECT_TRUE(fs::exists(report));  // a cut pasted here is a copy: the source stays
+  EXPECT_TRUE(fs::exists(report));   // a cut pasted here is a copy: the source stays
   EXPECT_EQ(host.fills.size(), 3u);  // after each change
   EXPECT_TRUE(app.autoHideEnabled);
 }
@@ -120,9 +120,9 @@ TEST_F(DocumentOperationsTest, DeleteAsksAndDeletesOnlyFiles) {
   EXPECT_FALSE(fs::exists(inFolder("README")));  // a file, though its name has no "."
   EXPECT_TRUE(fs::exists(inFolder("keep.txt")));
   EXPECT_TRUE(fs::exists(inFolder("folder")));
-  EXPECT_EQ(ui.messages(), (std::vector<std::string>{"这是文档的删除，原文档也同时删除！，确定要删除？",
-                                                     "这是文档的删除，原文档也同时删除！，确定要删除？",
-                                                     "不能删除文件夹！"}));
+  EXPECT_EQ(ui.messages(),
+            (std::vector<std::string>{"这是文档的删除，原文档也同时删除！，确定要删除？",
+                                      "这是文档的删除，原文档也同时删除！，确定要删除？", "不能删除文件夹！"}));
   EXPECT_EQ(host.fills.size(), 3u);
   EXPECT_EQ(topmost, (std::vector<bool>{false, true, false, true, false, true}));
   EXPECT_TRUE(app.autoHideEnabled);
@@ -182,9 +182,9 @@ TEST(ValidPaths, AbsoluteWithAPlainLastComponent) {
   const struct {
     const char* path;
     bool valid;
-  } cases[] = {{"/home/u/a.txt", true}, {"/记录.txt", true},  {"home/a.txt", false}, {"/home/u/", false},
-               {"/a/b?.txt", false},    {"/a/b:c", false},    {"/a/<b>", false},     {"/a/b|c", false},
-               {"/a/b*", false},        {"/a/\"b\"", false},  {"/a/b\\c", false},    {"", false}};
+  } cases[] = {{"/home/u/a.txt", true}, {"/记录.txt", true}, {"home/a.txt", false}, {"/home/u/", false},
+               {"/a/b?.txt", false},    {"/a/b:c", false},   {"/a/<b>", false},     {"/a/b|c", false},
+               {"/a/b*", false},        {"/a/\"b\"", false}, {"/a/b\\c", false},    {"", false}};
   for (const auto& c : cases) EXPECT_EQ(IsValidWindowsPath(c.path), c.valid) << c.path;
 }
 
@@ -223,10 +223,10 @@ TEST_F(DocumentOperationsTest, NewDocumentRefusesNamesThatAreNoFileNames) {
   }
   ui.inputAnswers = {std::string(300, 'n')};
   operations.newDocument(NewDocumentKind::Word);
-  EXPECT_EQ(ui.messages(), (std::vector<std::string>{
-                               "文档名不能为空，也不能含有 ? / \\ < > * | : \" 这些字符！",
-                               "文档名不能为空，也不能含有 ? / \\ < > * | : \" 这些字符！",
-                               "文档名不能为空，也不能含有 ? / \\ < > * | : \" 这些字符！", "新建文档失败！"}));
+  EXPECT_EQ(ui.messages(),
+            (std::vector<std::string>{"文档名不能为空，也不能含有 ? / \\ < > * | : \" 这些字符！",
+                                      "文档名不能为空，也不能含有 ? / \\ < > * | : \" 这些字符！",
+                                      "文档名不能为空，也不能含有 ? / \\ < > * | : \" 这些字符！", "新建文档失败！"}));
   EXPECT_EQ(fs::directory_iterator(folder), fs::directory_iterator());
   EXPECT_TRUE(host.addedRows.empty());
 }

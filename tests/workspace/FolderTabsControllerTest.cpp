@@ -1,5 +1,3 @@
-#include "workspace/FolderTabsController.h"
-
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +11,7 @@
 #include "shell/ItemListView.h"
 #include "shell/MainWindow.h"
 #include "workspace/ClipboardFiles.h"
+#include "workspace/FolderTabsController.h"
 #include "workspace/WorkspaceController.h"
 
 namespace lz {

@@ -5,8 +5,12 @@ namespace lz {
 namespace {
 
 // config.ini holds GB18030 bytes, as the Windows program's GBK files did.
-void writeConfig(const std::filesystem::path& path, const std::string& utf8) { writeFile(path, utf8ToGb18030(utf8)); }
-std::string readConfig(const std::filesystem::path& path) { return gb18030ToUtf8(readFile(path)); }
+void writeConfig(const std::filesystem::path& path, const std::string& utf8) {
+  writeFile(path, utf8ToGb18030(utf8));
+}
+std::string readConfig(const std::filesystem::path& path) {
+  return gb18030ToUtf8(readFile(path));
+}
 
 struct FolderTabsTest : ::testing::Test {
   FolderTempDir run;
@@ -27,8 +31,8 @@ TEST_F(FolderTabsTest, LoadsTheSectionInFileOrderFromAHandEditedConfig) {
   // Blank lines, a line without "=", "=" inside a path, a key repeated in other letter case
   // and no line break at the end.
   writeConfig(config,
-            "[setting]\r\nstyle=4\r\n[wenjianjia]\r\n文档=/home/u/Docs\r\n\r\nnot a key\r\n"
-            "照片=/media/E/\r\nWeird=/srv/a=b\r\nweird=/elsewhere\r\n[other]\r\nx=1\r\n[wenjianjia2]\r\nNo=/x");
+              "[setting]\r\nstyle=4\r\n[wenjianjia]\r\n文档=/home/u/Docs\r\n\r\nnot a key\r\n"
+              "照片=/media/E/\r\nWeird=/srv/a=b\r\nweird=/elsewhere\r\n[other]\r\nx=1\r\n[wenjianjia2]\r\nNo=/x");
   folders.loadFolderTabs();
   ASSERT_EQ(names(), (std::vector<std::string>{"文档", "照片", "Weird"}));
   EXPECT_EQ(host.tabs[0].path, "/home/u/Docs");
@@ -118,14 +122,16 @@ TEST_F(FolderTabsTest, RenameRefusesTakenNamesAndMovesTheKeyToTheEnd) {
 TEST_F(FolderTabsTest, RemovingTheMiddleTabDeletesExactlyItsLine) {
   FolderTempDir documents;
   documents.file("keep.txt");
-  const std::string text = "; kept as written\r\n[setting]\r\nstyle = 4\r\n[wenjianjia]\r\nA=/a\r\nB=" +
-                           documents.path.string() + "\r\nC=/c\r\n\r\n[other]\r\nB=stays\r\n";
+  const std::string text =
+      "; kept as written\r\n[setting]\r\nstyle = 4\r\n[wenjianjia]\r\nA=/a\r\nB=" + documents.path.string() +
+      "\r\nC=/c\r\n\r\n[other]\r\nB=stays\r\n";
   writeConfig(config, text);
   folders.loadFolderTabs();
   host.current = 4;
   folders.removeFolderTab();
-  EXPECT_EQ(readConfig(config), "; kept as written\r\n[setting]\r\nstyle = 4\r\n[wenjianjia]\r\nA=/a\r\nC=/c\r\n\r\n"
-                              "[other]\r\nB=stays\r\n");
+  EXPECT_EQ(readConfig(config),
+            "; kept as written\r\n[setting]\r\nstyle = 4\r\n[wenjianjia]\r\nA=/a\r\nC=/c\r\n\r\n"
+            "[other]\r\nB=stays\r\n");
   EXPECT_EQ(names(), (std::vector<std::string>{"A", "C"}));
   EXPECT_EQ(host.current, 0);
   EXPECT_TRUE(ui.shown.empty());  // no question

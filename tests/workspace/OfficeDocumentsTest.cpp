@@ -61,7 +61,8 @@ struct OfficeCase {
 };
 
 const OfficeCase kCases[] = {
-    {OfficeDocumentKind::Word, ".docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml",
+    {OfficeDocumentKind::Word, ".docx",
+     "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml",
      R"(
 import sys
 try:

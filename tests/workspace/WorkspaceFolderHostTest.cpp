@@ -56,6 +56,12 @@ TEST_F(WorkspaceFolderHostTest, ATabWhoseDirectoryVanishedGoesWithItsKey) {
   host.setCurrentTab(3);
   EXPECT_TRUE(folderWorkspace.isFolderTabCurrent());
   EXPECT_EQ(host.currentFolderTab()->path, kept);
+
+  // A path that is no directory is added and, by its own fill, taken away again with its key.
+  folders->addFolderTab(run.path.string() + "/nowhere", "无");
+  EXPECT_EQ(folderWorkspace.tabCount(), 5);
+  EXPECT_EQ(folderWorkspace.currentTab(), kToolsTab);
+  EXPECT_EQ(readConfig(), "[wenjianjia]\r\n留=" + kept + "\r\n[other]\r\nx=1\r\n");
 }
 
 TEST_F(WorkspaceFolderHostTest, RenameAndRemoveFollowTheCurrentTab) {
