@@ -31,13 +31,13 @@ constexpr const char* kReplaceQuestion = "文件已存在，是否替换？";
 constexpr const char* kInvalidNewName = "文档名不能为空，也不能含有 ? / \\ < > * | : \" 这些字符！";
 constexpr const char* kNewFailed = "新建文档失败！";
 
-struct NewDocumentSpec {
+struct NewDocumentTexts {
   const char* prompt;
   const char* title;
   const char* extension;
 };
 
-NewDocumentSpec newDocumentSpec(NewDocumentKind kind) {
+NewDocumentTexts newDocumentTexts(NewDocumentKind kind) {
   switch (kind) {
     case NewDocumentKind::Word:
       return {"新建Word文档", "新建Word文档", ".docx"};
@@ -280,10 +280,10 @@ void DocumentOperations::newDocument(NewDocumentKind kind) {
   if (!tab) return;
   const std::string directory = tab->path;
   DialogGuard guard(m_app);
-  const NewDocumentSpec spec = newDocumentSpec(kind);
-  const auto answer = m_ui.inputBox(spec.prompt, spec.title, kNewInitialText);
+  const NewDocumentTexts texts = newDocumentTexts(kind);
+  const auto answer = m_ui.inputBox(texts.prompt, texts.title, kNewInitialText);
   if (!answer) return;
-  const std::string name = *answer + spec.extension;
+  const std::string name = *answer + texts.extension;
   if (answer->empty() || hasForbiddenChar(name)) {
     m_ui.messageBox(kInvalidNewName);
     return;

@@ -7,6 +7,9 @@
 namespace lz {
 namespace {
 
+// Folder tab k stands at tab index k + 3, after the tools, memo and search tabs.
+constexpr int kFirstFolderTabIndex = 3;
+
 constexpr const char* kFolderTooltipSuffix = "的文件夹，可以拖拽、复制、粘贴、删除文档，双击打开文档。";
 constexpr const char* kChooseFolder = "选择本机文件夹！";
 constexpr const char* kEnterName = "输入文件夹名！";
@@ -103,7 +106,7 @@ std::string FolderTabs::pickFolderPath() {
 
 int FolderTabs::currentFolderIndex() const {
   const int current = m_host.currentTab();
-  const int folder = current - 3;
+  const int folder = current - kFirstFolderTabIndex;
   return folder >= 0 && folder < static_cast<int>(m_host.folderTabs().size()) ? folder : -1;
 }
 
