@@ -21,3 +21,18 @@ target_sources(lz_gui PRIVATE
   workspace/ItemListBinding.cpp
   workspace/WorkspaceController.cpp
 )
+
+# Folder tabs and document operations.
+target_sources(lz_core PRIVATE
+  workspace/ClipboardFiles.cpp
+  workspace/DocumentOperations.cpp
+  workspace/FolderTabs.cpp
+  workspace/OfficeDocuments.cpp
+  workspace/WorkspaceFolderHost.cpp
+)
+target_sources(lz_platform PRIVATE
+  platform/linux/QtClipboard.cpp
+)
+target_sources(lz_gui PRIVATE
+  workspace/FolderTabsController.cpp
+)
