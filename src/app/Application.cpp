@@ -19,9 +19,11 @@
 #include "platform/SqliteRecordTable.h"
 #include "platform/Ui.h"
 #include "platform/linux/LinuxClock.h"
+#include "platform/linux/LinuxFileIcons.h"
 #include "platform/linux/LinuxProcesses.h"
 #include "platform/linux/LinuxShell.h"
 #include "platform/linux/LinuxSystemInfo.h"
+#include "platform/linux/QtClipboard.h"
 #include "platform/linux/QtUi.h"
 #include "platform/linux/XcbHotkeys.h"
 #include "platform/linux/XcbMouseWatch.h"
@@ -36,6 +38,9 @@
 #include "shell/Panel.h"
 #include "shell/PanelLabel.h"
 #include "shell/StylePictures.h"
+#include "workspace/FolderTabsController.h"
+#include "workspace/Workspace.h"
+#include "workspace/WorkspaceController.h"
 
 namespace lz {
 namespace {
@@ -81,6 +86,9 @@ bool Application::start() {
   loadSettings();
   deploy();
   applySavedGeometry();
+  m_folders = std::make_unique<FolderTabsController>(*m_window, *m_workspace, m_platform, m_state,
+                                                     toPath(m_runDir) / "config.ini");
+  m_folders->loadFolderTabs();
   m_window->workspaceTabs()->setCurrentIndex(MainWindow::kToolsTab);
   registerVolumeHotkeys();
   createTrayIcon();
@@ -102,6 +110,8 @@ void Application::createPorts() {
   m_shell = std::make_unique<LinuxShell>(*m_processes);
   m_ui = std::make_unique<QtUi>();
   m_systemInfo = std::make_unique<LinuxSystemInfo>();
+  m_fileIcons = std::make_unique<LinuxFileIcons>();
+  m_clipboard = std::make_unique<QtClipboard>();
   m_hotkeys = std::make_unique<XcbHotkeys>();
   m_hotkeys->setHandler([this](int id) { m_hotkeyDispatcher.onHotkey(id, m_state, m_panelWindow->isShown()); });
   m_platform.ui = m_ui.get();
@@ -109,6 +119,8 @@ void Application::createPorts() {
   m_platform.processes = m_processes.get();
   m_platform.shell = m_shell.get();
   m_platform.systemInfo = m_systemInfo.get();
+  m_platform.fileIcons = m_fileIcons.get();
+  m_platform.clipboard = m_clipboard.get();
 }
 
 void Application::loadSettings() {
@@ -128,6 +140,17 @@ void Application::deploy() {
   QDir(m_runDir).mkpath(QStringLiteral("file"));
   openTables();
   ensureChimeFile(toPath(m_runDir) / "file" / "clock.wav");
+  createWorkspace();
+  m_workspace->workspace().fillItemList();
+}
+
+void Application::createWorkspace() {
+  WorkspaceHooks hooks;
+  hooks.hideMainWindow = [this] { m_panel->hideMainWindow(); };
+  hooks.setTopmost = [this](bool on) { m_window->setTopmost(on); };
+  FolderTabsController::routeWorkspaceHooks(hooks, [this] { return m_folders.get(); });
+  m_workspace = std::make_unique<WorkspaceController>(*m_window, m_platform, m_state, *m_tools, hooks);
+  connect(m_workspace.get(), &WorkspaceController::folderTabsChanged, m_window.get(), &MainWindow::refreshTabPictures);
 }
 
 void Application::openTables() {
@@ -136,6 +159,9 @@ void Application::openTables() {
   TableOpenResult toolsResult{};
   m_memos = SqliteRecordTable::open(fileDir / "db.edb", memoTableLayout(), &memoResult);
   m_tools = SqliteRecordTable::open(fileDir / "cx.edb", toolsTableLayout(), &toolsResult);
+  // Without its file a table lives in memory for this run, so every feature keeps working.
+  if (!m_memos) m_memos = SqliteRecordTable::open(":memory:", memoTableLayout());
+  if (!m_tools) m_tools = SqliteRecordTable::open(":memory:", toolsTableLayout());
   // A table that cannot be opened or created is reported once; the program goes on without it.
   if (memoResult == TableOpenResult::Failed || toolsResult == TableOpenResult::Failed) {
     DialogGuard guard(m_state);

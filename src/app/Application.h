@@ -14,7 +14,9 @@ class QSystemTrayIcon;
 namespace lz {
 
 class IniFile;
+class FolderTabsController;
 class LinuxClock;
+class LinuxFileIcons;
 class LinuxProcesses;
 class LinuxShell;
 class LinuxSystemInfo;
@@ -22,9 +24,11 @@ class MonitorController;
 class MainWindow;
 class MainWindowPanel;
 class Panel;
+class QtClipboard;
 class QtUi;
 class RecordTable;
 class SingleInstance;
+class WorkspaceController;
 class XcbHotkeys;
 class XcbMouseWatch;
 
@@ -49,6 +53,7 @@ class Application : public QObject {
   void loadSettings();
   void deploy();
   void openTables();
+  void createWorkspace();
   void applySavedGeometry();
   void registerVolumeHotkeys();
   void createTrayIcon();
@@ -69,6 +74,8 @@ class Application : public QObject {
   std::unique_ptr<LinuxProcesses> m_processes;
   std::unique_ptr<LinuxShell> m_shell;
   std::unique_ptr<LinuxSystemInfo> m_systemInfo;
+  std::unique_ptr<LinuxFileIcons> m_fileIcons;
+  std::unique_ptr<QtClipboard> m_clipboard;
   std::unique_ptr<QtUi> m_ui;
   std::unique_ptr<XcbHotkeys> m_hotkeys;
   std::unique_ptr<XcbMouseWatch> m_mouseWatch;
@@ -82,6 +89,8 @@ class Application : public QObject {
   std::unique_ptr<MainWindowPanel> m_panelWindow;
   std::unique_ptr<Panel> m_panel;
   QSystemTrayIcon* m_tray = nullptr;
+  std::unique_ptr<WorkspaceController> m_workspace;
+  std::unique_ptr<FolderTabsController> m_folders;
   // Declared last: destroyed first, while the state and the ports it uses still exist.
   std::unique_ptr<MonitorController> m_monitor;
   HotkeyDispatcher m_hotkeyDispatcher;

@@ -15,7 +15,6 @@ ItemListView::ItemListView(QWidget* parent)
     : QWidget(parent), m_iconView(new QListView(this)), m_detailView(new QTreeView(this)),
       m_stack(new QStackedLayout(this)) {
   m_iconView->setObjectName("ItemListIconView");
-  m_iconView->setModel(&m_model);
   m_iconView->setViewMode(QListView::IconMode);
   m_iconView->setIconSize(QSize(32, 32));
   m_iconView->setGridSize(QSize(76, 64));
@@ -27,8 +26,6 @@ ItemListView::ItemListView(QWidget* parent)
   m_iconView->setContextMenuPolicy(Qt::CustomContextMenu);
 
   m_detailView->setObjectName("ItemListDetailView");
-  m_detailView->setModel(&m_model);
-  m_detailView->setSelectionModel(m_iconView->selectionModel());
   m_detailView->setRootIsDecorated(false);
   m_detailView->setUniformRowHeights(true);
   m_detailView->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -41,8 +38,6 @@ ItemListView::ItemListView(QWidget* parent)
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setAcceptDrops(false);
     view->viewport()->setAcceptDrops(false);
-    connect(view, &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex& index) { emit rowDoubleClicked(index.row()); });
     connect(view, &QWidget::customContextMenuRequested, this,
             [this, view](const QPoint& pos) { emit contextMenuRequested(view->viewport()->mapToGlobal(pos)); });
   }
@@ -57,20 +52,6 @@ ItemListView::ItemListView(QWidget* parent)
 void ItemListView::setMode(Mode mode) {
   m_mode = mode;
   m_stack->setCurrentWidget(mode == Mode::Icon ? static_cast<QWidget*>(m_iconView) : m_detailView);
-}
-
-int ItemListView::currentRow() const {
-  const QModelIndexList selected = m_iconView->selectionModel()->selectedIndexes();
-  return selected.isEmpty() ? -1 : selected.first().row();
-}
-
-void ItemListView::setCurrentRow(int row) {
-  auto* selection = m_iconView->selectionModel();
-  if (row < 0 || row >= m_model.rowCount()) {
-    selection->clearSelection();
-    return;
-  }
-  selection->setCurrentIndex(m_model.index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void ItemListView::dragEnterEvent(QDragEnterEvent* event) {

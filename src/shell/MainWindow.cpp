@@ -340,8 +340,12 @@ void MainWindow::applyColourStyle(int styleIndex) {
   label("BottomBar")->setPixmap(QPixmap::fromImage(pictures::bottomBar(style)));
   label("AvatarFrame")->setPixmap(pictures::avatarFrame(style));
 
+  // Compact tabs, so several folder tabs fit beside the list before the bar scrolls.
   m_tabs->setStyleSheet(QStringLiteral("QTabWidget::pane { border: 1px solid %2; background: %1; }"
-                                       "QTabWidget { background: %1; }")
+                                       "QTabWidget { background: %1; }"
+                                       "QTabBar::tab { background: #EEF4FA; border: 1px solid %2; color: #202020;"
+                                       " padding: 5px 1px; margin-bottom: 1px; }"
+                                       "QTabBar::tab:selected, QTabBar::tab:hover { background: white; }")
                             .arg(bg, frame));
   for (const char* id : kStyledButtons) {
     auto* button = findChild<QAbstractButton*>(QString::fromLatin1(id));

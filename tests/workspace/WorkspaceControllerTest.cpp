@@ -26,7 +26,7 @@ struct MainWindowFixture : ::testing::Test {
   FakeFileIcons icons;
   FakeRecordTable tools{FakeRecordTable::toolsLayout()};
   AppState app;
-  Platform platform{&ui, nullptr, &processes, &shell, &icons};
+  Platform platform{.ui = &ui, .processes = &processes, .shell = &shell, .fileIcons = &icons};
   int hides = 0;
   QWidget window;
   QTabWidget* tabs = new QTabWidget(&window);

@@ -24,7 +24,7 @@ struct WorkspaceFixture : ::testing::Test {
   FakeFileIcons icons;
   FakeRecordTable tools{FakeRecordTable::toolsLayout()};
   AppState app;
-  Platform platform{&ui, nullptr, &processes, &shell, &icons};
+  Platform platform{.ui = &ui, .processes = &processes, .shell = &shell, .fileIcons = &icons};
   FilePictures pictures{icons};
   int hides = 0;
   std::vector<bool> stayOnTopCalls;

@@ -1,5 +1,7 @@
 #include "platform/linux/QtUi.h"
 
+#include "platform/linux/ExecutableFileDialog.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
@@ -69,6 +71,9 @@ std::optional<std::string> QtUi::inputBox(std::string_view prompt, std::string_v
 }
 
 std::string QtUi::openFileDialog(std::string_view title, std::string_view filter) {
+  // Programs on Linux are files with an execute bit, whatever their name.
+  if (filter.starts_with("可执行文件"))
+    return getOpenExecutableFileName(owner(), toQt(title), toQt(filter)).toStdString();
   return QFileDialog::getOpenFileName(owner(), toQt(title), QString(), toQt(filter)).toStdString();
 }
 
