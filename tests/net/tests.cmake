@@ -1,2 +1,3 @@
-lz_add_test(test_net_text LABEL core SOURCES net/TextOperationsTest.cpp LIBS lz_core)
-lz_add_test(test_net_http LABEL core SOURCES net/HttpClientTest.cpp net/DownloaderTest.cpp LIBS lz_core)
+lz_add_test(test_net_text LABEL core SOURCES net/TextOperationsTest.cpp net/VersionFeedTest.cpp LIBS lz_core)
+lz_add_test(test_net_http LABEL core SOURCES net/HttpClientTest.cpp net/DownloaderTest.cpp net/VersionCheckTest.cpp
+            LIBS lz_core)
