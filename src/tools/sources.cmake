@@ -1,1 +1,3 @@
-# Files of the tools module.
+target_sources(lz_core PRIVATE
+  tools/SafeUnzip.cpp
+)
