@@ -5,7 +5,10 @@
 #include <limits>
 
 #include "net/CurlHandle.h"
+#include "net/HttpClient.h"
+#include "net/TextOperations.h"
 #include "platform/Clock.h"
+#include "platform/TextCodec.h"
 
 namespace lz {
 namespace {
@@ -113,6 +116,27 @@ int Downloader::DownloadToFile(const std::string& url, const std::filesystem::pa
   // An empty body still leaves an empty file behind.
   if (!transfer.file && !transfer.open()) return kDownloadFileFailed;
   return transfer.close() ? kDownloadDone : kDownloadReadFailed;
+}
+
+std::string FileAddressFromPage(const std::string& pageUrl, const std::string& caFile,
+                                const std::atomic<bool>* cancel) {
+  HttpRequestOptions options;
+  options.method = 0;
+  options.caFile = caFile;
+  options.cancel = cancel;
+  std::string address = "https" + CutBetween(HttpRequest(pageUrl, options), "https", "#引号");
+  std::erase(address, '\\');
+  return address;
+}
+
+std::string downloadRatioText(std::int64_t total, std::int64_t received) {
+  if (total <= 0) return numberToText(roundHalfAwayFromZero(static_cast<double>(received) / 1024.0, 2)) + "KB";
+  return numberToText(roundHalfAwayFromZero(static_cast<double>(received) / static_cast<double>(total) * 100.0, 2)) +
+         "%";
+}
+
+std::string downloadTimeText(std::int64_t elapsedMs) {
+  return numberToText(static_cast<double>(elapsedMs) / 1000.0) + "S";
 }
 
 }  // namespace lz

@@ -43,4 +43,15 @@ class Downloader {
   Clock* m_clock;
 };
 
+// The file address of a download page: the first address in the page that begins with
+// "https", written with escaped slashes, up to the next double quote, backslashes removed.
+// "https" alone when the page cannot be fetched or holds no such address.
+std::string FileAddressFromPage(const std::string& pageUrl, const std::string& caFile = {},
+                                const std::atomic<bool>* cancel = nullptr);
+
+// Progress as the download windows show it: "25%" with up to two decimals, or without a total
+// the kilobytes received ("1.5KB"); the time in seconds with up to three decimals and "S".
+std::string downloadRatioText(std::int64_t total, std::int64_t received);
+std::string downloadTimeText(std::int64_t elapsedMs);
+
 }  // namespace lz

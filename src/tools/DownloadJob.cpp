@@ -3,8 +3,6 @@
 #include "net/Downloader.h"
 #include "net/FileDigest.h"
 #include "net/HttpClient.h"
-#include "net/TextOperations.h"
-#include "platform/TextCodec.h"
 #include "tools/SafeUnzip.h"
 
 namespace lz {
@@ -13,18 +11,6 @@ namespace {
 namespace fs = std::filesystem;
 
 bool cancelled(const DownloadJobSetup& setup) { return setup.cancel && setup.cancel->load(); }
-
-// The first https address of the download page, written with escaped slashes, up to the next
-// double quote.
-std::string fileAddressOf(const std::string& request, const DownloadJobSetup& setup) {
-  HttpRequestOptions options;
-  options.method = 0;
-  options.caFile = setup.caFile;
-  options.cancel = setup.cancel;
-  std::string address = "https" + CutBetween(HttpRequest(request, options), "https", "#引号");
-  std::erase(address, '\\');
-  return address;
-}
 
 bool removeFile(const fs::path& file) {
   std::error_code ec;
@@ -36,7 +22,8 @@ enum class GroupResult { Done, Failed, Cancelled };
 GroupResult downloadGroup(const DownloadJob& job, int k, const DownloadJobSetup& setup, SettingsStore& settings,
                           DownloadJobObserver& observer) {
   const fs::path archive = groupArchive(setup.runDir, job.toolFolder, k);
-  const std::string address = fileAddressOf(job.requests[static_cast<std::size_t>(k - 1)], setup);
+  const std::string address =
+      FileAddressFromPage(job.requests[static_cast<std::size_t>(k - 1)], setup.caFile, setup.cancel);
   Downloader downloader(setup.caFile);
   const int code = downloader.DownloadToFile(
       address, archive,
@@ -74,16 +61,6 @@ std::vector<std::string> splitDownloadRequests(std::string_view chengxuValue) {
 std::string groupHeadline(int groupCount) { return "初次运行需要下载" + std::to_string(groupCount) + "组数据"; }
 std::string groupRatioCaption(int k) { return "第" + std::to_string(k) + "组完成："; }
 std::string groupTimeCaption(int k) { return "第" + std::to_string(k) + (k == 1 ? "组下载" : "组下载："); }
-
-std::string downloadRatioText(std::int64_t total, std::int64_t received) {
-  if (total <= 0) return numberToText(roundHalfAwayFromZero(static_cast<double>(received) / 1024.0, 2)) + "KB";
-  return numberToText(roundHalfAwayFromZero(static_cast<double>(received) / static_cast<double>(total) * 100.0, 2)) +
-         "%";
-}
-
-std::string downloadTimeText(std::int64_t elapsedMs) {
-  return numberToText(static_cast<double>(elapsedMs) / 1000.0) + "S";
-}
 
 fs::path groupArchive(const fs::path& runDir, const std::string& toolFolder, int k) {
   return runDir / "file" / (toolFolder + std::to_string(k) + ".zip");

@@ -45,10 +45,6 @@ inline constexpr const char* kNothingToDownload = "没有可下载的数据！";
 std::string groupHeadline(int groupCount);
 std::string groupRatioCaption(int k);
 std::string groupTimeCaption(int k);
-// "25%" with up to two decimals; without a total, the kilobytes received ("1.5KB").
-std::string downloadRatioText(std::int64_t total, std::int64_t received);
-// Seconds with up to three decimals and "S".
-std::string downloadTimeText(std::int64_t elapsedMs);
 
 // "file/<folder><k>.zip" under the run directory.
 std::filesystem::path groupArchive(const std::filesystem::path& runDir, const std::string& toolFolder, int k);

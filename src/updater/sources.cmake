@@ -1,1 +1,4 @@
-# Files of the updater module.
+target_sources(lz_core PRIVATE
+  updater/ConfigIniStore.cpp
+  updater/UpdateWorker.cpp
+)

@@ -8,6 +8,22 @@
 namespace lz {
 namespace {
 
+TEST(DownloadProgressText, PercentOrKilobytesAndSeconds) {
+  struct Case {
+    std::int64_t total, received, elapsed;
+    const char* ratio;
+    const char* time;
+  };
+  const Case cases[] = {
+      {2048, 512, 1500, "25%", "1.5S"}, {2048, 2048, 1000, "100%", "1S"}, {3, 1, 10, "33.33%", "0.01S"},
+      {3, 2, 1234, "66.67%", "1.234S"}, {8, 1, 5, "12.5%", "0.005S"},     {0, 1536, 10, "1.5KB", "0.01S"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(downloadRatioText(c.total, c.received), c.ratio);
+    EXPECT_EQ(downloadTimeText(c.elapsed), c.time);
+  }
+}
+
 struct Report {
   std::int32_t total, received, elapsed, receivedNow;
 };

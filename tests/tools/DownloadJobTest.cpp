@@ -14,19 +14,6 @@ TEST(DownloadTexts, CaptionsAndProgress) {
   EXPECT_EQ(groupRatioCaption(2), "第2组完成：");
   EXPECT_EQ(groupTimeCaption(2), "第2组下载：");
 
-  struct Case {
-    std::int64_t total, received, elapsed;
-    const char* ratio;
-    const char* time;
-  };
-  const Case cases[] = {
-      {2048, 512, 1500, "25%", "1.5S"}, {2048, 2048, 1000, "100%", "1S"}, {3, 1, 10, "33.33%", "0.01S"},
-      {3, 2, 1234, "66.67%", "1.234S"}, {8, 1, 5, "12.5%", "0.005S"},     {0, 1536, 10, "1.5KB", "0.01S"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(downloadRatioText(c.total, c.received), c.ratio);
-    EXPECT_EQ(downloadTimeText(c.elapsed), c.time);
-  }
   EXPECT_EQ(splitDownloadRequests(""), std::vector<std::string>{});
   EXPECT_EQ(splitDownloadRequests("a=1!a=2"), (std::vector<std::string>{"a=1", "a=2"}));
 }
