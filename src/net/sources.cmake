@@ -7,3 +7,7 @@ target_sources(lz_core PRIVATE
   net/VersionCheck.cpp
   net/VersionFeed.cpp
 )
+
+target_sources(lz_gui PRIVATE
+  net/VersionCheckThread.cpp
+)
