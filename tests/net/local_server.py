@@ -9,6 +9,7 @@ ready (0 for a listener that is not running).
 Paths:
   /files/<name>[?nolength=1|?drop=N]  a file of --root; without Content-Length (the end is the
                                       closed connection), or cut off after N bytes
+  /page?id=<name>                     a file of --root named by the query
   /echo                               any method: the request line, headers and body as text
   /setcookies                         two Set-Cookie lines
   /redirect?to=<url>                  302 to <url>
@@ -44,6 +45,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.reply(200, b"cookies", [("Set-Cookie", "a=1; Path=/"), ("Set-Cookie", "b=2")])
         if target.path == "/redirect":
             return self.reply(302, b"moved", [("Location", query["to"][0])])
+        if target.path == "/page" and "id" in query:
+            return self.send_file(self.root / query["id"][0], {})
         if target.path.startswith("/files/"):
             return self.send_file(self.root / urllib.parse.unquote(target.path[len("/files/"):]), query)
         return self.reply(404, b"not found")
