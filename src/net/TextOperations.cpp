@@ -50,9 +50,14 @@ std::optional<std::size_t> findLast(std::string_view text, std::string_view mark
 }
 
 std::string replaceQuoteMarker(std::string_view marker) {
-  std::string result(marker);
-  for (std::size_t pos = result.find(kQuoteMarker); pos != std::string::npos; pos = result.find(kQuoteMarker, pos))
-    result.replace(pos, kQuoteMarker.size(), "\"");
+  std::string result;
+  std::size_t start = 0;
+  for (auto pos = marker.find(kQuoteMarker); pos != std::string_view::npos; pos = marker.find(kQuoteMarker, start)) {
+    result.append(marker.substr(start, pos - start));
+    result += '"';
+    start = pos + kQuoteMarker.size();
+  }
+  result.append(marker.substr(start));
   return result;
 }
 

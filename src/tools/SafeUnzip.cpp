@@ -40,7 +40,10 @@ class StagingDir {
   explicit StagingDir(const fs::path& target) {
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
-    std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".unpack-XXXXXX")).string();
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".unpack-XXXXXX";
+    std::string pattern = (target.parent_path() / name).string();
     if (!mkdtemp(pattern.data())) return;
     m_path = pattern;
     // mkdtemp makes a private folder; once moved into place it is an ordinary one.
