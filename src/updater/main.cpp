@@ -3,7 +3,8 @@
 
 #include "platform/linux/LinuxProcesses.h"
 #include "platform/linux/QtUi.h"
-#include "updater/ConfigIniStore.h"
+#include "net/IniSettingsStore.h"
+#include "settings/IniFile.h"
 #include "updater/UpdaterWindow.h"
 
 // The updater lives in "file/" below the main program and reads the main program's config.ini.
@@ -15,7 +16,8 @@ int main(int argc, char** argv) {
 
   lz::UpdaterSetup setup;
   setup.baseDir = runDir.parent_path();
-  lz::ConfigIniStore settings(setup.baseDir / "config.ini");
+  lz::IniFile configFile(setup.baseDir / "config.ini");
+  lz::IniSettingsStore settings(configFile);
   lz::LinuxProcesses processes;
   lz::QtUi ui;
   lz::UpdaterWindow window(setup, settings, processes, ui);

@@ -1,5 +1,4 @@
 target_sources(lz_core PRIVATE
-  updater/ConfigIniStore.cpp
   updater/UpdateWorker.cpp
 )
 

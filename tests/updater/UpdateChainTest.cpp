@@ -12,7 +12,7 @@
 #include "platform/Ui.h"
 #include "platform/fake/FakeProcesses.h"
 #include "tools/DownloadJob.h"
-#include "updater/ConfigIniStore.h"
+#include "net/IniSettingsStore.h"
 #include "updater/UpdateWorker.h"
 
 namespace lz {
@@ -59,7 +59,8 @@ TEST(UpdateChain, FeedThenUpdaterThenSiblingToolDownload) {
 
   test::TempDir base;
   test::writeFile(base / "lanzhou-toolbox", "the old program");
-  ConfigIniStore settings(base / "config.ini");
+  IniFile configFile(base / "config.ini");
+  IniSettingsStore settings(configFile);
   FakeProcesses processes;
   AgreeingHost host;
 

@@ -1,4 +1,4 @@
-lz_add_test(test_updater_worker LABEL core SOURCES updater/UpdateWorkerTest.cpp updater/ConfigIniStoreTest.cpp updater/UpdateChainTest.cpp
+lz_add_test(test_updater_worker LABEL core SOURCES updater/UpdateWorkerTest.cpp updater/UpdateChainTest.cpp
             LIBS lz_core)
 lz_add_test(test_updater_window LABEL gui SOURCES updater/UpdaterWindowTest.cpp
             LIBS lz_updater_view lz_gui lz_qt_test_main)
