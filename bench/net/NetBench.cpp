@@ -49,7 +49,8 @@ BENCHMARK(BM_DownloadToFile)->Arg(16)->Arg(64)->UseRealTime()->Unit(benchmark::k
 
 void BM_CutBetweenFeedPage(benchmark::State& state) {
   std::string page;
-  while (page.size() < static_cast<std::size_t>(state.range(0)) << 10) page += "<p>岚舟文件工具箱 version feed text</p>";
+  while (page.size() < static_cast<std::size_t>(state.range(0)) << 10)
+    page += "<p>岚舟文件工具箱 version feed text</p>";
   page += "验【program=abc】验";
   for (auto _ : state) benchmark::DoNotOptimize(lz::CutBetween(page, "验【", "】验", true));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));

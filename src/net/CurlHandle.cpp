@@ -64,7 +64,9 @@ CURLcode CurlHandle::perform() {
   return curl_easy_perform(m_curl);
 }
 
-bool isHttpsUrl(std::string_view url) { return asciiLower(url.substr(0, 8)) == "https://"; }
+bool isHttpsUrl(std::string_view url) {
+  return asciiLower(url.substr(0, 8)) == "https://";
+}
 
 bool hasAcceptedScheme(std::string_view url) {
   const auto separator = url.find("://");

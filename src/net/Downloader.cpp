@@ -89,9 +89,9 @@ int Downloader::DownloadToFile(const std::string& url, const std::filesystem::pa
   transfer.progress = &progress;
   transfer.nowMs = [this] {
     if (m_clock) return m_clock->steadyMs();
-    return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                         std::chrono::steady_clock::now().time_since_epoch())
-                                         .count());
+    return static_cast<std::int64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
   };
 
   curl_easy_setopt(curl.get(), CURLOPT_USERAGENT, kDownloadAgent);

@@ -17,10 +17,10 @@ using DownloadProgress =
     std::function<void(std::int32_t total, std::int32_t received, std::int32_t elapsedMs, std::int32_t receivedNow)>;
 
 inline constexpr int kDownloadDone = 0;
-inline constexpr int kDownloadNoSession = -1;    // no transfer could be set up at all
-inline constexpr int kDownloadUrlFailed = -2;    // the address could not be opened
-inline constexpr int kDownloadFileFailed = -3;   // the target file could not be opened for writing
-inline constexpr int kDownloadReadFailed = -4;   // the transfer or a write failed part-way
+inline constexpr int kDownloadNoSession = -1;   // no transfer could be set up at all
+inline constexpr int kDownloadUrlFailed = -2;   // the address could not be opened
+inline constexpr int kDownloadFileFailed = -3;  // the target file could not be opened for writing
+inline constexpr int kDownloadReadFailed = -4;  // the transfer or a write failed part-way
 
 // Saves the body of an address into a file in chunks of at most 10,240 bytes. Synchronous:
 // call it from a worker thread. The same transport rules as HttpRequest apply (http and https

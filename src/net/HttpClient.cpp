@@ -39,7 +39,9 @@ std::string joinWith(const std::vector<std::string>& parts, std::string_view sep
   return result;
 }
 
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char upperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // The host text after the scheme marker, still with its port.
 std::string hostWithPort(std::string_view url) {
@@ -71,10 +73,17 @@ std::string requestBody(int methodIndex, const HttpRequestOptions& options) {
 
 void setMethodAndBody(CurlHandle& curl, int methodIndex, const std::string& body) {
   switch (static_cast<HttpMethod>(methodIndex)) {
-    case HttpMethod::Get: curl_easy_setopt(curl.get(), CURLOPT_HTTPGET, 1L); return;
-    case HttpMethod::Head: curl_easy_setopt(curl.get(), CURLOPT_NOBODY, 1L); return;
-    case HttpMethod::Post: break;
-    default: curl_easy_setopt(curl.get(), CURLOPT_CUSTOMREQUEST, methodVerb(methodIndex).c_str()); break;
+    case HttpMethod::Get:
+      curl_easy_setopt(curl.get(), CURLOPT_HTTPGET, 1L);
+      return;
+    case HttpMethod::Head:
+      curl_easy_setopt(curl.get(), CURLOPT_NOBODY, 1L);
+      return;
+    case HttpMethod::Post:
+      break;
+    default:
+      curl_easy_setopt(curl.get(), CURLOPT_CUSTOMREQUEST, methodVerb(methodIndex).c_str());
+      break;
   }
   curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
   curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, body.data());
@@ -233,8 +242,8 @@ std::string HttpRequest(std::string_view url, HttpRequestOptions& options) {
     headers += (options.cookies->find("Cookie:") != std::string::npos ? "\r\n" : "\r\nCookie: ") + *options.cookies;
   const std::string body = requestBody(methodIndex, options);
 
-  const std::string target = std::string(https ? "https://" : "http://") + UrlHost(url) + ":" +
-                             std::to_string(UrlPort(url)) + UrlPath(url);
+  const std::string target =
+      std::string(https ? "https://" : "http://") + UrlHost(url) + ":" + std::to_string(UrlPort(url)) + UrlPath(url);
   CurlHandle curl(target, options.caFile, options.cancel);
   if (!curl) return {};
   curl_easy_setopt(curl.get(), CURLOPT_USERAGENT, withoutLineBreaks(agent).c_str());

@@ -17,12 +17,12 @@ enum class HttpMethod { Get = 0, Post, Head, Put, Options, Delete, Trace, Connec
 // Every option may be left out; a left-out option and a given one are told apart where the
 // defaults depend on it.
 struct HttpRequestOptions {
-  std::optional<int> method;             // index into GET, POST, HEAD, PUT, OPTIONS, DELETE, TRACE, CONNECT
-  std::optional<std::string> bodyText;   // body when no bodyBytes are given
-  std::optional<std::string> cookies;    // sent; when given, also receives the merged cookies
-  std::string returnedCookies;           // out: "name=value; name=value" set by the response
+  std::optional<int> method;                // index into GET, POST, HEAD, PUT, OPTIONS, DELETE, TRACE, CONNECT
+  std::optional<std::string> bodyText;      // body when no bodyBytes are given
+  std::optional<std::string> cookies;       // sent; when given, also receives the merged cookies
+  std::string returnedCookies;              // out: "name=value; name=value" set by the response
   std::optional<std::string> extraHeaders;  // header lines separated by "\r\n"
-  std::string returnedHeaders;           // out: the final response's raw header lines, "\r\n" separated
+  std::string returnedHeaders;              // out: the final response's raw header lines, "\r\n" separated
   std::optional<bool> noRedirect;
   std::optional<std::string> bodyBytes;  // body; wins over bodyText
   std::optional<std::string> proxy;      // "host:port"

@@ -9,7 +9,9 @@ namespace {
 
 constexpr std::string_view kQuoteMarker = "#引号";
 
-char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char foldAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // True when the GB18030 character sequence `marker` starts at character boundary `pos` of `text`.
 // Characters are compared whole: ASCII ones fold when `ignoreCase`, wider ones must be equal.

@@ -15,7 +15,9 @@ bool startUpdater(const std::filesystem::path& runDir, Processes& processes) {
 
 }  // namespace
 
-std::filesystem::path updaterPath(const std::filesystem::path& runDir) { return runDir / "file" / "更新.exe"; }
+std::filesystem::path updaterPath(const std::filesystem::path& runDir) {
+  return runDir / "file" / "更新.exe";
+}
 
 void VersionCheck(const VersionCheckSetup& setup, SettingsStore& settings, Processes& processes,
                   VersionCheckHost& host) {

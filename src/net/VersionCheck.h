@@ -19,11 +19,11 @@ inline constexpr const char* kUpdateQuestionTitle = "提示";
 inline constexpr const char* kUpToDateMessage = "已经是最新版本！";
 
 struct VersionCheckSetup {
-  std::filesystem::path runDir;   // the directory of the running executable
-  std::string executableName;     // its file name, stored as banbenxinxi name
+  std::filesystem::path runDir;  // the directory of the running executable
+  std::string executableName;    // its file name, stored as banbenxinxi name
   std::string runningVersion = kProgramVersion;
   std::string feedUrl = kFeedPageUrl;
-  std::string caFile;             // a CA bundle instead of the system's (tests)
+  std::string caFile;                         // a CA bundle instead of the system's (tests)
   const std::atomic<bool>* cancel = nullptr;  // abandons the fetch when set
 };
 

@@ -34,7 +34,11 @@ long hexAt(std::string_view text, std::size_t pos, std::size_t count) {
 // Decodes one UTF-8 character at text[pos]; an invalid byte becomes U+FFFD.
 char32_t decodeUtf8(std::string_view text, std::size_t& pos) {
   const auto lead = static_cast<unsigned char>(text[pos]);
-  const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+  const std::size_t length = lead < 0x80           ? 1
+                             : (lead >> 5) == 0x6  ? 2
+                             : (lead >> 4) == 0xE  ? 3
+                             : (lead >> 3) == 0x1E ? 4
+                                                   : 0;
   if (length == 0 || pos + length > text.size()) {
     ++pos;
     return 0xFFFD;
@@ -120,8 +124,8 @@ std::vector<std::pair<std::string, std::string>> parseDigests(std::string_view u
     if (equals == std::string::npos) continue;
     const std::string name = trimBlanks(item.substr(0, equals));
     const std::string digest = trimBlanks(item.substr(equals + 1));
-    if (name.empty() || name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-") !=
-                            std::string::npos)
+    if (name.empty() ||
+        name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-") != std::string::npos)
       continue;
     auto slot = std::find_if(digests.begin(), digests.end(), [&](const auto& d) { return d.first == name; });
     if (slot == digests.end()) slot = digests.insert(digests.end(), {name, ""});

@@ -10,7 +10,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool cancelled(const DownloadJobSetup& setup) { return setup.cancel && setup.cancel->load(); }
+bool cancelled(const DownloadJobSetup& setup) {
+  return setup.cancel && setup.cancel->load();
+}
 
 bool removeFile(const fs::path& file) {
   std::error_code ec;
@@ -58,9 +60,15 @@ std::vector<std::string> splitDownloadRequests(std::string_view chengxuValue) {
   return requests;
 }
 
-std::string groupHeadline(int groupCount) { return "初次运行需要下载" + std::to_string(groupCount) + "组数据"; }
-std::string groupRatioCaption(int k) { return "第" + std::to_string(k) + "组完成："; }
-std::string groupTimeCaption(int k) { return "第" + std::to_string(k) + (k == 1 ? "组下载" : "组下载："); }
+std::string groupHeadline(int groupCount) {
+  return "初次运行需要下载" + std::to_string(groupCount) + "组数据";
+}
+std::string groupRatioCaption(int k) {
+  return "第" + std::to_string(k) + "组完成：";
+}
+std::string groupTimeCaption(int k) {
+  return "第" + std::to_string(k) + (k == 1 ? "组下载" : "组下载：");
+}
 
 fs::path groupArchive(const fs::path& runDir, const std::string& toolFolder, int k) {
   return runDir / "file" / (toolFolder + std::to_string(k) + ".zip");
@@ -75,9 +83,13 @@ DownloadJobResult runDownloadJob(const DownloadJob& job, const DownloadJobSetup&
   for (int k = 1; k <= groupCount; ++k) {
     observer.groupStarted(groupHeadline(groupCount), groupRatioCaption(k), groupTimeCaption(k));
     switch (downloadGroup(job, k, setup, settings, observer)) {
-      case GroupResult::Done: break;
-      case GroupResult::Cancelled: return DownloadJobResult::Cancelled;
-      case GroupResult::Failed: observer.headline(kDownloadFailedHeadline); return DownloadJobResult::Failed;
+      case GroupResult::Done:
+        break;
+      case GroupResult::Cancelled:
+        return DownloadJobResult::Cancelled;
+      case GroupResult::Failed:
+        observer.headline(kDownloadFailedHeadline);
+        return DownloadJobResult::Failed;
     }
   }
   return DownloadJobResult::Done;

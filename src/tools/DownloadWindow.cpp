@@ -9,7 +9,9 @@
 namespace lz {
 namespace {
 
-QString toQt(const std::string& text) { return QString::fromStdString(text); }
+QString toQt(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 }  // namespace
 
@@ -94,7 +96,8 @@ void DownloadWindow::start() {
   m_worker = std::thread([this] {
     PostingObserver observer(this);
     const DownloadJobResult result = runDownloadJob(m_job, m_setup, m_settings, observer);
-    QMetaObject::invokeMethod(this, [this, result] { finish(result); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, result] { finish(result); }, Qt::QueuedConnection);
   });
 }
 

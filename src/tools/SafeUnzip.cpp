@@ -75,7 +75,8 @@ std::optional<Entry> currentEntry(unzFile zip) {
   Entry entry;
   if (unzGetCurrentFileInfo64(zip, &entry.info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return std::nullopt;
   std::string raw(entry.info.size_filename, '\0');
-  if (unzGetCurrentFileInfo64(zip, nullptr, raw.data(), static_cast<uLong>(raw.size()), nullptr, 0, nullptr, 0) != UNZ_OK)
+  if (unzGetCurrentFileInfo64(zip, nullptr, raw.data(), static_cast<uLong>(raw.size()), nullptr, 0, nullptr, 0) !=
+      UNZ_OK)
     return std::nullopt;
   entry.name = (entry.info.flag & kUtf8NameFlag) ? raw : gb18030ToUtf8(raw);
   return entry;
@@ -87,8 +88,8 @@ std::optional<fs::path> relativePlace(std::string name) {
   for (char& c : name)
     if (c == '\\') c = '/';
   if (name.starts_with('/')) return std::nullopt;
-  const bool driveLetter = name.size() >= 2 && name[1] == ':' &&
-                           ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+  const bool driveLetter =
+      name.size() >= 2 && name[1] == ':' && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
   if (driveLetter) return std::nullopt;
   fs::path place;
   std::size_t start = 0;

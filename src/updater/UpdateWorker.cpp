@@ -14,7 +14,9 @@ namespace fs = std::filesystem;
 
 constexpr const char* kQuestionTitle = "提示";
 
-bool cancelled(const UpdaterSetup& setup) { return setup.cancel && setup.cancel->load(); }
+bool cancelled(const UpdaterSetup& setup) {
+  return setup.cancel && setup.cancel->load();
+}
 
 // A name that stays inside the base directory: no folders, no "." or "..".
 bool isPlainFileName(const std::string& name) {

@@ -33,8 +33,7 @@ class UpdaterWindow::PostingHost : public UpdaterHost {
   UpdaterWindow* m_window;
 };
 
-UpdaterWindow::UpdaterWindow(UpdaterSetup setup, SettingsStore& settings, Processes& processes, Ui& ui,
-                             QWidget* parent)
+UpdaterWindow::UpdaterWindow(UpdaterSetup setup, SettingsStore& settings, Processes& processes, Ui& ui, QWidget* parent)
     : QWidget(parent), m_setup(std::move(setup)), m_ui(ui) {
   m_setup.cancel = &m_cancel;
   setObjectName("UpdaterWindow");

@@ -1,9 +1,9 @@
 #include <QApplication>
 #include <filesystem>
 
+#include "net/IniSettingsStore.h"
 #include "platform/linux/LinuxProcesses.h"
 #include "platform/linux/QtUi.h"
-#include "net/IniSettingsStore.h"
 #include "settings/IniFile.h"
 #include "updater/UpdaterWindow.h"
 

@@ -1,8 +1,7 @@
-#include "net/Downloader.h"
-
 #include <gtest/gtest.h>
 
 #include "LocalServer.h"
+#include "net/Downloader.h"
 #include "platform/fake/FakeClock.h"
 
 namespace lz {
@@ -45,9 +44,10 @@ class DownloaderTest : public ::testing::Test {
 
   int download(const std::string& url, const std::filesystem::path& target, Downloader downloader = Downloader()) {
     reports.clear();
-    return downloader.DownloadToFile(url, target, [this](std::int32_t t, std::int32_t r, std::int32_t e, std::int32_t n) {
-      reports.push_back({t, r, e, n});
-    });
+    return downloader.DownloadToFile(url, target,
+                                     [this](std::int32_t t, std::int32_t r, std::int32_t e, std::int32_t n) {
+                                       reports.push_back({t, r, e, n});
+                                     });
   }
 
   std::vector<Report> reports;

@@ -1,8 +1,7 @@
-#include "net/HttpClient.h"
-
 #include <gtest/gtest.h>
 
 #include "LocalServer.h"
+#include "net/HttpClient.h"
 
 namespace lz {
 namespace {
@@ -41,8 +40,9 @@ TEST(RequestHeaders, NamesNormalizedAndMissingOnesCompletedInOrder) {
   const Case cases[] = {
       {"", 0, "Accept: */*\r\nReferer: http://h/p\r\nAccept-Language: zh-cn"},
       {"Referer: r", 0, "Referer: r\r\nAccept: */*\r\nAccept-Language: zh-cn"},
-      {"", 1, "Accept: */*\r\nReferer: http://h/p\r\nAccept-Language: zh-cn\r\n"
-              "Content-Type: application/x-www-form-urlencoded"},
+      {"", 1,
+       "Accept: */*\r\nReferer: http://h/p\r\nAccept-Language: zh-cn\r\n"
+       "Content-Type: application/x-www-form-urlencoded"},
       {"content-type: text/plain\r\naccept: a\r\naccept-language: en", 1,
        "content-type: text/plain\r\naccept: a\r\naccept-language: en\r\nReferer: http://h/p"},
   };
@@ -64,11 +64,8 @@ TEST(Cookies, CollectedFromSetCookieLinesAndMerged) {
     const char* merged;
   };
   const Case cases[] = {
-      {"a=0; c=3", "a=1; b=deleted", "a=1; c=3"},
-      {"a=0;", "b=2; ", "b=2; a=0"},
-      {"x=1; x=1", "", "x=1"},
-      {"", "n=1; n=1; m=2", "n=1; m=2"},
-      {"flag; a=0", "flag=1", "flag=1; a=0"},
+      {"a=0; c=3", "a=1; b=deleted", "a=1; c=3"}, {"a=0;", "b=2; ", "b=2; a=0"},          {"x=1; x=1", "", "x=1"},
+      {"", "n=1; n=1; m=2", "n=1; m=2"},          {"flag; a=0", "flag=1", "flag=1; a=0"},
   };
   for (const auto& c : cases) EXPECT_EQ(MergeCookies(c.oldCookies, c.newCookies), c.merged) << c.oldCookies;
 }
@@ -125,12 +122,9 @@ TEST_F(HttpRequestTest, BodyAndVerbFollowTheMethodIndex) {
     bool formType;
   };
   const Case cases[] = {
-      {0, "ignored", std::nullopt, "GET", "0", false},
-      {1, "a=1&b=2", std::nullopt, "POST", "7", true},
-      {2, std::nullopt, std::nullopt, "HEAD", "0", false},
-      {3, "text", std::string("bytes!"), "PUT", "6", false},
-      {3, "text", std::string(), "PUT", "4", false},
-      {5, "q", std::nullopt, "DELETE", "1", false},
+      {0, "ignored", std::nullopt, "GET", "0", false},     {1, "a=1&b=2", std::nullopt, "POST", "7", true},
+      {2, std::nullopt, std::nullopt, "HEAD", "0", false}, {3, "text", std::string("bytes!"), "PUT", "6", false},
+      {3, "text", std::string(), "PUT", "4", false},       {5, "q", std::nullopt, "DELETE", "1", false},
       {42, "x", std::nullopt, "GET", "0", false},
   };
   for (const auto& c : cases) {

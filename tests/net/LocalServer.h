@@ -88,9 +88,7 @@ class LocalServer {
   bool ready() const { return httpPort > 0 && socksPort > 0; }
   bool tlsReady() const { return httpsPort > 0; }
   std::string http(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(httpPort) + path; }
-  std::string https(const std::string& path) const {
-    return "https://127.0.0.1:" + std::to_string(httpsPort) + path;
-  }
+  std::string https(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(httpsPort) + path; }
   std::string caFile() const { return (m_tlsDir / "ca.pem").string(); }
 
   int httpPort = 0;

@@ -1,6 +1,6 @@
-#include "net/TextOperations.h"
-
 #include <gtest/gtest.h>
+
+#include "net/TextOperations.h"
 
 namespace lz {
 namespace {
@@ -25,8 +25,7 @@ TEST(CutBetween, CutsBetweenFirstLeftAndNextRight) {
       {"right before ] left [", "[", "]", false, ""},
       {"[]", "[", "]", false, ""},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(CutBetween(c.text, c.left, c.right, c.ignoreCase), c.expected) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(CutBetween(c.text, c.left, c.right, c.ignoreCase), c.expected) << c.text;
 }
 
 // 圓 is 0x88 0x41 and 乤 is 0x81 0x61 in GB18030: their trail bytes are the letters "A" and "a".
@@ -38,8 +37,7 @@ TEST(CutBetween, NeverMatchesInsideADoubleByteCharacter) {
       {"[x圓]y", "[", "A]", false, ""},
       {"氨怼表格]", "表", "]", false, "格"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(CutBetween(c.text, c.left, c.right, c.ignoreCase), c.expected) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(CutBetween(c.text, c.left, c.right, c.ignoreCase), c.expected) << c.text;
 }
 
 TEST(TextBeforeAndAfter, FirstAndLastOccurrences) {

@@ -1,10 +1,9 @@
-#include "net/VersionCheck.h"
-
 #include <gtest/gtest.h>
 
 #include "LocalServer.h"
 #include "MemorySettingsStore.h"
 #include "VersionFeedPage.h"
+#include "net/VersionCheck.h"
 #include "platform/fake/FakeProcesses.h"
 #include "platform/fake/FakeUi.h"
 
@@ -66,7 +65,8 @@ TEST_F(VersionCheckTest, WithoutTheFeedOnlyCaptionAndNameAreSet) {
   setup.feedUrl = "http://127.0.0.1:" + std::to_string(test::closedPort()) + "/feed";
   VersionCheck(setup, settings, processes, host);
   EXPECT_EQ(host.calls, std::vector<std::string>{"caption 岚舟文件工具箱(1.0.1.7)"});
-  EXPECT_EQ(settings.writes(), (std::vector<test::MemorySettingsStore::Write>{{"banbenxinxi", "name", "lanzhou-toolbox"}}));
+  EXPECT_EQ(settings.writes(),
+            (std::vector<test::MemorySettingsStore::Write>{{"banbenxinxi", "name", "lanzhou-toolbox"}}));
 
   host.calls.clear();
   check("nofields.html");
@@ -78,7 +78,8 @@ TEST_F(VersionCheckTest, ANewerVersionIsOfferedAndOkQuitsIntoTheUpdater) {
   check("newer.html");
   EXPECT_EQ(settings.read("banbenxinxi", "num"), "1.0.1.8");
   EXPECT_EQ(settings.read("jiaoyan", "program"), test::kDigestA);
-  EXPECT_EQ(host.question, "发现【lanzhou-toolbox】有新版本:1.0.1.8\r\n\\u4fee\\u590d\\u4e86\\u95ee\\u9898\r\n,是否更新？");
+  EXPECT_EQ(host.question,
+            "发现【lanzhou-toolbox】有新版本:1.0.1.8\r\n\\u4fee\\u590d\\u4e86\\u95ee\\u9898\r\n,是否更新？");
   EXPECT_EQ(host.calls, (std::vector<std::string>{"caption 岚舟文件工具箱(1.0.1.7)", "ask 提示", "clean-up", "end"}));
   ASSERT_EQ(processes.started.size(), 1u);
   EXPECT_EQ(processes.started[0], std::vector<std::string>{"/opt/lanzhou/file/更新.exe"});

@@ -1,5 +1,3 @@
-#include "net/VersionCheckThread.h"
-
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -8,6 +6,7 @@
 #include "LocalServer.h"
 #include "MemorySettingsStore.h"
 #include "VersionFeedPage.h"
+#include "net/VersionCheckThread.h"
 #include "platform/fake/FakeProcesses.h"
 #include "platform/fake/FakeUi.h"
 

@@ -18,13 +18,20 @@ inline std::string feedLink(const std::string& target) {
 // the program's link, `digests` the digest segment.
 inline std::string feedPage(const std::string& version,
                             const std::string& programTarget = "https%3A//pan.example.com/s%3Fid%3Dprog123",
-                            const std::string& digests = std::string("program=") + kDigestA +
-                                                         "!Kavrin1=" + kDigestB + "!Zeldor1=ABC!Zeldor2=" + kDigestC) {
+                            const std::string& digests = std::string("program=") + kDigestA + "!Kavrin1=" + kDigestB +
+                                                         "!Zeldor1=ABC!Zeldor2=" + kDigestC) {
   return "<html><script>window.data = \"<p>\\u5c9a\\u821f\\u5de5\\u5177\\u7bb1</p>"
-         "箱【" + version + "!" + feedLink(programTarget) + "】号【\\u4fee\\u590d\\u4e86\\u95ee\\u9898】号 "
-         "音【" + feedLink("kav9-2.3.0") + "】音 "
-         "格【" + feedLink("zel1") + "】格 式【" + feedLink("zel2-4.5.6") + "】式 "
-         "验【" + digests + "】验\";</script></html>";
+         "箱【" +
+         version + "!" + feedLink(programTarget) +
+         "】号【\\u4fee\\u590d\\u4e86\\u95ee\\u9898】号 "
+         "音【" +
+         feedLink("kav9-2.3.0") +
+         "】音 "
+         "格【" +
+         feedLink("zel1") + "】格 式【" + feedLink("zel2-4.5.6") +
+         "】式 "
+         "验【" +
+         digests + "】验\";</script></html>";
 }
 
 }  // namespace lz::test

@@ -1,9 +1,8 @@
-#include "net/VersionFeed.h"
-
 #include <gtest/gtest.h>
 
 #include "MemorySettingsStore.h"
 #include "VersionFeedPage.h"
+#include "net/VersionFeed.h"
 
 namespace lz {
 namespace {
@@ -32,11 +31,20 @@ TEST(VersionComparison, NumbersPartByPartAndNonVersionsNeverNewer) {
     bool newer;
   };
   const Case cases[] = {
-      {"1.0.1.8", "1.0.1.7", true},   {"1.0.1.7", "1.0.1.7", false}, {"1.1", "1.0.1.7", true},
-      {"1.0.1.10", "1.0.2.0", false}, {"1.0.2.0", "1.0.1.10", true}, {"1.0.1.7.0", "1.0.1.7", false},
-      {"2", "1.9.9.9", true},         {" 1.0.1.8 ", "1.0.1.7", true}, {"", "1.0.1.7", false},
-      {"abc", "1.0.1.7", false},      {"1..8", "1.0.1.7", false},     {"v2.0", "1.0.1.7", false},
-      {"1.0.1.8beta", "1.0.1.7", false}, {"99999999999999999999", "1", false},
+      {"1.0.1.8", "1.0.1.7", true},
+      {"1.0.1.7", "1.0.1.7", false},
+      {"1.1", "1.0.1.7", true},
+      {"1.0.1.10", "1.0.2.0", false},
+      {"1.0.2.0", "1.0.1.10", true},
+      {"1.0.1.7.0", "1.0.1.7", false},
+      {"2", "1.9.9.9", true},
+      {" 1.0.1.8 ", "1.0.1.7", true},
+      {"", "1.0.1.7", false},
+      {"abc", "1.0.1.7", false},
+      {"1..8", "1.0.1.7", false},
+      {"v2.0", "1.0.1.7", false},
+      {"1.0.1.8beta", "1.0.1.7", false},
+      {"99999999999999999999", "1", false},
   };
   for (const auto& c : cases) EXPECT_EQ(isNewerVersion(c.candidate, c.running), c.newer) << c.candidate;
 }

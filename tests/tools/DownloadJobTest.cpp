@@ -1,6 +1,5 @@
-#include "tools/DownloadJob.h"
-
 #include "DownloadFixture.h"
+#include "tools/DownloadJob.h"
 
 namespace lz {
 namespace {
@@ -70,8 +69,16 @@ TEST_F(DownloadJobTest, AFailingGroupStopsTheJob) {
          return page;
        },
        false},
-      {"no digest published", [&] { return publish("Zeldor2.zip", {{"x", "y"}}, false); }, false},
-      {"an archive that climbs out of its folder", [&] { return publish("Zeldor2.zip", {{"../evil", "y"}}); }, true},
+      {"no digest published",
+       [&] {
+         return publish("Zeldor2.zip", {{"x", "y"}}, false);
+       },
+       false},
+      {"an archive that climbs out of its folder",
+       [&] {
+         return publish("Zeldor2.zip", {{"../evil", "y"}});
+       },
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -81,7 +88,8 @@ TEST_F(DownloadJobTest, AFailingGroupStopsTheJob) {
     EXPECT_EQ(observer.headlines.back(), kDownloadFailedHeadline);
     EXPECT_EQ(fs::exists(runDir / "file/Zeldor2.zip"), c.archiveStays);
     EXPECT_FALSE(fs::exists(runDir / "file/evil"));
-    EXPECT_EQ(std::count(observer.headlines.begin(), observer.headlines.end(), "初次运行需要下载3组数据 第3组完成："), 0)
+    EXPECT_EQ(std::count(observer.headlines.begin(), observer.headlines.end(), "初次运行需要下载3组数据 第3组完成："),
+              0)
         << "the third group is not started";
     fs::remove(runDir / "file/Zeldor2.zip");
   }

@@ -1,10 +1,9 @@
-#include "tools/DownloadWindow.h"
-
 #include <QLabel>
 #include <QTest>
 
 #include "DownloadFixture.h"
 #include "platform/fake/FakeUi.h"
+#include "tools/DownloadWindow.h"
 
 namespace lz {
 namespace {

@@ -1,12 +1,10 @@
-#include "tools/SafeUnzip.h"
-
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "../net/LocalServer.h"
 #include "ZipBuilder.h"
 #include "platform/TextCodec.h"
+#include "tools/SafeUnzip.h"
 
 namespace lz {
 namespace {
@@ -42,9 +40,9 @@ TEST_F(SafeUnzipTest, UnpacksNamesFoldersAndModes) {
   }
   ASSERT_EQ(SafeUnzip(archive, target), 1);
 
-  EXPECT_EQ(tree(target), (std::vector<std::string>{"bin", "bin/tool", "empty", "readme.txt", "win", "win/sub",
-                                                    "win/sub/file.txt", "图片", "图片/标志.txt", "数据",
-                                                    "数据/说明.txt"}));
+  EXPECT_EQ(tree(target),
+            (std::vector<std::string>{"bin", "bin/tool", "empty", "readme.txt", "win", "win/sub", "win/sub/file.txt",
+                                      "图片", "图片/标志.txt", "数据", "数据/说明.txt"}));
   EXPECT_EQ(test::readFile(target / "readme.txt"), "stored text");
   EXPECT_EQ(test::readFile(target / "bin/tool"), std::string(5000, 'x'));
   EXPECT_EQ(test::readFile(target / "数据/说明.txt"), "gb name");
@@ -71,9 +69,9 @@ TEST_F(SafeUnzipTest, RefusesArchivesReachingOutsideTheTarget) {
     std::string entry;
   };
   const Case cases[] = {
-      {"zip-slip.zip", ""},        {"zip-slip-win.zip", ""}, {"", sandbox},       {"", "ok/../../x.txt"},
-      {"", "..\\..\\x.txt"},       {"", "/tmp/abs.txt"},     {"", "C:/x.txt"},     {"", "c:x.txt"},
-      {"", "\\\\server\\share\\x"},
+      {"zip-slip.zip", ""},   {"zip-slip-win.zip", ""}, {"", sandbox},
+      {"", "ok/../../x.txt"}, {"", "..\\..\\x.txt"},    {"", "/tmp/abs.txt"},
+      {"", "C:/x.txt"},       {"", "c:x.txt"},          {"", "\\\\server\\share\\x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.archive + c.entry);

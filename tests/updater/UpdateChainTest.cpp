@@ -8,11 +8,11 @@
 #include "../net/VersionFeedPage.h"
 #include "../tools/ZipBuilder.h"
 #include "net/FileDigest.h"
+#include "net/IniSettingsStore.h"
 #include "net/VersionCheck.h"
 #include "platform/Ui.h"
 #include "platform/fake/FakeProcesses.h"
 #include "tools/DownloadJob.h"
-#include "net/IniSettingsStore.h"
 #include "updater/UpdateWorker.h"
 
 namespace lz {
@@ -52,9 +52,11 @@ TEST(UpdateChain, FeedThenUpdaterThenSiblingToolDownload) {
   test::writeFile(root / "program.html", escapedLink(server.https("/files/program.bin")));
   test::writeFile(root / "zel1", escapedLink(server.https("/files/Zeldor1.zip")));
   test::writeFile(root / "zel2", escapedLink(server.https("/files/Zeldor2.zip")));
-  const std::string digests = "program=" + sha256HexOfFile(root / "program.bin") + "!Zeldor1=" +
-                              sha256HexOfFile(root / "Zeldor1.zip") + "!Zeldor2=" + sha256HexOfFile(root / "Zeldor2.zip");
-  const std::string programTarget = "http%3A//127.0.0.1%3A" + std::to_string(server.httpPort) + "/page%3Fid%3Dprogram.html";
+  const std::string digests = "program=" + sha256HexOfFile(root / "program.bin") +
+                              "!Zeldor1=" + sha256HexOfFile(root / "Zeldor1.zip") +
+                              "!Zeldor2=" + sha256HexOfFile(root / "Zeldor2.zip");
+  const std::string programTarget =
+      "http%3A//127.0.0.1%3A" + std::to_string(server.httpPort) + "/page%3Fid%3Dprogram.html";
   test::writeFile(root / "feed.html", test::feedPage("1.0.2.0", programTarget, digests));
 
   test::TempDir base;
@@ -86,8 +88,8 @@ TEST(UpdateChain, FeedThenUpdaterThenSiblingToolDownload) {
   EXPECT_EQ(test::readFile(base / "file/Zeldor/Zeldor.exe"), "converter");
   EXPECT_EQ(test::readFile(base / "file/Zeldor/codecs/x.bin"), "codec");
 
-  EXPECT_EQ(host.seen, (std::vector<std::string>{"岚舟文件工具箱(1.0.1.7)", "发现【lanzhou-toolbox】有新版本:1.0.2.0", "end",
-                                                 "程序已经更新完毕,版本号【1.0.2.0】，是否启动程序？"}));
+  EXPECT_EQ(host.seen, (std::vector<std::string>{"岚舟文件工具箱(1.0.1.7)", "发现【lanzhou-toolbox】有新版本:1.0.2.0",
+                                                 "end", "程序已经更新完毕,版本号【1.0.2.0】，是否启动程序？"}));
 }
 
 }  // namespace

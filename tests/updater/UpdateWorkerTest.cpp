@@ -1,5 +1,3 @@
-#include "updater/UpdateWorker.h"
-
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -10,6 +8,7 @@
 #include "net/FileDigest.h"
 #include "platform/Ui.h"
 #include "platform/fake/FakeProcesses.h"
+#include "updater/UpdateWorker.h"
 
 namespace lz {
 namespace {
@@ -58,7 +57,8 @@ class UpdaterTest : public ::testing::Test {
     test::writeFile(s_served->path() / "program.html", "<a data-url=\"" + escaped + "\">");
 
     test::writeFile(base / "lanzhou-toolbox", "old program");
-    for (const char* folder : {"doziz", "dedud", "resizer", "other"}) test::writeFile(base / "file" / folder / "x", "tool");
+    for (const char* folder : {"doziz", "dedud", "resizer", "other"})
+      test::writeFile(base / "file" / folder / "x", "tool");
     settings.write("banbenxinxi", "name", "lanzhou-toolbox");
     settings.write("banbenxinxi", "url", s_server->http("/files/program.html"));
     settings.write("banbenxinxi", "num", "1.0.1.8");
@@ -133,7 +133,8 @@ TEST_F(UpdaterTest, ARetryFirstRefreshesTheValuesFromTheFeed) {
   host.answers = {kAnswerOk, kAnswerCancel};
   run();
 
-  EXPECT_EQ(host.questions, (std::vector<std::string>{kFailedQuestion, "提示 程序已经更新完毕,版本号【1.0.2.0】，是否启动程序？"}));
+  EXPECT_EQ(host.questions,
+            (std::vector<std::string>{kFailedQuestion, "提示 程序已经更新完毕,版本号【1.0.2.0】，是否启动程序？"}));
   EXPECT_EQ(settings.read("banbenxinxi", "name"), kShippedProgramName);
   EXPECT_EQ(test::readFile(base / kShippedProgramName), test::readFile(s_served->path() / "new-program"));
   EXPECT_TRUE(processes.started.empty());

@@ -1,5 +1,3 @@
-#include "updater/UpdaterWindow.h"
-
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -12,6 +10,7 @@
 #include "platform/fake/FakeProcesses.h"
 #include "platform/fake/FakeUi.h"
 #include "updater/UpdaterDeployment.h"
+#include "updater/UpdaterWindow.h"
 
 namespace lz {
 namespace {
@@ -24,7 +23,8 @@ TEST(UpdaterWindow, EndsTheToolsUpdatesAndAsksFromTheWindowThread) {
   ASSERT_TRUE(server.ready());
   if (!server.tlsReady()) GTEST_SKIP() << "no openssl tool to make a test CA";
   test::writeFile(served / "new", "new program");
-  test::writeFile(served / "page.html", "\"https:\\/\\/127.0.0.1:" + std::to_string(server.httpsPort) + "\\/files\\/new\"");
+  test::writeFile(served / "page.html",
+                  "\"https:\\/\\/127.0.0.1:" + std::to_string(server.httpsPort) + "\\/files\\/new\"");
 
   test::TempDir base;
   test::writeFile(base / "lanzhou-toolbox", "old program");
