@@ -1,1 +1,8 @@
-# Files of the tools module.
+target_sources(lz_core PRIVATE
+  tools/DownloadJob.cpp
+  tools/SafeUnzip.cpp
+)
+
+target_sources(lz_gui PRIVATE
+  tools/DownloadWindow.cpp
+)

@@ -1,0 +1,142 @@
+#include "net/Downloader.h"
+
+#include <chrono>
+#include <cstdio>
+#include <limits>
+
+#include "net/CurlHandle.h"
+#include "net/HttpClient.h"
+#include "net/TextOperations.h"
+#include "platform/Clock.h"
+#include "platform/TextCodec.h"
+
+namespace lz {
+namespace {
+
+constexpr const char* kDownloadAgent = "Mozilla/4.0(compatible; MSIE 6.0; Windows NT 5.0; MyIE2; .NET CLR 1.1.4322)";
+
+std::int32_t clampToInt32(std::int64_t value) {
+  return static_cast<std::int32_t>(std::min<std::int64_t>(value, std::numeric_limits<std::int32_t>::max()));
+}
+
+struct Transfer {
+  CURL* curl = nullptr;
+  const std::filesystem::path* path = nullptr;
+  const DownloadProgress* progress = nullptr;
+  std::function<std::int64_t()> nowMs;
+
+  std::FILE* file = nullptr;
+  bool openFailed = false;
+  bool writeFailed = false;
+  std::int64_t total = 0;
+  std::int64_t received = 0;
+  std::int64_t startMs = 0;
+
+  bool open() {
+    file = std::fopen(path->c_str(), "wb");
+    openFailed = file == nullptr;
+    startMs = nowMs();
+    return file != nullptr;
+  }
+
+  // True when the file was written completely and closed without error.
+  bool close() {
+    if (!file) return false;
+    const bool ok = std::fclose(file) == 0;
+    file = nullptr;
+    return ok;
+  }
+
+  void report() {
+    if (!*progress) return;
+    std::int64_t elapsed = nowMs() - startMs;
+    if (elapsed == 0) elapsed = 10;
+    (*progress)(clampToInt32(total), clampToInt32(received), clampToInt32(elapsed), clampToInt32(received));
+  }
+};
+
+std::size_t writeChunk(char* data, std::size_t size, std::size_t count, void* state) {
+  auto& transfer = *static_cast<Transfer*>(state);
+  const std::size_t bytes = size * count;
+  if (!transfer.file) {
+    if (!transfer.open()) return 0;
+    curl_off_t length = -1;
+    curl_easy_getinfo(transfer.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    transfer.total = length > 0 ? length : 0;
+  }
+  if (std::fwrite(data, 1, bytes, transfer.file) != bytes) {
+    transfer.writeFailed = true;
+    return 0;
+  }
+  transfer.received += static_cast<std::int64_t>(bytes);
+  transfer.report();
+  return bytes;
+}
+
+}  // namespace
+
+Downloader::Downloader(std::string caFile, Clock* clock) : m_caFile(std::move(caFile)), m_clock(clock) {}
+
+int Downloader::DownloadToFile(const std::string& url, const std::filesystem::path& file,
+                               const DownloadProgress& progress, const std::atomic<bool>* cancel) {
+  CurlHandle curl(url, m_caFile, cancel);
+  if (!curl) return kDownloadNoSession;
+  if (!hasAcceptedScheme(url)) return kDownloadUrlFailed;
+
+  Transfer transfer;
+  transfer.curl = curl.get();
+  transfer.path = &file;
+  transfer.progress = &progress;
+  transfer.nowMs = [this] {
+    if (m_clock) return m_clock->steadyMs();
+    return static_cast<std::int64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+  };
+
+  curl_easy_setopt(curl.get(), CURLOPT_USERAGENT, kDownloadAgent);
+  curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
+  // Sends "Accept-Encoding: gzip, deflate" and unpacks such a body, so the file holds the
+  // document itself.
+  curl_easy_setopt(curl.get(), CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+  curl_easy_setopt(curl.get(), CURLOPT_BUFFERSIZE, static_cast<long>(kChunkBytes));
+  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &writeChunk);
+  curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &transfer);
+  curl.addHeader("Accept: */*");
+  curl.addHeader("Accept-Language: zh-cn");
+  curl.addHeader("Pragma: no-cache");
+
+  const CURLcode code = curl.perform();
+  if (transfer.openFailed) return kDownloadFileFailed;
+  if (code != CURLE_OK) {
+    const bool started = transfer.file != nullptr;
+    transfer.close();
+    return started ? kDownloadReadFailed : kDownloadUrlFailed;
+  }
+  // An empty body still leaves an empty file behind.
+  if (!transfer.file && !transfer.open()) return kDownloadFileFailed;
+  return transfer.close() ? kDownloadDone : kDownloadReadFailed;
+}
+
+std::string FileAddressFromPage(const std::string& pageUrl, const std::string& caFile,
+                                const std::atomic<bool>* cancel) {
+  HttpRequestOptions options;
+  options.method = 0;
+  options.caFile = caFile;
+  options.cancel = cancel;
+  std::string address = "https" + CutBetween(HttpRequest(pageUrl, options), "https", "#引号");
+  std::erase(address, '\\');
+  return address;
+}
+
+std::string downloadRatioText(std::int64_t total, std::int64_t received) {
+  if (total <= 0) return numberToText(roundHalfAwayFromZero(static_cast<double>(received) / 1024.0, 2)) + "KB";
+  return numberToText(roundHalfAwayFromZero(static_cast<double>(received) / static_cast<double>(total) * 100.0, 2)) +
+         "%";
+}
+
+std::string downloadTimeText(std::int64_t elapsedMs) {
+  return numberToText(static_cast<double>(elapsedMs) / 1000.0) + "S";
+}
+
+}  // namespace lz

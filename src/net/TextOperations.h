@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Cutting pieces out of pages and feed texts. Texts are UTF-8; markers are matched as the
+// program's ANSI text (GB18030), whole characters only, so a trail byte of a double-byte
+// character never pairs with an ASCII marker.
+namespace lz {
+
+// The text strictly between the first `left` and the next `right` after it; empty when either
+// is missing. "#引号" in a marker stands for a double quote. `ignoreCase` folds ASCII letters.
+std::string CutBetween(std::string_view text, std::string_view left, std::string_view right, bool ignoreCase = false);
+
+// The text before the first `marker`; empty when it does not occur.
+std::string TextBeforeFirst(std::string_view text, std::string_view marker);
+// The text before, or after, the last `marker`; empty when it does not occur.
+std::string TextBeforeLast(std::string_view text, std::string_view marker);
+std::string TextAfterLast(std::string_view text, std::string_view marker);
+
+// Spaces and tabs removed at both ends.
+std::string trimBlanks(std::string_view text);
+// ASCII letters lower-cased, everything else unchanged.
+std::string asciiLower(std::string_view text);
+bool containsIgnoringCase(std::string_view text, std::string_view part);
+
+}  // namespace lz

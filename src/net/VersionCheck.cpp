@@ -1,0 +1,56 @@
+#include "net/VersionCheck.h"
+
+#include "net/HttpClient.h"
+#include "net/SettingsStore.h"
+#include "platform/Processes.h"
+#include "platform/Ui.h"
+
+namespace lz {
+namespace {
+
+bool startUpdater(const std::filesystem::path& runDir, Processes& processes) {
+  const auto updater = updaterPath(runDir);
+  return processes.startDetached({updater.string()}, updater.parent_path().string());
+}
+
+}  // namespace
+
+std::filesystem::path updaterPath(const std::filesystem::path& runDir) {
+  return runDir / "file" / "更新.exe";
+}
+
+void VersionCheck(const VersionCheckSetup& setup, SettingsStore& settings, Processes& processes,
+                  VersionCheckHost& host) {
+  host.showCaption(std::string(kProgramTitle) + "(" + setup.runningVersion + ")");
+  settings.write("banbenxinxi", "name", setup.executableName);
+
+  HttpRequestOptions options;
+  options.caFile = setup.caFile;
+  options.cancel = setup.cancel;
+  const std::string page = HttpRequest(setup.feedUrl, options);
+  if (page.empty()) return;
+  const auto values = ParseFeedPage(page);
+  if (!values) return;
+  StoreFeedValues(*values, settings);
+
+  if (!isNewerVersion(values->latestVersion, setup.runningVersion)) return;
+  const std::string question = "发现【" + setup.executableName + "】有新版本:" + values->latestVersion + "\r\n" +
+                               values->notes + "\r\n,是否更新？";
+  if (host.askToUpdate(question, kUpdateQuestionTitle) != kAnswerOk) return;
+  host.cleanUpForQuit();
+  if (startUpdater(setup.runDir, processes)) host.endProgram();
+}
+
+void UpdateButtonCheck(const VersionCheckSetup& setup, SettingsStore& settings, Ui& ui, Processes& processes,
+                       const std::function<void()>& endProgram) {
+  const std::string stored = settings.read("banbenxinxi", "num");
+  if (!isNewerVersion(stored, setup.runningVersion)) {
+    ui.messageBox(kUpToDateMessage);
+    return;
+  }
+  const std::string question = "发现【" + setup.executableName + "】有新版本" + stored + ",是否更新？";
+  if (ui.messageBox(question, kUpdateQuestionTitle, MessageButtons::OkCancel) != kAnswerOk) return;
+  if (startUpdater(setup.runDir, processes)) endProgram();
+}
+
+}  // namespace lz

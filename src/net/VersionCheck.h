@@ -1,0 +1,59 @@
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "net/VersionFeed.h"
+#include "version.h"
+
+namespace lz {
+
+class Processes;
+class SettingsStore;
+class Ui;
+
+inline constexpr const char* kProgramTitle = "岚舟文件工具箱";
+inline constexpr const char* kUpdateQuestionTitle = "提示";
+inline constexpr const char* kUpToDateMessage = "已经是最新版本！";
+
+struct VersionCheckSetup {
+  std::filesystem::path runDir;  // the directory of the running executable
+  std::string executableName;    // its file name, stored as banbenxinxi name
+  std::string runningVersion = kProgramVersion;
+  std::string feedUrl = kFeedPageUrl;
+  std::string caFile;                         // a CA bundle instead of the system's (tests)
+  const std::atomic<bool>* cancel = nullptr;  // abandons the fetch when set
+};
+
+// What the check needs of the program's windows. VersionCheck calls it from its worker
+// thread; an implementation carries each call over to the event loop.
+class VersionCheckHost {
+ public:
+  virtual ~VersionCheckHost() = default;
+  virtual void showCaption(const std::string& caption) = 0;
+  // Puts the main window on top for good and asks with OK and Cancel; waits for the answer.
+  virtual int askToUpdate(const std::string& text, const std::string& title) = 0;
+  // The clean-up of quitting: the packaged tools' processes ended, the sibling tools renamed back.
+  virtual void cleanUpForQuit() = 0;
+  // Ends the program with exit code 0.
+  virtual void endProgram() = 0;
+};
+
+// "file/更新.exe" under the run directory.
+std::filesystem::path updaterPath(const std::filesystem::path& runDir);
+
+// Once per start, on a worker thread: shows the running version in the caption, stores the
+// feed's values and, when the feed announces a newer version, offers the update. On OK the
+// program quits into the updater; when the updater cannot be started it keeps running.
+void VersionCheck(const VersionCheckSetup& setup, SettingsStore& settings, Processes& processes,
+                  VersionCheckHost& host);
+
+// The settings window's "检测更新": compares the stored feed version with the running one,
+// without going to the network. On OK starts the updater and calls `endProgram` (the
+// ordinary way out, so the main window's clean-up runs).
+void UpdateButtonCheck(const VersionCheckSetup& setup, SettingsStore& settings, Ui& ui, Processes& processes,
+                       const std::function<void()>& endProgram);
+
+}  // namespace lz

@@ -1,0 +1,114 @@
+#include "updater/UpdateWorker.h"
+
+#include "net/Downloader.h"
+#include "net/FileDigest.h"
+#include "net/HttpClient.h"
+#include "net/SettingsStore.h"
+#include "platform/Processes.h"
+#include "platform/Ui.h"
+
+namespace lz {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kQuestionTitle = "提示";
+
+bool cancelled(const UpdaterSetup& setup) {
+  return setup.cancel && setup.cancel->load();
+}
+
+// A name that stays inside the base directory: no folders, no "." or "..".
+bool isPlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+bool download(const UpdaterSetup& setup, const std::string& url, const fs::path& file, UpdaterHost& host) {
+  const std::string address = FileAddressFromPage(url, setup.caFile, setup.cancel);
+  Downloader downloader(setup.caFile);
+  const int code = downloader.DownloadToFile(
+      address, file,
+      [&host](std::int32_t total, std::int32_t received, std::int32_t elapsed, std::int32_t receivedNow) {
+        host.showProgress(receivedNow != 0, downloadRatioText(total, received), downloadTimeText(elapsed));
+      },
+      setup.cancel);
+  return code == kDownloadDone;
+}
+
+bool replaceProgram(const fs::path& download, const fs::path& program) {
+  std::error_code ec;
+  fs::permissions(download, fs::perms(0755), ec);
+  if (!ec) fs::rename(download, program, ec);
+  return !ec;
+}
+
+bool removeToolFolders(const fs::path& baseDir) {
+  bool removed = true;
+  for (const char* tool : kReplacedToolNames) {
+    std::error_code ec;
+    fs::remove_all(baseDir / "file" / tool, ec);
+    removed = removed && !ec;
+  }
+  return removed;
+}
+
+}  // namespace
+
+void endReplacedTools(Processes& processes) {
+  const auto running = processes.list();
+  for (const char* tool : kReplacedToolNames) {
+    const std::string exe = std::string(tool) + ".exe";
+    for (const auto& process : running) {
+      if (process.executableName == exe || process.executableName == tool) {
+        processes.terminate(process.pid);
+        break;
+      }
+    }
+  }
+}
+
+bool UpdateWorker(const UpdaterSetup& setup, SettingsStore& settings, UpdaterHost& host) {
+  const std::string name = settings.read("banbenxinxi", "name");
+  const std::string url = settings.read("banbenxinxi", "url");
+  const fs::path downloaded = setup.baseDir / "aa";
+  if (!download(setup, url, downloaded, host)) return false;
+  if (!matchesPublishedDigest(downloaded, kProgramDigestName, settings)) {
+    std::error_code ec;
+    fs::remove(downloaded, ec);
+    return false;
+  }
+  if (!isPlainFileName(name) || !replaceProgram(downloaded, setup.baseDir / name)) return false;
+  return removeToolFolders(setup.baseDir);
+}
+
+void refreshFeedValues(const UpdaterSetup& setup, SettingsStore& settings) {
+  HttpRequestOptions options;
+  options.caFile = setup.caFile;
+  options.cancel = setup.cancel;
+  const auto values = ParseFeedPage(HttpRequest(setup.feedUrl, options));
+  if (!values) return;
+  settings.write("banbenxinxi", "num", values->latestVersion);
+  settings.write("banbenxinxi", "url", values->programPage);
+  settings.write("banbenxinxi", "name", kShippedProgramName);
+  for (const auto& [digestName, digest] : values->digests)
+    if (digestName == kProgramDigestName) settings.write(kDigestSection, digestName, digest);
+}
+
+void RunUpdater(const UpdaterSetup& setup, SettingsStore& settings, Processes& processes, UpdaterHost& host) {
+  while (!cancelled(setup)) {
+    const std::string version = settings.read("banbenxinxi", "num");
+    if (UpdateWorker(setup, settings, host)) {
+      const std::string question = "程序已经更新完毕,版本号【" + version + "】，是否启动程序？";
+      if (host.ask(question, kQuestionTitle) == kAnswerOk) {
+        const fs::path program = setup.baseDir / settings.read("banbenxinxi", "name");
+        processes.startDetached({program.string()}, setup.baseDir.string());
+      }
+      return;
+    }
+    if (cancelled(setup) || host.ask("程序升级失败，是否再试一次？", kQuestionTitle) != kAnswerOk) return;
+    refreshFeedValues(setup, settings);
+  }
+}
+
+}  // namespace lz

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <filesystem>
+#include <string>
+
+#include "net/VersionFeed.h"
+
+namespace lz {
+
+class Processes;
+class SettingsStore;
+
+// The packaged tools whose folders the new version unpacks afresh; their processes are ended
+// first so the folders can go.
+inline constexpr std::array<const char*, 3> kReplacedToolNames = {"doziz", "dedud", "resizer"};
+
+struct UpdaterSetup {
+  std::filesystem::path baseDir;  // the main program's run directory (the updater lives in its "file/")
+  std::string feedUrl = kFeedPageUrl;
+  std::string caFile;  // a CA bundle instead of the system's (tests)
+  const std::atomic<bool>* cancel = nullptr;
+};
+
+// What the updater shows. Called on its worker thread; an implementation carries the calls over
+// to the window's thread.
+class UpdaterHost {
+ public:
+  virtual ~UpdaterHost() = default;
+  virtual void showProgress(bool captionsVisible, const std::string& ratio, const std::string& time) = 0;
+  // Asks with OK and Cancel and waits for the answer.
+  virtual int ask(const std::string& text, const std::string& title) = 0;
+};
+
+// Ends one running process of each of "doziz.exe", "dedud.exe" and "resizer.exe".
+void endReplacedTools(Processes& processes);
+
+// One attempt: downloads the program named by banbenxinxi url into "aa", checks it against the
+// published digest, puts it in place of banbenxinxi name (execute bit set, renamed over the old
+// one in a single step) and removes the three tool folders. True only when all of it worked.
+// A download with a wrong or missing digest is deleted; otherwise "aa" stays when the program
+// could not be replaced.
+bool UpdateWorker(const UpdaterSetup& setup, SettingsStore& settings, UpdaterHost& host);
+
+// Fetches the feed again and stores num, url and the shipped program name, and the program's
+// digest; leaves everything as it was when the feed gives no program version and link.
+void refreshFeedValues(const UpdaterSetup& setup, SettingsStore& settings);
+
+// The updater's whole run: attempts, the completion question (starting the new program on OK)
+// or the retry question (refreshing the feed values before each retry). Returns when the
+// updater should end.
+void RunUpdater(const UpdaterSetup& setup, SettingsStore& settings, Processes& processes, UpdaterHost& host);
+
+}  // namespace lz
