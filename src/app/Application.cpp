@@ -15,6 +15,8 @@
 
 #include "app/SingleInstance.h"
 #include "monitor/MonitorController.h"
+#include "net/IniSettingsStore.h"
+#include "net/VersionCheckThread.h"
 #include "platform/Hotkeys.h"
 #include "platform/SqliteRecordTable.h"
 #include "platform/Ui.h"
@@ -38,6 +40,7 @@
 #include "shell/Panel.h"
 #include "shell/PanelLabel.h"
 #include "shell/StylePictures.h"
+#include "updater/UpdaterDeployment.h"
 #include "workspace/FolderTabsController.h"
 #include "workspace/Workspace.h"
 #include "workspace/WorkspaceController.h"
@@ -94,6 +97,7 @@ bool Application::start() {
   createTrayIcon();
   m_window->itemList()->setMode(ItemListView::Mode::Icon);
   placeDesktopShortcut();
+  startVersionCheck();
   registerMainHotkeys();
   startMouseWatch();
   connectPanelControls();
@@ -139,6 +143,7 @@ void Application::deploy() {
   m_window->applyColourStyle(m_state.styleIndex);
   QDir(m_runDir).mkpath(QStringLiteral("file"));
   openTables();
+  deployUpdater(toPath(m_runDir));
   ensureChimeFile(toPath(m_runDir) / "file" / "clock.wav");
   createWorkspace();
   m_workspace->workspace().fillItemList();
@@ -227,6 +232,23 @@ void Application::startMouseWatch() {
   m_mouseWatch->start([this](int code, int state, int x, int y) { m_panel->onMouseButton(code, state, x, y); });
 }
 
+void Application::startVersionCheck() {
+  m_settingsStore = std::make_unique<IniSettingsStore>(*m_settings);
+  VersionCheckSetup check;
+  check.runDir = toPath(m_runDir);
+  check.executableName = toPath(QCoreApplication::applicationFilePath()).filename().string();
+  VersionCheckHooks hooks;
+  hooks.ask = [this](const std::string& text, const std::string& title) {
+    m_window->setTopmost(true);
+    DialogGuard guard(m_state);
+    return m_platform.ui->messageBox(text, title, MessageButtons::OkCancel);
+  };
+  hooks.cleanUpForQuit = [this] { cleanUpForQuit(); };
+  hooks.endProgram = [this] { quit(); };
+  m_versionCheck = std::make_unique<VersionCheckThread>(*m_window, check, *m_settingsStore, *m_processes, *m_ui,
+                                                        std::move(hooks));
+}
+
 void Application::connectPanelControls() {
   auto onItem = [this](const char* menu, const char* text, auto handler) {
     connect(m_window->menuAction(menu, QString::fromUtf8(text)), &QAction::triggered, this, handler);
@@ -274,9 +296,14 @@ void Application::loadAvatar(const QString& path) {
   m_window->label("AvatarPicture")->setPixmap(picture);
 }
 
+void Application::cleanUpForQuit() {
+  runToolCleanup(m_toolLists, *m_processes);
+  m_monitor->close();
+}
+
 void Application::quit() {
   m_windowTimer.stop();
-  m_monitor->close();
+  cleanUpForQuit();
   m_window->hide();
   QCoreApplication::quit();
 }

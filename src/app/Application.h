@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/AppState.h"
+#include "app/ToolCleanup.h"
 #include "platform/Platform.h"
 #include "shell/HotkeyDispatch.h"
 
@@ -14,6 +15,8 @@ class QSystemTrayIcon;
 namespace lz {
 
 class IniFile;
+class IniSettingsStore;
+class VersionCheckThread;
 class FolderTabsController;
 class LinuxClock;
 class LinuxFileIcons;
@@ -60,16 +63,19 @@ class Application : public QObject {
   void placeDesktopShortcut();
   void registerMainHotkeys();
   void startMouseWatch();
+  void startVersionCheck();
   void connectPanelControls();
 
   void onWindowTimer();
   void chooseAvatar();
   void loadAvatar(const QString& path);
+  void cleanUpForQuit();
   void quit();
   void runHotkeyAction(HotkeyAction action);
 
   QString m_runDir;
   AppState m_state;
+  ToolLists m_toolLists;
   std::unique_ptr<LinuxClock> m_clock;
   std::unique_ptr<LinuxProcesses> m_processes;
   std::unique_ptr<LinuxShell> m_shell;
@@ -91,7 +97,10 @@ class Application : public QObject {
   QSystemTrayIcon* m_tray = nullptr;
   std::unique_ptr<WorkspaceController> m_workspace;
   std::unique_ptr<FolderTabsController> m_folders;
-  // Declared last: destroyed first, while the state and the ports it uses still exist.
+  // Declared last: destroyed first, while the state, the settings and the ports they use
+  // still exist.
+  std::unique_ptr<IniSettingsStore> m_settingsStore;
+  std::unique_ptr<VersionCheckThread> m_versionCheck;
   std::unique_ptr<MonitorController> m_monitor;
   HotkeyDispatcher m_hotkeyDispatcher;
 };

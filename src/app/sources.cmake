@@ -1,3 +1,7 @@
+target_sources(lz_core PRIVATE
+  app/ToolCleanup.cpp
+)
+
 target_sources(lz_gui PRIVATE
   app/Application.cpp
   app/SingleInstance.cpp
