@@ -1,1 +1,8 @@
 # Files of the actions module.
+target_sources(lz_core PRIVATE
+  actions/Placeholder.cpp
+)
+
+target_sources(lz_gui PRIVATE
+  actions/PlaceholderBinding.cpp
+)

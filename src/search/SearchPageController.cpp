@@ -1,0 +1,151 @@
+#include "search/SearchPageController.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+
+#include "actions/PlaceholderBinding.h"
+#include "platform/Platform.h"
+#include "search/SearchPage.h"
+
+namespace lz {
+namespace {
+
+// The bytes of a path whose name is not valid UTF-8, or that holds control characters, are
+// kept beside the readable text shown for it.
+constexpr int kRawPathRole = Qt::UserRole + 1;
+
+QByteArray bytesOf(const std::string& text) { return QByteArray(text.data(), static_cast<qsizetype>(text.size())); }
+
+QString readableText(const std::string& path) {
+  QString text = QFile::decodeName(bytesOf(path));
+  for (QChar& c : text)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f) c = QChar::ReplacementCharacter;
+  return text;
+}
+
+}  // namespace
+
+SearchPageController::SearchPageController(QWidget& mainWindow, Platform& platform, DialogScopeFactory dialogs)
+    : QObject(&mainWindow),
+      m_nameEdit(mainWindow.findChild<QLineEdit*>("SearchNameEdit")),
+      m_startButton(mainWindow.findChild<QPushButton*>("SearchStartButton")),
+      m_stopButton(mainWindow.findChild<QPushButton*>("SearchStopButton")),
+      m_scopeCombo(mainWindow.findChild<QComboBox*>("SearchScopeCombo")),
+      m_resultList(mainWindow.findChild<QListWidget*>("SearchResultList")),
+      m_dialogs(dialogs) {
+  FileSearch::Callbacks callbacks;
+  // Called on worker threads: hand everything to the event loop.
+  callbacks.results = [this](std::uint64_t run, std::vector<std::string> paths) {
+    QMetaObject::invokeMethod(
+        this, [this, run, paths = std::move(paths)] { appendResults(run, paths); }, Qt::QueuedConnection);
+  };
+  callbacks.finished = [this](std::uint64_t run) {
+    QMetaObject::invokeMethod(this, [this, run] { m_page->finished(run); }, Qt::QueuedConnection);
+  };
+  m_page = std::make_unique<SearchPage>(*platform.ui, *platform.shell, std::move(callbacks), std::move(dialogs));
+
+  m_placeholder = new PlaceholderBinding(m_nameEdit, kSearchNamePlaceholder, QColor(192, 192, 192), this);
+  if (m_startButton) connect(m_startButton, &QPushButton::clicked, this, &SearchPageController::startSearch);
+  if (m_stopButton) connect(m_stopButton, &QPushButton::clicked, this, &SearchPageController::stopSearch);
+  if (m_nameEdit)
+    connect(m_nameEdit, &QLineEdit::returnPressed, this, [this] {
+      startSearch();
+      if (m_resultList) m_resultList->setFocus();
+    });
+  if (m_resultList) {
+    // Many thousands of rows stay quick to add and scroll when every row has one height.
+    m_resultList->setUniformItemSizes(true);
+    m_resultList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_resultList, &QListWidget::customContextMenuRequested, this, &SearchPageController::showResultMenu);
+  }
+  buildResultMenu();
+  fillScope();
+}
+
+SearchPageController::~SearchPageController() = default;
+
+void SearchPageController::buildResultMenu() {
+  m_resultMenu = new QMenu(m_resultList);
+  m_resultMenu->setObjectName("SearchResultMenu");
+  connect(m_resultMenu->addAction(QStringLiteral("运行该文件(&R)")), &QAction::triggered, this, [this] {
+    if (auto path = selectedPath(); !path.empty()) m_page->runFile(path);
+  });
+  connect(m_resultMenu->addAction(QStringLiteral("复制全路径名(&C)")), &QAction::triggered, this, [this] {
+    if (auto path = selectedPath(); !path.empty()) QGuiApplication::clipboard()->setText(QFile::decodeName(bytesOf(path)));
+  });
+  connect(m_resultMenu->addAction(QStringLiteral("打开文件所在目录(&A)")), &QAction::triggered, this, [this] {
+    if (auto path = selectedPath(); !path.empty()) m_page->openContainingFolder(path);
+  });
+  connect(m_resultMenu, &QMenu::aboutToShow, this, [this] { m_menuScope = openDialogScope(m_dialogs); });
+  connect(m_resultMenu, &QMenu::aboutToHide, this, [this] { m_menuScope.reset(); });
+}
+
+void SearchPageController::fillScope() {
+  if (!m_scopeCombo) return;
+  m_scopeCombo->clear();
+  for (const auto& item : SearchPage::scopeItems(readMountTable()))
+    m_scopeCombo->addItem(QFile::decodeName(bytesOf(item)), bytesOf(item));
+  m_scopeCombo->setCurrentIndex(0);
+}
+
+std::vector<std::string> SearchPageController::scopeItems() const {
+  std::vector<std::string> items;
+  if (!m_scopeCombo) return items;
+  for (int i = 0; i < m_scopeCombo->count(); ++i) {
+    const QVariant raw = m_scopeCombo->itemData(i);
+    items.push_back(raw.isValid() ? raw.toByteArray().toStdString()
+                                  : QFile::encodeName(m_scopeCombo->itemText(i)).toStdString());
+  }
+  return items;
+}
+
+void SearchPageController::startSearch() {
+  if (!m_nameEdit) return;
+  // Taking the focus removes the hint, exactly as clicking into the box does.
+  m_nameEdit->setFocus();
+  m_placeholder->applyFocusIn();
+  const std::string text = m_nameEdit->text().toStdString();
+  const int selected = m_scopeCombo ? m_scopeCombo->currentIndex() : 0;
+  if (!m_page->start(text, selected, scopeItems())) return;
+  if (m_resultList) {
+    m_resultList->setFocus();
+    m_resultList->clear();
+  }
+}
+
+void SearchPageController::stopSearch() { m_page->stop(); }
+
+void SearchPageController::appendResults(std::uint64_t run, const std::vector<std::string>& paths) {
+  if (!m_resultList || !m_page->accepts(run)) return;
+  QStringList texts;
+  texts.reserve(static_cast<qsizetype>(paths.size()));
+  for (const auto& path : paths) texts << readableText(path);
+  const int first = m_resultList->count();
+  m_resultList->addItems(texts);
+  for (int i = 0; i < texts.size(); ++i) {
+    const std::string& path = paths[static_cast<std::size_t>(i)];
+    if (QFile::encodeName(texts[i]).toStdString() != path)
+      m_resultList->item(first + i)->setData(kRawPathRole, bytesOf(path));
+  }
+}
+
+std::string SearchPageController::selectedPath() const {
+  if (!m_resultList) return {};
+  const auto selected = m_resultList->selectedItems();
+  if (selected.isEmpty()) return {};
+  const QVariant raw = selected.first()->data(kRawPathRole);
+  return raw.isValid() ? raw.toByteArray().toStdString() : QFile::encodeName(selected.first()->text()).toStdString();
+}
+
+void SearchPageController::showResultMenu(const QPoint& position) {
+  if (!m_resultList || m_resultList->selectedItems().isEmpty()) return;
+  m_resultMenu->popup(m_resultList->viewport()->mapToGlobal(position));
+}
+
+}  // namespace lz

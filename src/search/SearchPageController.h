@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+#include "platform/DialogScope.h"
+
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPoint;
+class QPushButton;
+class QWidget;
+
+namespace lz {
+
+struct Platform;
+class PlaceholderBinding;
+class SearchPage;
+
+// Drives the search page of the main window: SearchNameEdit, SearchStartButton,
+// SearchStopButton, SearchScopeCombo and SearchResultList, found by object name.
+class SearchPageController : public QObject {
+  Q_OBJECT
+ public:
+  SearchPageController(QWidget& mainWindow, Platform& platform, DialogScopeFactory dialogs = {});
+  ~SearchPageController() override;
+
+  // Refills SearchScopeCombo; the main window calls it whenever the search page becomes current.
+  void fillScope();
+  void startSearch();
+  void stopSearch();
+
+  QMenu* resultMenu() const { return m_resultMenu; }
+
+ private:
+  void appendResults(std::uint64_t run, const std::vector<std::string>& paths);
+  void showResultMenu(const QPoint& position);
+  std::vector<std::string> scopeItems() const;
+  std::string selectedPath() const;
+  void buildResultMenu();
+
+  QPointer<QLineEdit> m_nameEdit;
+  QPointer<QPushButton> m_startButton;
+  QPointer<QPushButton> m_stopButton;
+  QPointer<QComboBox> m_scopeCombo;
+  QPointer<QListWidget> m_resultList;
+  QMenu* m_resultMenu = nullptr;
+  DialogScopeFactory m_dialogs;
+  DialogScope m_menuScope;
+  PlaceholderBinding* m_placeholder = nullptr;
+  std::unique_ptr<SearchPage> m_page;
+};
+
+}  // namespace lz
