@@ -1,6 +1,7 @@
 # Files of the actions module.
 target_sources(lz_core PRIVATE
   actions/Placeholder.cpp
+  actions/ShutdownTimer.cpp
 )
 
 target_sources(lz_gui PRIVATE
