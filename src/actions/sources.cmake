@@ -2,6 +2,8 @@
 target_sources(lz_core PRIVATE
   actions/Placeholder.cpp
   actions/ShutdownTimer.cpp
+  actions/VolumeControl.cpp
+  actions/WebSearch.cpp
 )
 
 target_sources(lz_gui PRIVATE
