@@ -9,3 +9,8 @@ target_sources(lz_core PRIVATE
 target_sources(lz_gui PRIVATE
   actions/PlaceholderBinding.cpp
 )
+
+# The speakers' mixer on ALSA.
+target_sources(lz_platform PRIVATE
+  platform/linux/LinuxMixer.cpp
+)
