@@ -8,6 +8,10 @@ target_sources(lz_core PRIVATE
 
 target_sources(lz_gui PRIVATE
   actions/PlaceholderBinding.cpp
+  actions/ShutdownController.cpp
+  actions/ShutdownWindow.cpp
+  actions/VolumeController.cpp
+  actions/WebSearchController.cpp
 )
 
 # The speakers' mixer on ALSA.

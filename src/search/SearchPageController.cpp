@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QPushButton>
+#include <QAbstractButton>
 
 #include "actions/PlaceholderBinding.h"
 #include "platform/Platform.h"
@@ -34,8 +34,8 @@ QString readableText(const std::string& path) {
 SearchPageController::SearchPageController(QWidget& mainWindow, Platform& platform, DialogScopeFactory dialogs)
     : QObject(&mainWindow),
       m_nameEdit(mainWindow.findChild<QLineEdit*>("SearchNameEdit")),
-      m_startButton(mainWindow.findChild<QPushButton*>("SearchStartButton")),
-      m_stopButton(mainWindow.findChild<QPushButton*>("SearchStopButton")),
+      m_startButton(mainWindow.findChild<QAbstractButton*>("SearchStartButton")),
+      m_stopButton(mainWindow.findChild<QAbstractButton*>("SearchStopButton")),
       m_scopeCombo(mainWindow.findChild<QComboBox*>("SearchScopeCombo")),
       m_resultList(mainWindow.findChild<QListWidget*>("SearchResultList")),
       m_dialogs(dialogs) {
@@ -51,8 +51,8 @@ SearchPageController::SearchPageController(QWidget& mainWindow, Platform& platfo
   m_page = std::make_unique<SearchPage>(*platform.ui, *platform.shell, std::move(callbacks), std::move(dialogs));
 
   m_placeholder = new PlaceholderBinding(m_nameEdit, kSearchNamePlaceholder, QColor(192, 192, 192), this);
-  if (m_startButton) connect(m_startButton, &QPushButton::clicked, this, &SearchPageController::startSearch);
-  if (m_stopButton) connect(m_stopButton, &QPushButton::clicked, this, &SearchPageController::stopSearch);
+  if (m_startButton) connect(m_startButton, &QAbstractButton::clicked, this, &SearchPageController::startSearch);
+  if (m_stopButton) connect(m_stopButton, &QAbstractButton::clicked, this, &SearchPageController::stopSearch);
   if (m_nameEdit)
     connect(m_nameEdit, &QLineEdit::returnPressed, this, [this] {
       startSearch();

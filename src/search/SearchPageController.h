@@ -11,7 +11,7 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPoint;
-class QPushButton;
+class QAbstractButton;
 class QWidget;
 
 namespace lz {
@@ -43,8 +43,8 @@ class SearchPageController : public QObject {
   void buildResultMenu();
 
   QPointer<QLineEdit> m_nameEdit;
-  QPointer<QPushButton> m_startButton;
-  QPointer<QPushButton> m_stopButton;
+  QPointer<QAbstractButton> m_startButton;
+  QPointer<QAbstractButton> m_stopButton;
   QPointer<QComboBox> m_scopeCombo;
   QPointer<QListWidget> m_resultList;
   QMenu* m_resultMenu = nullptr;
