@@ -25,9 +25,13 @@ constexpr int kFilesPerDirectory = 10;   // 200,000 files
 constexpr const char* kText = "report";  // every 100th file
 
 // Written with append, not "t" + to_string(n), which GCC 12 warns about wrongly (-Wrestrict).
-std::string numbered(const char* prefix, int n) { return std::string(prefix).append(std::to_string(n)); }
+std::string numbered(const char* prefix, int n) {
+  return std::string(prefix).append(std::to_string(n));
+}
 
-std::string treeRoot() { return (std::filesystem::temp_directory_path() / "lz-search-bench-tree").string(); }
+std::string treeRoot() {
+  return (std::filesystem::temp_directory_path() / "lz-search-bench-tree").string();
+}
 
 void writeFiles(const std::filesystem::path& directory, int& serial) {
   for (int i = 0; i < kFilesPerDirectory; ++i, ++serial) {

@@ -6,7 +6,7 @@
 namespace lz {
 
 PlaceholderBinding::PlaceholderBinding(QLineEdit* edit, std::string hint, QColor hintColour, QObject* parent)
-    : QObject(parent), m_edit(edit), m_rule(std::move(hint)), m_hintColour(hintColour) {
+    : QObject(parent), m_edit(edit), m_watched(edit), m_rule(std::move(hint)), m_hintColour(hintColour) {
   if (!m_edit) return;
   m_edit->installEventFilter(this);
   // The box starts out showing its hint, whatever text it was laid out with.
@@ -29,7 +29,8 @@ void PlaceholderBinding::applyFocusOut() {
 }
 
 bool PlaceholderBinding::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_edit) {
+  // While the edit is being destroyed it is no longer a QLineEdit and must not be touched.
+  if (watched == m_watched && qobject_cast<QLineEdit*>(watched)) {
     if (event->type() == QEvent::FocusIn) applyFocusIn();
     if (event->type() == QEvent::FocusOut) applyFocusOut();
   }

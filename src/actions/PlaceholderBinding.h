@@ -33,6 +33,7 @@ class PlaceholderBinding : public QObject {
   void show(const Placeholder::Look& look);
 
   QPointer<QLineEdit> m_edit;
+  const QObject* m_watched = nullptr;  // compared only: valid even while the edit is being destroyed
   Placeholder m_rule;
   QColor m_hintColour;
 };

@@ -46,6 +46,7 @@ ShutdownController::ShutdownController(QWidget& mainWindow, Platform& platform, 
   connect(m_pauseTimer, &QTimer::timeout, this, &ShutdownController::openCountdownWindow);
   if (m_button) connect(m_button, &QAbstractButton::clicked, this, &ShutdownController::openShutdownWindow);
   if (m_label) m_label->installEventFilter(this);
+  m_watchedLabel = m_label;
   refreshMainControls();
 }
 
@@ -55,7 +56,7 @@ ShutdownController::~ShutdownController() {
 }
 
 bool ShutdownController::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_label && event->type() == QEvent::MouseButtonPress &&
+  if (watched == m_watchedLabel && event->type() == QEvent::MouseButtonPress &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
     openShutdownWindow();
   return QObject::eventFilter(watched, event);

@@ -53,6 +53,7 @@ class ShutdownController : public QObject {
   QPointer<QWidget> m_mainWindow;
   QPointer<QAbstractButton> m_button;
   QPointer<QLabel> m_label;
+  const QObject* m_watchedLabel = nullptr;  // compared only: valid even while the label is being destroyed
   Ui& m_ui;
   DialogScopeFactory m_dialogs;
   std::function<void()> m_closeMainWindow;

@@ -55,7 +55,8 @@ std::string remainingTimeText(long long seconds) {
   const struct {
     long long value;
     const char* unit;
-  } parts[] = {{seconds / 86400, "天"}, {seconds % 86400 / 3600, "时"}, {seconds % 3600 / 60, "分"}, {seconds % 60, "秒"}};
+  } parts[] = {
+      {seconds / 86400, "天"}, {seconds % 86400 / 3600, "时"}, {seconds % 3600 / 60, "分"}, {seconds % 60, "秒"}};
   std::string text;
   for (const auto& part : parts)
     if (part.value != 0) text += std::to_string(part.value) + part.unit;
@@ -73,7 +74,9 @@ std::optional<int> parseTimeBox(std::string_view text) {
   return value;
 }
 
-long long secondsBetween(const DateTime& from, const DateTime& to) { return secondsOf(to) - secondsOf(from); }
+long long secondsBetween(const DateTime& from, const DateTime& to) {
+  return secondsOf(to) - secondsOf(from);
+}
 
 DateTime nextTimeOfDay(const DateTime& now, int hour, int minute, int second) {
   DateTime target{now.year, now.month, now.day, hour, minute, second};
@@ -106,7 +109,9 @@ ShutdownTimer::SetResult ShutdownTimer::set(const BoxTexts& texts) {
   return {true, Field::Hour, {}};
 }
 
-void ShutdownTimer::cancel() { m_phase = Phase::Idle; }
+void ShutdownTimer::cancel() {
+  m_phase = Phase::Idle;
+}
 
 void ShutdownTimer::shutDownNow(const std::function<void()>& closeMainWindow) {
   m_phase = Phase::Idle;

@@ -11,7 +11,9 @@ namespace {
 // A few refreshes a second keep a seconds display exact to the eye without busy timers.
 constexpr int kRefreshMs = 200;
 
-QString toQt(const std::string& text) { return QString::fromStdString(text); }
+QString toQt(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 }  // namespace
 
@@ -36,8 +38,8 @@ ShutdownWindow::ShutdownWindow(const ShutdownTimer& timer, QWidget* parent)
   m_remain->setGeometry(95, 102, 176, 32);
   m_remain->setAlignment(Qt::AlignCenter);
 
-  connect(addButton("ShutdownCancelButton", QStringLiteral("取消定时"), {24, 135, 88, 40}), &QPushButton::clicked,
-          this, &ShutdownWindow::cancelClicked);
+  connect(addButton("ShutdownCancelButton", QStringLiteral("取消定时"), {24, 135, 88, 40}), &QPushButton::clicked, this,
+          &ShutdownWindow::cancelClicked);
   connect(addButton("ShutdownSetButton", QStringLiteral("定时关机"), {148, 135, 88, 40}), &QPushButton::clicked, this,
           &ShutdownWindow::setClicked);
   connect(addButton("ShutdownNowButton", QStringLiteral("立即关机"), {272, 135, 88, 40}), &QPushButton::clicked, this,
@@ -83,7 +85,9 @@ void ShutdownWindow::resetBox(ShutdownTimer::Field field) {
   boxes[static_cast<int>(field)]->setText(QStringLiteral("0"));
 }
 
-void ShutdownWindow::refreshRemaining() { m_remain->setText(toQt(m_timer.remainLabelText())); }
+void ShutdownWindow::refreshRemaining() {
+  m_remain->setText(toQt(m_timer.remainLabelText()));
+}
 
 CountdownWindow::CountdownWindow(const ShutdownTimer& timer, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_timer(timer) {

@@ -32,8 +32,7 @@ Mixer& mixerOf(Platform& platform, std::unique_ptr<Mixer>& fallback) {
 
 VolumeController::VolumeController(QWidget& mainWindow, Platform& platform, const AppState& state)
     : QObject(&mainWindow), m_state(state), m_control(mixerOf(platform, m_noMixer)) {
-  if (platform.mixer)
-    platform.mixer->setChangeHandler([this](MixerChange change) { showBalloon(change); });
+  if (platform.mixer) platform.mixer->setChangeHandler([this](MixerChange change) { showBalloon(change); });
 }
 
 bool VolumeController::handleHotkey(int hotkeyId) {

@@ -7,7 +7,9 @@
 namespace lz {
 namespace {
 
-bool isSearchable(std::string_view text) { return !text.empty() && text != kWebSearchPlaceholder; }
+bool isSearchable(std::string_view text) {
+  return !text.empty() && text != kWebSearchPlaceholder;
+}
 
 }  // namespace
 
@@ -45,14 +47,18 @@ void WebSearch::iconPressed(std::string_view text) {
   if (isSearchable(text)) m_shell.open(iconSearchAddress(text));
 }
 
-void QuickLaunch::openTerminal() { m_processes.startDetached({"x-terminal-emulator"}); }
+void QuickLaunch::openTerminal() {
+  m_processes.startDetached({"x-terminal-emulator"});
+}
 
 void QuickLaunch::openCalculator() {
   for (const char* program : {"gnome-calculator", "kcalc", "mate-calc", "galculator", "qalculate-gtk"})
     if (m_processes.startDetached({program})) return;
 }
 
-void QuickLaunch::openFileManager() { m_shell.open("/"); }
+void QuickLaunch::openFileManager() {
+  m_shell.open("/");
+}
 
 void QuickLaunch::openBrowser() {
   if (m_state.useDefaultBrowser == "ture")

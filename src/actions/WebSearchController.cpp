@@ -20,13 +20,13 @@ WebSearchController::WebSearchController(QWidget& mainWindow, Platform& platform
   // The magnifier works only while the box holds something the user typed.
   if (m_icon) {
     m_icon->installEventFilter(this);
+    m_watchedIcon = m_icon;
     m_icon->setEnabled(m_edit && m_placeholder->rule().isRealText(m_edit->text().toStdString()));
     connect(m_placeholder, &PlaceholderBinding::focusGained, m_icon, [this] { m_icon->setEnabled(true); });
     connect(m_placeholder, &PlaceholderBinding::hintShown, m_icon, [this] { m_icon->setEnabled(false); });
   }
   if (m_edit)
-    connect(m_edit, &QLineEdit::returnPressed, this,
-            [this] { m_search.enterPressed(m_edit->text().toStdString()); });
+    connect(m_edit, &QLineEdit::returnPressed, this, [this] { m_search.enterPressed(m_edit->text().toStdString()); });
 
   connectButton(mainWindow, "CmdButton", &QuickLaunch::openTerminal);
   connectButton(mainWindow, "CalculatorButton", &QuickLaunch::openCalculator);
@@ -41,7 +41,7 @@ void WebSearchController::connectButton(QWidget& mainWindow, const char* objectN
 
 bool WebSearchController::eventFilter(QObject* watched, QEvent* event) {
   // The icon may be a picture label or a tool button: a left press is what counts.
-  if (watched == m_icon && m_edit && event->type() == QEvent::MouseButtonPress &&
+  if (watched == m_watchedIcon && m_icon && m_edit && event->type() == QEvent::MouseButtonPress &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && m_icon->isEnabled())
     m_search.iconPressed(m_edit->text().toStdString());
   return QObject::eventFilter(watched, event);

@@ -31,6 +31,7 @@ class WebSearchController : public QObject {
 
   QPointer<QLineEdit> m_edit;
   QPointer<QWidget> m_icon;
+  const QObject* m_watchedIcon = nullptr;  // compared only: valid even while the icon is being destroyed
   PlaceholderBinding* m_placeholder = nullptr;
   WebSearch m_search;
   QuickLaunch m_launch;

@@ -11,6 +11,8 @@ namespace lz {
 using DialogScope = std::shared_ptr<void>;
 using DialogScopeFactory = std::function<DialogScope()>;
 
-inline DialogScope openDialogScope(const DialogScopeFactory& factory) { return factory ? factory() : nullptr; }
+inline DialogScope openDialogScope(const DialogScopeFactory& factory) {
+  return factory ? factory() : nullptr;
+}
 
 }  // namespace lz

@@ -32,7 +32,9 @@ bool linksToDirectory(int dirFd, const char* name) {
   return fstatat(dirFd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool isDotOrDotDot(const char* name) { return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)); }
+bool isDotOrDotDot(const char* name) {
+  return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
 
 }  // namespace
 
@@ -98,8 +100,8 @@ void FileNameWalker::walkDirectory(int fd, int depth) {
     const std::size_t length = m_path.size();
     m_path += name;
     m_path += '/';
-    const int child = holdDirectory ? openat(dirFd, name.c_str(), kOpenDirectoryFlags)
-                                    : open(m_path.c_str(), kOpenDirectoryFlags);
+    const int child =
+        holdDirectory ? openat(dirFd, name.c_str(), kOpenDirectoryFlags) : open(m_path.c_str(), kOpenDirectoryFlags);
     struct stat st {};
     if (child >= 0 && fstat(child, &st) == 0 && st.st_dev == m_device && !isMountPointBelowRoot())
       walkDirectory(child, depth + 1);

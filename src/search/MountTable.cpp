@@ -9,7 +9,9 @@ namespace lz {
 namespace {
 
 // The kernel writes space, tab, newline and backslash in mount fields as \ooo.
-bool isOctalDigit(char c) { return c >= '0' && c <= '7'; }
+bool isOctalDigit(char c) {
+  return c >= '0' && c <= '7';
+}
 
 std::string decodeMountField(std::string_view field) {
   std::string result;
@@ -57,8 +59,8 @@ bool isLocalDiskFileSystem(std::string_view type) {
   // Block-device file systems a desktop user keeps files on. Everything else (proc, sysfs,
   // tmpfs, cgroup, overlay, nfs, cifs, sshfs, iso9660 discs, ...) is not a hard disk partition.
   static constexpr std::array<std::string_view, 17> kDiskTypes = {
-      "ext2",  "ext3",  "ext4", "xfs",   "btrfs", "f2fs",    "jfs",      "reiserfs", "nilfs2",
-      "bcachefs", "zfs", "vfat", "exfat", "ntfs", "ntfs3", "fuseblk", "hfsplus"};
+      "ext2",     "ext3", "ext4", "xfs",   "btrfs", "f2fs",  "jfs",     "reiserfs", "nilfs2",
+      "bcachefs", "zfs",  "vfat", "exfat", "ntfs",  "ntfs3", "fuseblk", "hfsplus"};
   return std::find(kDiskTypes.begin(), kDiskTypes.end(), type) != kDiskTypes.end();
 }
 

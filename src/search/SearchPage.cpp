@@ -62,9 +62,13 @@ void SearchPage::showMessage(const char* text) {
   }
 }
 
-void SearchPage::runFile(const std::string& path) { m_shell.open(path); }
+void SearchPage::runFile(const std::string& path) {
+  m_shell.open(path);
+}
 
-void SearchPage::openContainingFolder(const std::string& path) { m_shell.open(containingFolderOf(path)); }
+void SearchPage::openContainingFolder(const std::string& path) {
+  m_shell.open(containingFolderOf(path));
+}
 
 std::string containingFolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');

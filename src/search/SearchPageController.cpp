@@ -1,5 +1,6 @@
 #include "search/SearchPageController.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
@@ -7,7 +8,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QAbstractButton>
 
 #include "actions/PlaceholderBinding.h"
 #include "platform/Platform.h"
@@ -20,7 +20,9 @@ namespace {
 // kept beside the readable text shown for it.
 constexpr int kRawPathRole = Qt::UserRole + 1;
 
-QByteArray bytesOf(const std::string& text) { return QByteArray(text.data(), static_cast<qsizetype>(text.size())); }
+QByteArray bytesOf(const std::string& text) {
+  return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 QString readableText(const std::string& path) {
   QString text = QFile::decodeName(bytesOf(path));
@@ -46,7 +48,8 @@ SearchPageController::SearchPageController(QWidget& mainWindow, Platform& platfo
         this, [this, run, paths = std::move(paths)] { appendResults(run, paths); }, Qt::QueuedConnection);
   };
   callbacks.finished = [this](std::uint64_t run) {
-    QMetaObject::invokeMethod(this, [this, run] { m_page->finished(run); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, run] { m_page->finished(run); }, Qt::QueuedConnection);
   };
   m_page = std::make_unique<SearchPage>(*platform.ui, *platform.shell, std::move(callbacks), std::move(dialogs));
 
@@ -77,7 +80,8 @@ void SearchPageController::buildResultMenu() {
     if (auto path = selectedPath(); !path.empty()) m_page->runFile(path);
   });
   connect(m_resultMenu->addAction(QStringLiteral("复制全路径名(&C)")), &QAction::triggered, this, [this] {
-    if (auto path = selectedPath(); !path.empty()) QGuiApplication::clipboard()->setText(QFile::decodeName(bytesOf(path)));
+    if (auto path = selectedPath(); !path.empty())
+      QGuiApplication::clipboard()->setText(QFile::decodeName(bytesOf(path)));
   });
   connect(m_resultMenu->addAction(QStringLiteral("打开文件所在目录(&A)")), &QAction::triggered, this, [this] {
     if (auto path = selectedPath(); !path.empty()) m_page->openContainingFolder(path);
@@ -119,7 +123,9 @@ void SearchPageController::startSearch() {
   }
 }
 
-void SearchPageController::stopSearch() { m_page->stop(); }
+void SearchPageController::stopSearch() {
+  m_page->stop();
+}
 
 void SearchPageController::appendResults(std::uint64_t run, const std::vector<std::string>& paths) {
   if (!m_resultList || !m_page->accepts(run)) return;

@@ -122,7 +122,8 @@ TEST_F(ShutdownFixture, SetWatchCountDownAndShutDown) {
   shutdownButton->click();
   ASSERT_TRUE(controller.shutdownWindow());
   EXPECT_EQ(controller.shutdownWindow()->findChild<QLineEdit*>("ShutdownHourEdit")->text(), "23");
-  EXPECT_FALSE(controller.shutdownWindow()->findChild<QLabel*>("ShutdownRemainLabel")->isVisibleTo(controller.shutdownWindow()));
+  EXPECT_FALSE(
+      controller.shutdownWindow()->findChild<QLabel*>("ShutdownRemainLabel")->isVisibleTo(controller.shutdownWindow()));
 
   typeTime("23", "59", "0");
   click(controller.shutdownWindow(), "ShutdownSetButton");

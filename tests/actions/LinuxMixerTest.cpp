@@ -1,10 +1,12 @@
-#include "platform/linux/LinuxMixer.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+
 #include <cstdio>
 #include <string>
+
+#include "platform/linux/LinuxMixer.h"
 
 namespace lz {
 namespace {
@@ -51,3 +53,10 @@ TEST(LinuxMixer, TheDefaultDeviceReadsWithinItsRangeWhenThereIsOne) {
 
 }  // namespace
 }  // namespace lz
+
+// The mixer needs an event loop for its change events, not a display.
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,8 +1,7 @@
-#include "actions/ShutdownTimer.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "actions/ShutdownTimer.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeProcesses.h"
 
@@ -13,8 +12,9 @@ using ::testing::ElementsAre;
 using Argv = std::vector<std::string>;
 
 TEST(RemainingTimeText, NamesOnlyTheNonZeroParts) {
-  const std::pair<long long, const char*> cases[] = {
-      {3725, "1时2分5秒"}, {60, "1分"}, {0, ""}, {59, "59秒"}, {3600, "1时"}, {86400 + 61, "1天1分1秒"}, {86399, "23时59分59秒"}};
+  const std::pair<long long, const char*> cases[] = {{3725, "1时2分5秒"},    {60, "1分"},   {0, ""},
+                                                     {59, "59秒"},           {3600, "1时"}, {86400 + 61, "1天1分1秒"},
+                                                     {86399, "23时59分59秒"}};
   for (const auto& [seconds, text] : cases) EXPECT_EQ(remainingTimeText(seconds), text) << seconds;
 }
 

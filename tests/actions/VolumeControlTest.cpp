@@ -1,13 +1,14 @@
-#include "actions/VolumeControl.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "actions/VolumeControl.h"
 #include "platform/fake/FakeMixer.h"
 
 namespace lz {
 
-void PrintTo(const ChannelLevels& levels, std::ostream* out) { *out << levels.left << "/" << levels.right; }
+void PrintTo(const ChannelLevels& levels, std::ostream* out) {
+  *out << levels.left << "/" << levels.right;
+}
 
 namespace {
 
@@ -31,12 +32,9 @@ TEST(VolumeControl, BothChannelsArePinnedWhenEitherLeavesTheRange) {
     ChannelLevels expected;
   };
   const Case cases[] = {
-      {{65000, 65000}, Key::Up, {65535, 65535}},
-      {{300, 300}, Key::Down, {0, 0}},
-      {{1000, 65000}, Key::Up, {65535, 65535}},
-      {{100, 5000}, Key::Down, {0, 0}},
-      {{1000, 2000}, Key::Up, {1655, 2655}},
-      {{1000, 2000}, Key::Down, {344, 1344}},
+      {{65000, 65000}, Key::Up, {65535, 65535}}, {{300, 300}, Key::Down, {0, 0}},
+      {{1000, 65000}, Key::Up, {65535, 65535}},  {{100, 5000}, Key::Down, {0, 0}},
+      {{1000, 2000}, Key::Up, {1655, 2655}},     {{1000, 2000}, Key::Down, {344, 1344}},
   };
   for (const auto& c : cases) {
     FakeMixer mixer;
@@ -52,7 +50,7 @@ TEST(VolumeControl, MuteKeysOnlyChangeWhatNeedsChanging) {
   VolumeControl volume(mixer);
   volume.press(Key::Unmute);  // not muted: nothing
   volume.press(Key::Mute);
-  volume.press(Key::Mute);    // already muted: nothing
+  volume.press(Key::Mute);  // already muted: nothing
   volume.press(Key::Unmute);
   EXPECT_THAT(mixer.muteWrites, ElementsAre(true, false));
 }

@@ -1,8 +1,7 @@
-#include "actions/WebSearch.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "actions/WebSearch.h"
 #include "app/AppState.h"
 #include "platform/fake/FakeProcesses.h"
 #include "platform/fake/FakeShell.h"
@@ -70,8 +69,8 @@ TEST(QuickLaunch, BrowserButtonUsesTheChosenProgramUnlessTheDefaultIsSelected) {
     state.useDefaultBrowser = flag;
     launch.openBrowser();
   }
-  EXPECT_THAT(shell.opened, ElementsAre("/usr/bin/firefox", "/usr/bin/firefox", "/usr/bin/firefox",
-                                        "https://cn.bing.com"));
+  EXPECT_THAT(shell.opened,
+              ElementsAre("/usr/bin/firefox", "/usr/bin/firefox", "/usr/bin/firefox", "https://cn.bing.com"));
   EXPECT_THAT(processes.started, IsEmpty());
 }
 

@@ -1,11 +1,10 @@
-#include "search/FileNameWalker.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "TempTree.h"
+#include "search/FileNameWalker.h"
 
 namespace lz {
 namespace {
@@ -31,10 +30,10 @@ TEST(FileNameWalker, MatchesFileNamesOnlyCaseSensitivelyAndSkipsDotDirectories) 
   tree.file("notes.txt.bak");
   tree.file("A.TXT");
   tree.file(".hidden.txt");
-  tree.file("txt/inner.dat");        // a directory named txt is entered but never listed
-  tree.file(".git/config.txt");      // never entered
+  tree.file("txt/inner.dat");    // a directory named txt is entered but never listed
+  tree.file(".git/config.txt");  // never entered
   tree.file("sub/b.txt");
-  tree.file("sub/.cache/c.txt");     // never entered, at any depth
+  tree.file("sub/.cache/c.txt");  // never entered, at any depth
   tree.file("sub/deeper/d.txt");
   tree.symlink("a.txt", "link-to-file.txt");
   tree.symlink(tree.root(), "txt-loop");  // a link to a directory: neither followed nor listed
@@ -55,8 +54,9 @@ TEST(FileNameWalker, KeepsOddNamesAsTheirBytes) {
   tree.file("two\nlines.log");
   tree.file("报告.log");
 
-  EXPECT_THAT(walkFor(tree.root() + "/", ".log"),
-              UnorderedElementsAreArray({tree.path("bad\xff.log"), tree.path("two\nlines.log"), tree.path("报告.log")}));
+  EXPECT_THAT(
+      walkFor(tree.root() + "/", ".log"),
+      UnorderedElementsAreArray({tree.path("bad\xff.log"), tree.path("two\nlines.log"), tree.path("报告.log")}));
   EXPECT_THAT(walkFor(tree.root(), "报告"), ElementsAre(tree.path("报告.log")));
 }
 

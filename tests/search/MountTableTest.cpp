@@ -1,7 +1,7 @@
-#include "search/MountTable.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "search/MountTable.h"
 
 namespace lz {
 namespace {

@@ -1,5 +1,3 @@
-#include "search/SearchPageController.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -16,6 +14,7 @@
 #include "platform/Platform.h"
 #include "platform/fake/FakeShell.h"
 #include "platform/fake/FakeUi.h"
+#include "search/SearchPageController.h"
 
 namespace lz {
 namespace {

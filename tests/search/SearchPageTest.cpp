@@ -1,5 +1,3 @@
-#include "search/SearchPage.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +9,7 @@
 #include "TempTree.h"
 #include "platform/fake/FakeShell.h"
 #include "platform/fake/FakeUi.h"
+#include "search/SearchPage.h"
 
 namespace lz {
 namespace {
@@ -52,7 +51,9 @@ struct Deliveries {
 
 class SearchPageTest : public ::testing::Test {
  protected:
-  SearchPageTest() { page.setMountReader([] { return std::vector<MountEntry>{}; }); }
+  SearchPageTest() {
+    page.setMountReader([] { return std::vector<MountEntry>{}; });
+  }
   FakeUi ui;
   FakeShell shell;
   Deliveries deliveries;

@@ -26,7 +26,9 @@ LinuxMixer::LinuxMixer(const char* device, const char* element, QObject* parent)
   attach(device, element);
 }
 
-LinuxMixer::~LinuxMixer() { detach(); }
+LinuxMixer::~LinuxMixer() {
+  detach();
+}
 
 void LinuxMixer::attach(const char* device, const char* elementName) {
   if (snd_mixer_open(&m_mixer, 0) < 0) {
