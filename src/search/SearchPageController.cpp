@@ -3,11 +3,13 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QTimer>
 
 #include "actions/PlaceholderBinding.h"
 #include "platform/Platform.h"
@@ -19,6 +21,9 @@ namespace {
 // The bytes of a path whose name is not valid UTF-8, or that holds control characters, are
 // kept beside the readable text shown for it.
 constexpr int kRawPathRole = Qt::UserRole + 1;
+
+// Longest stretch the event loop spends adding results before it looks at input again.
+constexpr qint64 kDrainSliceMs = 15;
 
 QByteArray bytesOf(const std::string& text) {
   return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
@@ -42,15 +47,11 @@ SearchPageController::SearchPageController(QWidget& mainWindow, Platform& platfo
       m_resultList(mainWindow.findChild<QListWidget*>("SearchResultList")),
       m_dialogs(dialogs) {
   FileSearch::Callbacks callbacks;
-  // Called on worker threads: hand everything to the event loop.
+  // Called on worker threads: queue for the event loop.
   callbacks.results = [this](std::uint64_t run, std::vector<std::string> paths) {
-    QMetaObject::invokeMethod(
-        this, [this, run, paths = std::move(paths)] { appendResults(run, paths); }, Qt::QueuedConnection);
+    queueDelivery({run, std::move(paths), false});
   };
-  callbacks.finished = [this](std::uint64_t run) {
-    QMetaObject::invokeMethod(
-        this, [this, run] { m_page->finished(run); }, Qt::QueuedConnection);
-  };
+  callbacks.finished = [this](std::uint64_t run) { queueDelivery({run, {}, true}); };
   m_page = std::make_unique<SearchPage>(*platform.ui, *platform.shell, std::move(callbacks), std::move(dialogs));
 
   m_placeholder = new PlaceholderBinding(m_nameEdit, kSearchNamePlaceholder, QColor(192, 192, 192), this);
@@ -64,6 +65,7 @@ SearchPageController::SearchPageController(QWidget& mainWindow, Platform& platfo
   if (m_resultList) {
     // Many thousands of rows stay quick to add and scroll when every row has one height.
     m_resultList->setUniformItemSizes(true);
+    m_resultList->setLayoutMode(QListView::Batched);
     m_resultList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_resultList, &QListWidget::customContextMenuRequested, this, &SearchPageController::showResultMenu);
   }
@@ -125,6 +127,42 @@ void SearchPageController::startSearch() {
 
 void SearchPageController::stopSearch() {
   m_page->stop();
+}
+
+void SearchPageController::queueDelivery(Delivery delivery) {
+  bool drainDue = false;
+  {
+    std::lock_guard lock(m_deliveriesMutex);
+    m_deliveries.push_back(std::move(delivery));
+    drainDue = !std::exchange(m_drainPosted, true);
+  }
+  if (drainDue) QMetaObject::invokeMethod(this, &SearchPageController::drainDeliveries, Qt::QueuedConnection);
+}
+
+void SearchPageController::drainDeliveries() {
+  QElapsedTimer elapsed;
+  elapsed.start();
+  for (;;) {
+    Delivery delivery;
+    {
+      std::lock_guard lock(m_deliveriesMutex);
+      if (m_deliveries.empty()) {
+        m_drainPosted = false;
+        return;
+      }
+      delivery = std::move(m_deliveries.front());
+      m_deliveries.pop_front();
+    }
+    if (delivery.finished)
+      m_page->finished(delivery.run);
+    else
+      appendResults(delivery.run, delivery.paths);
+    // However fast the walkers find, input and painting get their turn between slices.
+    if (elapsed.elapsed() >= kDrainSliceMs) {
+      QTimer::singleShot(0, this, &SearchPageController::drainDeliveries);
+      return;
+    }
+  }
 }
 
 void SearchPageController::appendResults(std::uint64_t run, const std::vector<std::string>& paths) {

@@ -2,7 +2,11 @@
 
 #include <QObject>
 #include <QPointer>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "platform/DialogScope.h"
 
@@ -36,6 +40,14 @@ class SearchPageController : public QObject {
   QMenu* resultMenu() const { return m_resultMenu; }
 
  private:
+  // What the workers hand over, kept in arrival order so a run's end follows its results.
+  struct Delivery {
+    std::uint64_t run = 0;
+    std::vector<std::string> paths;
+    bool finished = false;
+  };
+  void queueDelivery(Delivery delivery);
+  void drainDeliveries();
   void appendResults(std::uint64_t run, const std::vector<std::string>& paths);
   void showResultMenu(const QPoint& position);
   std::vector<std::string> scopeItems() const;
@@ -51,7 +63,10 @@ class SearchPageController : public QObject {
   DialogScopeFactory m_dialogs;
   DialogScope m_menuScope;
   PlaceholderBinding* m_placeholder = nullptr;
-  std::unique_ptr<SearchPage> m_page;
+  std::mutex m_deliveriesMutex;
+  std::deque<Delivery> m_deliveries;
+  bool m_drainPosted = false;
+  std::unique_ptr<SearchPage> m_page;  // last: its workers end before the queue goes
 };
 
 }  // namespace lz
