@@ -20,6 +20,7 @@ class VolumeController : public QObject {
   Q_OBJECT
  public:
   VolumeController(QWidget& mainWindow, Platform& platform, const AppState& state);
+  ~VolumeController() override;
 
   // True when `hotkeyId` is one of the volume keys (handled, or ignored without a device).
   bool handleHotkey(int hotkeyId);
@@ -31,6 +32,7 @@ class VolumeController : public QObject {
   void showBalloon(MixerChange change);
 
   const AppState& m_state;
+  Mixer* m_mixer = nullptr;  // the platform's, which outlives this controller
   std::unique_ptr<Mixer> m_noMixer;  // stands in when the platform has none
   VolumeControl m_control;
 };

@@ -213,6 +213,12 @@ TEST_F(ActionsFixture, VolumeKeysChangeTheMixerAndChangesRaiseTheBalloon) {
   EXPECT_EQ(balloons[1][1].toString(), QStringLiteral("当前音量：51%"));
 }
 
+TEST_F(ActionsFixture, AControllerThatIsGoneNoLongerHearsTheMixer) {
+  { VolumeController controller(window, platform, state); }
+  EXPECT_FALSE(mixer.handler);
+  mixer.announce(MixerChange::Volume);
+}
+
 TEST_F(ActionsFixture, WithoutAMixerTheVolumeKeysDoNothing) {
   state.volumeHotkeyIds = {33007, 33008, 33009, 33010};
   platform.mixer = nullptr;
