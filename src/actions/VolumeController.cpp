@@ -31,8 +31,12 @@ Mixer& mixerOf(Platform& platform, std::unique_ptr<Mixer>& fallback) {
 }  // namespace
 
 VolumeController::VolumeController(QWidget& mainWindow, Platform& platform, const AppState& state)
-    : QObject(&mainWindow), m_state(state), m_control(mixerOf(platform, m_noMixer)) {
-  if (platform.mixer) platform.mixer->setChangeHandler([this](MixerChange change) { showBalloon(change); });
+    : QObject(&mainWindow), m_state(state), m_mixer(platform.mixer), m_control(mixerOf(platform, m_noMixer)) {
+  if (m_mixer) m_mixer->setChangeHandler([this](MixerChange change) { showBalloon(change); });
+}
+
+VolumeController::~VolumeController() {
+  if (m_mixer) m_mixer->setChangeHandler({});
 }
 
 bool VolumeController::handleHotkey(int hotkeyId) {
