@@ -69,14 +69,14 @@ SearchPageController::SearchPageController(QWidget& mainWindow, Platform& platfo
     m_resultList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_resultList, &QListWidget::customContextMenuRequested, this, &SearchPageController::showResultMenu);
   }
-  buildResultMenu();
+  buildResultMenu(mainWindow);
   fillScope();
 }
 
 SearchPageController::~SearchPageController() = default;
 
-void SearchPageController::buildResultMenu() {
-  m_resultMenu = new QMenu(m_resultList);
+void SearchPageController::buildResultMenu(QWidget& mainWindow) {
+  m_resultMenu = new QMenu(m_resultList ? static_cast<QWidget*>(m_resultList) : &mainWindow);
   m_resultMenu->setObjectName("SearchResultMenu");
   connect(m_resultMenu->addAction(QStringLiteral("运行该文件(&R)")), &QAction::triggered, this, [this] {
     if (auto path = selectedPath(); !path.empty()) m_page->runFile(path);

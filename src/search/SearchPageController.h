@@ -52,7 +52,7 @@ class SearchPageController : public QObject {
   void showResultMenu(const QPoint& position);
   std::vector<std::string> scopeItems() const;
   std::string selectedPath() const;
-  void buildResultMenu();
+  void buildResultMenu(QWidget& mainWindow);
 
   QPointer<QLineEdit> m_nameEdit;
   QPointer<QAbstractButton> m_startButton;
