@@ -6,6 +6,7 @@ class Ui;
 class Clock;
 class Processes;
 class Shell;
+class SystemInfo;
 class Mixer;
 
 // Every service the logic reaches outside its own files. Built once in main (or by a test
@@ -15,6 +16,7 @@ struct Platform {
   Clock* clock = nullptr;
   Processes* processes = nullptr;
   Shell* shell = nullptr;
+  SystemInfo* systemInfo = nullptr;
   Mixer* mixer = nullptr;
 };
 

@@ -41,7 +41,11 @@ struct ActionsFixture : ::testing::Test {
       (new QToolButton(&window))->setObjectName(name);
     shutdownButton->setObjectName("ShutdownButton");
     countdownLabel->setObjectName("ShutdownCountdownLabel");
-    platform = {&ui, &clock, &processes, &shell, &mixer};
+    platform.ui = &ui;
+    platform.clock = &clock;
+    platform.processes = &processes;
+    platform.shell = &shell;
+    platform.mixer = &mixer;
   }
 
   template <typename T>
