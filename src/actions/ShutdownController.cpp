@@ -55,6 +55,14 @@ ShutdownController::~ShutdownController() {
   delete m_countdown;
 }
 
+ShutdownWindow* ShutdownController::shutdownWindow() const {
+  return m_window;
+}
+
+CountdownWindow* ShutdownController::countdownWindow() const {
+  return m_countdown;
+}
+
 bool ShutdownController::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_watchedLabel && event->type() == QEvent::MouseButtonPress &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)

@@ -33,8 +33,8 @@ class ShutdownController : public QObject {
 
   void openShutdownWindow();
   const ShutdownTimer& timer() const { return m_timer; }
-  ShutdownWindow* shutdownWindow() const { return m_window; }
-  CountdownWindow* countdownWindow() const { return m_countdown; }
+  ShutdownWindow* shutdownWindow() const;
+  CountdownWindow* countdownWindow() const;
   // The pause before the final countdown (five seconds); tests shorten it.
   void setFinalPauseMs(int ms) { m_finalPauseMs = ms; }
 

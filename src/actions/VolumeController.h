@@ -32,7 +32,7 @@ class VolumeController : public QObject {
   void showBalloon(MixerChange change);
 
   const AppState& m_state;
-  Mixer* m_mixer = nullptr;  // the platform's, which outlives this controller
+  Mixer* m_mixer = nullptr;          // the platform's, which outlives this controller
   std::unique_ptr<Mixer> m_noMixer;  // stands in when the platform has none
   VolumeControl m_control;
 };

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QTimer>
+#include <functional>
 
 #include "actions/PlaceholderBinding.h"
 #include "platform/Platform.h"
@@ -34,6 +35,13 @@ QString readableText(const std::string& path) {
   for (QChar& c : text)
     if (c.unicode() < 0x20 || c.unicode() == 0x7f) c = QChar::ReplacementCharacter;
   return text;
+}
+
+// The menu's item with this text, added when the menu lacks it.
+QAction* menuItem(QMenu& menu, const QString& text) {
+  for (QAction* action : menu.actions())
+    if (action->text() == text) return action;
+  return menu.addAction(text);
 }
 
 }  // namespace
@@ -76,18 +84,24 @@ SearchPageController::SearchPageController(QWidget& mainWindow, Platform& platfo
 SearchPageController::~SearchPageController() = default;
 
 void SearchPageController::buildResultMenu(QWidget& mainWindow) {
-  m_resultMenu = new QMenu(m_resultList ? static_cast<QWidget*>(m_resultList) : &mainWindow);
-  m_resultMenu->setObjectName("SearchResultMenu");
-  connect(m_resultMenu->addAction(QStringLiteral("运行该文件(&R)")), &QAction::triggered, this, [this] {
-    if (auto path = selectedPath(); !path.empty()) m_page->runFile(path);
-  });
-  connect(m_resultMenu->addAction(QStringLiteral("复制全路径名(&C)")), &QAction::triggered, this, [this] {
-    if (auto path = selectedPath(); !path.empty())
-      QGuiApplication::clipboard()->setText(QFile::decodeName(bytesOf(path)));
-  });
-  connect(m_resultMenu->addAction(QStringLiteral("打开文件所在目录(&A)")), &QAction::triggered, this, [this] {
-    if (auto path = selectedPath(); !path.empty()) m_page->openContainingFolder(path);
-  });
+  // The main window lays out and styles its menus; a window without this one gets a plain menu.
+  m_resultMenu = mainWindow.findChild<QMenu*>("SearchResultMenu");
+  if (!m_resultMenu) {
+    m_resultMenu = new QMenu(&mainWindow);
+    m_resultMenu->setObjectName("SearchResultMenu");
+  }
+  const std::pair<QString, std::function<void(const std::string&)>> commands[] = {
+      {QStringLiteral("运行该文件(&R)"), [this](const std::string& path) { m_page->runFile(path); }},
+      {QStringLiteral("复制全路径名(&C)"),
+       [](const std::string& path) { QGuiApplication::clipboard()->setText(QFile::decodeName(bytesOf(path))); }},
+      {QStringLiteral("打开文件所在目录(&A)"), [this](const std::string& path) { m_page->openContainingFolder(path); }},
+  };
+  for (const auto& [text, command] : commands) {
+    QAction* action = menuItem(*m_resultMenu, text);
+    connect(action, &QAction::triggered, this, [this, command = command] {
+      if (const std::string path = selectedPath(); !path.empty()) command(path);
+    });
+  }
   connect(m_resultMenu, &QMenu::aboutToShow, this, [this] { m_menuScope = openDialogScope(m_dialogs); });
   connect(m_resultMenu, &QMenu::aboutToHide, this, [this] { m_menuScope.reset(); });
 }

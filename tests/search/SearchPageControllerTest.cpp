@@ -31,6 +31,9 @@ struct SearchPageFixture : ::testing::Test {
     scopeCombo->setObjectName("SearchScopeCombo");
     resultList->setObjectName("SearchResultList");
     nameEdit->setText(QStringLiteral("请输入要搜索的部分文件名"));
+    auto* menu = new QMenu(&window);  // the main window builds and styles its menus
+    menu->setObjectName("SearchResultMenu");
+    for (const char* text : {"运行该文件(&R)", "复制全路径名(&C)", "打开文件所在目录(&A)"}) menu->addAction(text);
     platform.ui = &ui;
     platform.shell = &shell;
     controller = new SearchPageController(window, platform);
@@ -116,6 +119,7 @@ TEST_F(SearchPageFixture, ResultMenuNeedsASelectionAndActsOnTheSelectedPath) {
   resultList->item(0)->setSelected(true);
   emit resultList->customContextMenuRequested({5, 5});
   EXPECT_TRUE(controller->resultMenu()->isVisible());
+  EXPECT_EQ(controller->resultMenu(), window.findChild<QMenu*>("SearchResultMenu"));
   const auto actions = controller->resultMenu()->actions();
   ASSERT_EQ(actions.size(), 3);
   EXPECT_EQ(actions[0]->text(), QStringLiteral("运行该文件(&R)"));
