@@ -13,6 +13,9 @@
 #include <QTabWidget>
 #include <QToolTip>
 
+#include "actions/ShutdownController.h"
+#include "actions/VolumeController.h"
+#include "actions/WebSearchController.h"
 #include "app/SingleInstance.h"
 #include "monitor/MonitorController.h"
 #include "net/IniSettingsStore.h"
@@ -22,6 +25,7 @@
 #include "platform/Ui.h"
 #include "platform/linux/LinuxClock.h"
 #include "platform/linux/LinuxFileIcons.h"
+#include "platform/linux/LinuxMixer.h"
 #include "platform/linux/LinuxProcesses.h"
 #include "platform/linux/LinuxShell.h"
 #include "platform/linux/LinuxSystemInfo.h"
@@ -30,6 +34,7 @@
 #include "platform/linux/XcbHotkeys.h"
 #include "platform/linux/XcbMouseWatch.h"
 #include "resources/ChimeSound.h"
+#include "search/SearchPageController.h"
 #include "settings/IniFile.h"
 #include "settings/StartupSettings.h"
 #include "shell/DesktopIntegration.h"
@@ -94,6 +99,7 @@ bool Application::start() {
   m_folders->loadFolderTabs();
   m_window->workspaceTabs()->setCurrentIndex(MainWindow::kToolsTab);
   registerVolumeHotkeys();
+  createQuickActions();
   createTrayIcon();
   m_window->itemList()->setMode(ItemListView::Mode::Icon);
   placeDesktopShortcut();
@@ -116,8 +122,12 @@ void Application::createPorts() {
   m_systemInfo = std::make_unique<LinuxSystemInfo>();
   m_fileIcons = std::make_unique<LinuxFileIcons>();
   m_clipboard = std::make_unique<QtClipboard>();
+  m_mixer = std::make_unique<LinuxMixer>();
   m_hotkeys = std::make_unique<XcbHotkeys>();
-  m_hotkeys->setHandler([this](int id) { m_hotkeyDispatcher.onHotkey(id, m_state, m_panelWindow->isShown()); });
+  m_hotkeys->setHandler([this](int id) {
+    if (m_volume && m_volume->handleHotkey(id)) return;
+    m_hotkeyDispatcher.onHotkey(id, m_state, m_panelWindow->isShown());
+  });
   m_platform.ui = m_ui.get();
   m_platform.clock = m_clock.get();
   m_platform.processes = m_processes.get();
@@ -125,6 +135,7 @@ void Application::createPorts() {
   m_platform.systemInfo = m_systemInfo.get();
   m_platform.fileIcons = m_fileIcons.get();
   m_platform.clipboard = m_clipboard.get();
+  m_platform.mixer = m_mixer.get();
 }
 
 void Application::loadSettings() {
@@ -153,6 +164,9 @@ void Application::createWorkspace() {
   WorkspaceHooks hooks;
   hooks.hideMainWindow = [this] { m_panel->hideMainWindow(); };
   hooks.setTopmost = [this](bool on) { m_window->setTopmost(on); };
+  hooks.fillSearchScope = [this] {
+    if (m_search) m_search->fillScope();
+  };
   FolderTabsController::routeWorkspaceHooks(hooks, [this] { return m_folders.get(); });
   m_workspace = std::make_unique<WorkspaceController>(*m_window, m_platform, m_state, *m_tools, hooks);
   connect(m_workspace.get(), &WorkspaceController::folderTabsChanged, m_window.get(), &MainWindow::refreshTabPictures);
@@ -191,6 +205,16 @@ void Application::applySavedGeometry() {
     onScreen = onScreen || screen->availableGeometry().intersects(placed.adjusted(20, 20, -20, -20));
   if (!onScreen && QGuiApplication::primaryScreen())
     m_window->move(QGuiApplication::primaryScreen()->availableGeometry().topLeft() + QPoint(50, 50));
+}
+
+void Application::createQuickActions() {
+  DialogScopeFactory dialogs = [this]() -> DialogScope {
+    return std::make_shared<DialogGuard>(m_state, [this](bool on) { m_window->setTopmost(on); });
+  };
+  m_search = new SearchPageController(*m_window, m_platform, dialogs);
+  new ShutdownController(*m_window, m_platform, dialogs, [this] { quit(); });
+  new WebSearchController(*m_window, m_platform, m_state);
+  m_volume = new VolumeController(*m_window, m_platform, m_state);
 }
 
 void Application::registerVolumeHotkeys() {

@@ -20,6 +20,9 @@ class VersionCheckThread;
 class FolderTabsController;
 class LinuxClock;
 class LinuxFileIcons;
+class LinuxMixer;
+class SearchPageController;
+class VolumeController;
 class LinuxProcesses;
 class LinuxShell;
 class LinuxSystemInfo;
@@ -65,6 +68,7 @@ class Application : public QObject {
   void startMouseWatch();
   void startVersionCheck();
   void connectPanelControls();
+  void createQuickActions();
 
   void onWindowTimer();
   void chooseAvatar();
@@ -82,6 +86,7 @@ class Application : public QObject {
   std::unique_ptr<LinuxSystemInfo> m_systemInfo;
   std::unique_ptr<LinuxFileIcons> m_fileIcons;
   std::unique_ptr<QtClipboard> m_clipboard;
+  std::unique_ptr<LinuxMixer> m_mixer;
   std::unique_ptr<QtUi> m_ui;
   std::unique_ptr<XcbHotkeys> m_hotkeys;
   std::unique_ptr<XcbMouseWatch> m_mouseWatch;
@@ -97,6 +102,9 @@ class Application : public QObject {
   QSystemTrayIcon* m_tray = nullptr;
   std::unique_ptr<WorkspaceController> m_workspace;
   std::unique_ptr<FolderTabsController> m_folders;
+  // Children of the main window, which deletes them.
+  SearchPageController* m_search = nullptr;
+  VolumeController* m_volume = nullptr;
   // Declared last: destroyed first, while the state, the settings and the ports they use
   // still exist.
   std::unique_ptr<IniSettingsStore> m_settingsStore;

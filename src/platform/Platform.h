@@ -9,6 +9,7 @@ class Shell;
 class SystemInfo;
 class FileIcons;
 class Clipboard;
+class Mixer;
 
 // Every service the logic reaches outside its own files. Built once in main (or by a test
 // from fakes, setting only what it uses) and handed down by reference.
@@ -20,6 +21,7 @@ struct Platform {
   SystemInfo* systemInfo = nullptr;
   FileIcons* fileIcons = nullptr;
   Clipboard* clipboard = nullptr;
+  Mixer* mixer = nullptr;
 };
 
 }  // namespace lz

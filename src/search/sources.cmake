@@ -1,1 +1,11 @@
 # Files of the search module.
+target_sources(lz_core PRIVATE
+  search/FileNameWalker.cpp
+  search/FileSearch.cpp
+  search/MountTable.cpp
+  search/SearchPage.cpp
+)
+
+target_sources(lz_gui PRIVATE
+  search/SearchPageController.cpp
+)

@@ -1,0 +1,2 @@
+lz_add_bench(bench_search_walk SOURCES search/FileNameWalkBench.cpp LIBS lz_core)
+lz_add_bench(bench_search_result_list SOURCES search/ResultListBench.cpp LIBS lz_gui)

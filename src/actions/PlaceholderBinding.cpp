@@ -1,0 +1,47 @@
+#include "actions/PlaceholderBinding.h"
+
+#include <QEvent>
+#include <QLineEdit>
+
+namespace lz {
+
+PlaceholderBinding::PlaceholderBinding(QLineEdit* edit, std::string hint, QColor hintColour, QObject* parent)
+    : QObject(parent), m_edit(edit), m_watched(edit), m_rule(std::move(hint)), m_hintColour(hintColour) {
+  if (!m_edit) return;
+  m_edit->installEventFilter(this);
+  // The box starts out showing its hint, whatever text it was laid out with.
+  const std::string text = m_edit->text().toStdString();
+  if (!m_edit->hasFocus() && !m_rule.isRealText(text)) show({m_rule.hint(), true});
+}
+
+void PlaceholderBinding::applyFocusIn() {
+  if (!m_edit) return;
+  if (auto look = m_rule.onFocusIn(m_edit->text().toStdString())) show(*look);
+  emit focusGained();
+}
+
+void PlaceholderBinding::applyFocusOut() {
+  if (!m_edit) return;
+  if (auto look = m_rule.onFocusOut(m_edit->text().toStdString())) {
+    show(*look);
+    emit hintShown();
+  }
+}
+
+bool PlaceholderBinding::eventFilter(QObject* watched, QEvent* event) {
+  // While the edit is being destroyed it is no longer a QLineEdit and must not be touched.
+  if (watched == m_watched && qobject_cast<QLineEdit*>(watched)) {
+    if (event->type() == QEvent::FocusIn) applyFocusIn();
+    if (event->type() == QEvent::FocusOut) applyFocusOut();
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void PlaceholderBinding::show(const Placeholder::Look& look) {
+  QPalette palette = m_edit->palette();
+  palette.setColor(QPalette::Text, look.hint ? m_hintColour : QColor(Qt::black));
+  m_edit->setPalette(palette);
+  m_edit->setText(QString::fromStdString(look.text));
+}
+
+}  // namespace lz

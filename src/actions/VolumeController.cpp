@@ -1,0 +1,60 @@
+#include "actions/VolumeController.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QToolTip>
+#include <QWidget>
+
+#include "app/AppState.h"
+#include "platform/Platform.h"
+
+namespace lz {
+namespace {
+
+class NoMixer final : public Mixer {
+ public:
+  bool attached() const override { return false; }
+  long maximum() const override { return 0; }
+  ChannelLevels levels() const override { return {}; }
+  void setLevels(ChannelLevels) override {}
+  bool muted() const override { return false; }
+  void setMuted(bool) override {}
+  void setChangeHandler(std::function<void(MixerChange)>) override {}
+};
+
+Mixer& mixerOf(Platform& platform, std::unique_ptr<Mixer>& fallback) {
+  if (platform.mixer) return *platform.mixer;
+  fallback = std::make_unique<NoMixer>();
+  return *fallback;
+}
+
+}  // namespace
+
+VolumeController::VolumeController(QWidget& mainWindow, Platform& platform, const AppState& state)
+    : QObject(&mainWindow), m_state(state), m_mixer(platform.mixer), m_control(mixerOf(platform, m_noMixer)) {
+  if (m_mixer) m_mixer->setChangeHandler([this](MixerChange change) { showBalloon(change); });
+}
+
+VolumeController::~VolumeController() {
+  if (m_mixer) m_mixer->setChangeHandler({});
+}
+
+bool VolumeController::handleHotkey(int hotkeyId) {
+  const auto key = VolumeControl::keyOf(hotkeyId, m_state.volumeHotkeyIds);
+  if (!key) return false;
+  m_control.press(*key);
+  return true;
+}
+
+void VolumeController::showBalloon(MixerChange change) {
+  const auto text = m_control.balloonText(change);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!text || !screen) return;
+  const QSize size = screen->geometry().size();
+  const QPoint point(size.width() - 50, size.height() - 25);
+  const QString shown = QString::fromStdString(*text);
+  QToolTip::showText(point, shown);
+  emit balloonShown(point, shown);
+}
+
+}  // namespace lz

@@ -1,0 +1,70 @@
+#include "actions/WebSearch.h"
+
+#include "app/AppState.h"
+#include "platform/Processes.h"
+#include "platform/Shell.h"
+
+namespace lz {
+namespace {
+
+bool isSearchable(std::string_view text) {
+  return !text.empty() && text != kWebSearchPlaceholder;
+}
+
+}  // namespace
+
+std::string encodeSearchText(std::string_view utf8) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string encoded;
+  encoded.reserve(utf8.size() * 3);
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == 0) continue;
+    if (byte == ' ') {
+      encoded += '+';
+      continue;
+    }
+    encoded += '%';
+    encoded += kHex[byte >> 4];
+    encoded += kHex[byte & 0x0F];
+  }
+  return encoded;
+}
+
+std::string enterSearchAddress(std::string_view text) {
+  return std::string(kWebSearchEndpointB) + "/s?wd=" + std::string(text);
+}
+
+std::string iconSearchAddress(std::string_view text) {
+  return std::string(kWebSearchEndpointA) + "/search?q=" + encodeSearchText(text);
+}
+
+void WebSearch::enterPressed(std::string_view text) {
+  if (isSearchable(text)) m_shell.open(enterSearchAddress(text));
+}
+
+void WebSearch::iconPressed(std::string_view text) {
+  if (isSearchable(text)) m_shell.open(iconSearchAddress(text));
+}
+
+void QuickLaunch::openTerminal() {
+  m_processes.startDetached({"x-terminal-emulator"});
+}
+
+void QuickLaunch::openCalculator() {
+  for (const char* program : {"gnome-calculator", "kcalc", "mate-calc", "galculator", "qalculate-gtk"})
+    if (m_processes.startDetached({program})) return;
+}
+
+void QuickLaunch::openFileManager() {
+  m_shell.open("/");
+}
+
+void QuickLaunch::openBrowser() {
+  if (m_state.useDefaultBrowser == "ture")
+    m_shell.open(std::string(kHomePage));
+  else
+    m_shell.open(m_state.browserPath);
+}
+
+}  // namespace lz

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <vector>
+
+#include "platform/Mixer.h"
+
+class QSocketNotifier;
+struct _snd_mixer;
+struct _snd_mixer_elem;
+
+namespace lz {
+
+// The ALSA simple mixer element "Master" of the device "default". Its poll descriptors are
+// watched on the event loop, so changes by any program arrive as change events. Without a
+// sound device it stays unattached and silent; when the device goes away (a USB headset
+// unplugged) it detaches.
+class LinuxMixer final : public QObject, public Mixer {
+  Q_OBJECT
+ public:
+  explicit LinuxMixer(const char* device = "default", const char* element = "Master", QObject* parent = nullptr);
+  ~LinuxMixer() override;
+
+  bool attached() const override { return m_element != nullptr; }
+  long maximum() const override { return attached() ? m_max - m_min : 0; }
+  ChannelLevels levels() const override;
+  void setLevels(ChannelLevels levels) override;
+  bool muted() const override;
+  void setMuted(bool muted) override;
+  void setChangeHandler(std::function<void(MixerChange)> handler) override { m_handler = std::move(handler); }
+
+ private:
+  static int elementEvent(_snd_mixer_elem* element, unsigned int mask);
+  void attach(const char* device, const char* element);
+  void detach();
+  void handleEvents();
+  void announceValueChange();
+
+  _snd_mixer* m_mixer = nullptr;
+  _snd_mixer_elem* m_element = nullptr;
+  long m_min = 0;
+  long m_max = 0;
+  bool m_lastMuted = false;
+  bool m_elementRemoved = false;
+  std::vector<QSocketNotifier*> m_notifiers;
+  std::function<void(MixerChange)> m_handler;
+};
+
+}  // namespace lz

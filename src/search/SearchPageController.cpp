@@ -1,0 +1,209 @@
+#include "search/SearchPageController.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QTimer>
+#include <functional>
+
+#include "actions/PlaceholderBinding.h"
+#include "platform/Platform.h"
+#include "search/SearchPage.h"
+
+namespace lz {
+namespace {
+
+// The bytes of a path whose name is not valid UTF-8, or that holds control characters, are
+// kept beside the readable text shown for it.
+constexpr int kRawPathRole = Qt::UserRole + 1;
+
+// Longest stretch the event loop spends adding results before it looks at input again.
+constexpr qint64 kDrainSliceMs = 15;
+
+QByteArray bytesOf(const std::string& text) {
+  return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString readableText(const std::string& path) {
+  QString text = QFile::decodeName(bytesOf(path));
+  for (QChar& c : text)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f) c = QChar::ReplacementCharacter;
+  return text;
+}
+
+// The menu's item with this text, added when the menu lacks it.
+QAction* menuItem(QMenu& menu, const QString& text) {
+  for (QAction* action : menu.actions())
+    if (action->text() == text) return action;
+  return menu.addAction(text);
+}
+
+}  // namespace
+
+SearchPageController::SearchPageController(QWidget& mainWindow, Platform& platform, DialogScopeFactory dialogs)
+    : QObject(&mainWindow),
+      m_nameEdit(mainWindow.findChild<QLineEdit*>("SearchNameEdit")),
+      m_startButton(mainWindow.findChild<QAbstractButton*>("SearchStartButton")),
+      m_stopButton(mainWindow.findChild<QAbstractButton*>("SearchStopButton")),
+      m_scopeCombo(mainWindow.findChild<QComboBox*>("SearchScopeCombo")),
+      m_resultList(mainWindow.findChild<QListWidget*>("SearchResultList")),
+      m_dialogs(dialogs) {
+  FileSearch::Callbacks callbacks;
+  // Called on worker threads: queue for the event loop.
+  callbacks.results = [this](std::uint64_t run, std::vector<std::string> paths) {
+    queueDelivery({run, std::move(paths), false});
+  };
+  callbacks.finished = [this](std::uint64_t run) { queueDelivery({run, {}, true}); };
+  m_page = std::make_unique<SearchPage>(*platform.ui, *platform.shell, std::move(callbacks), std::move(dialogs));
+
+  m_placeholder = new PlaceholderBinding(m_nameEdit, kSearchNamePlaceholder, QColor(192, 192, 192), this);
+  if (m_startButton) connect(m_startButton, &QAbstractButton::clicked, this, &SearchPageController::startSearch);
+  if (m_stopButton) connect(m_stopButton, &QAbstractButton::clicked, this, &SearchPageController::stopSearch);
+  if (m_nameEdit)
+    connect(m_nameEdit, &QLineEdit::returnPressed, this, [this] {
+      startSearch();
+      if (m_resultList) m_resultList->setFocus();
+    });
+  if (m_resultList) {
+    // Many thousands of rows stay quick to add and scroll when every row has one height.
+    m_resultList->setUniformItemSizes(true);
+    m_resultList->setLayoutMode(QListView::Batched);
+    m_resultList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_resultList, &QListWidget::customContextMenuRequested, this, &SearchPageController::showResultMenu);
+  }
+  buildResultMenu(mainWindow);
+  fillScope();
+}
+
+SearchPageController::~SearchPageController() = default;
+
+void SearchPageController::buildResultMenu(QWidget& mainWindow) {
+  // The main window lays out and styles its menus; a window without this one gets a plain menu.
+  m_resultMenu = mainWindow.findChild<QMenu*>("SearchResultMenu");
+  if (!m_resultMenu) {
+    m_resultMenu = new QMenu(&mainWindow);
+    m_resultMenu->setObjectName("SearchResultMenu");
+  }
+  const std::pair<QString, std::function<void(const std::string&)>> commands[] = {
+      {QStringLiteral("运行该文件(&R)"), [this](const std::string& path) { m_page->runFile(path); }},
+      {QStringLiteral("复制全路径名(&C)"),
+       [](const std::string& path) { QGuiApplication::clipboard()->setText(QFile::decodeName(bytesOf(path))); }},
+      {QStringLiteral("打开文件所在目录(&A)"), [this](const std::string& path) { m_page->openContainingFolder(path); }},
+  };
+  for (const auto& [text, command] : commands) {
+    QAction* action = menuItem(*m_resultMenu, text);
+    connect(action, &QAction::triggered, this, [this, command = command] {
+      if (const std::string path = selectedPath(); !path.empty()) command(path);
+    });
+  }
+  connect(m_resultMenu, &QMenu::aboutToShow, this, [this] { m_menuScope = openDialogScope(m_dialogs); });
+  connect(m_resultMenu, &QMenu::aboutToHide, this, [this] { m_menuScope.reset(); });
+}
+
+void SearchPageController::fillScope() {
+  if (!m_scopeCombo) return;
+  m_scopeCombo->clear();
+  for (const auto& item : SearchPage::scopeItems(readMountTable()))
+    m_scopeCombo->addItem(QFile::decodeName(bytesOf(item)), bytesOf(item));
+  m_scopeCombo->setCurrentIndex(0);
+}
+
+std::vector<std::string> SearchPageController::scopeItems() const {
+  std::vector<std::string> items;
+  if (!m_scopeCombo) return items;
+  for (int i = 0; i < m_scopeCombo->count(); ++i) {
+    const QVariant raw = m_scopeCombo->itemData(i);
+    items.push_back(raw.isValid() ? raw.toByteArray().toStdString()
+                                  : QFile::encodeName(m_scopeCombo->itemText(i)).toStdString());
+  }
+  return items;
+}
+
+void SearchPageController::startSearch() {
+  if (!m_nameEdit) return;
+  // Taking the focus removes the hint, exactly as clicking into the box does.
+  m_nameEdit->setFocus();
+  m_placeholder->applyFocusIn();
+  const std::string text = m_nameEdit->text().toStdString();
+  const int selected = m_scopeCombo ? m_scopeCombo->currentIndex() : 0;
+  if (!m_page->start(text, selected, scopeItems())) return;
+  if (m_resultList) {
+    m_resultList->setFocus();
+    m_resultList->clear();
+  }
+}
+
+void SearchPageController::stopSearch() {
+  m_page->stop();
+}
+
+void SearchPageController::queueDelivery(Delivery delivery) {
+  bool drainDue = false;
+  {
+    std::lock_guard lock(m_deliveriesMutex);
+    m_deliveries.push_back(std::move(delivery));
+    drainDue = !std::exchange(m_drainPosted, true);
+  }
+  if (drainDue) QMetaObject::invokeMethod(this, &SearchPageController::drainDeliveries, Qt::QueuedConnection);
+}
+
+void SearchPageController::drainDeliveries() {
+  QElapsedTimer elapsed;
+  elapsed.start();
+  for (;;) {
+    Delivery delivery;
+    {
+      std::lock_guard lock(m_deliveriesMutex);
+      if (m_deliveries.empty()) {
+        m_drainPosted = false;
+        return;
+      }
+      delivery = std::move(m_deliveries.front());
+      m_deliveries.pop_front();
+    }
+    if (delivery.finished)
+      m_page->finished(delivery.run);
+    else
+      appendResults(delivery.run, delivery.paths);
+    // However fast the walkers find, input and painting get their turn between slices.
+    if (elapsed.elapsed() >= kDrainSliceMs) {
+      QTimer::singleShot(0, this, &SearchPageController::drainDeliveries);
+      return;
+    }
+  }
+}
+
+void SearchPageController::appendResults(std::uint64_t run, const std::vector<std::string>& paths) {
+  if (!m_resultList || !m_page->accepts(run)) return;
+  QStringList texts;
+  texts.reserve(static_cast<qsizetype>(paths.size()));
+  for (const auto& path : paths) texts << readableText(path);
+  const int first = m_resultList->count();
+  m_resultList->addItems(texts);
+  for (int i = 0; i < texts.size(); ++i) {
+    const std::string& path = paths[static_cast<std::size_t>(i)];
+    if (QFile::encodeName(texts[i]).toStdString() != path)
+      m_resultList->item(first + i)->setData(kRawPathRole, bytesOf(path));
+  }
+}
+
+std::string SearchPageController::selectedPath() const {
+  if (!m_resultList) return {};
+  const auto selected = m_resultList->selectedItems();
+  if (selected.isEmpty()) return {};
+  const QVariant raw = selected.first()->data(kRawPathRole);
+  return raw.isValid() ? raw.toByteArray().toStdString() : QFile::encodeName(selected.first()->text()).toStdString();
+}
+
+void SearchPageController::showResultMenu(const QPoint& position) {
+  if (!m_resultList || m_resultList->selectedItems().isEmpty()) return;
+  m_resultMenu->popup(m_resultList->viewport()->mapToGlobal(position));
+}
+
+}  // namespace lz
