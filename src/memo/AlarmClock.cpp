@@ -1,0 +1,110 @@
+#include "memo/AlarmClock.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "app/AppState.h"
+#include "memo/MemoDialogs.h"
+#include "memo/MemoRecord.h"
+#include "platform/Clock.h"
+#include "platform/RecordTable.h"
+#include "platform/SoundPlayer.h"
+#include "platform/TextCodec.h"
+#include "platform/Ui.h"
+
+namespace lz {
+namespace {
+
+const char* weekdayName(const DateTime& moment) {
+  static const char* const names[] = {"日", "一", "二", "三", "四", "五", "六"};
+  return names[weekdayOf(moment)];
+}
+
+}  // namespace
+
+std::string alarmHourText(int hour) { return (hour < 10 ? " " : "") + std::to_string(hour); }
+
+std::string alarmMinuteText(int minute) { return (minute < 10 ? "0" : "") + std::to_string(minute); }
+
+std::string headerCaption(const DateTime& now, std::string_view hourText, std::string_view minuteText) {
+  char date[64];
+  std::snprintf(date, sizeof date, "%d年%d月%d日 星期%s ", now.year, now.month, now.day, weekdayName(now));
+  std::string caption = date;
+  caption.append(hourText).append("时").append(minuteText).append("分");
+  return caption;
+}
+
+std::string bootMomentText(const DateTime& now, std::int64_t uptimeMs) {
+  std::tm parts{};
+  parts.tm_year = now.year - 1900;
+  parts.tm_mon = now.month - 1;
+  parts.tm_mday = now.day;
+  parts.tm_hour = now.hour;
+  parts.tm_min = now.minute;
+  parts.tm_sec = now.second;
+  parts.tm_isdst = -1;
+  std::time_t present = std::mktime(&parts);
+  if (present == static_cast<std::time_t>(-1)) return {};
+  std::time_t boot = present - static_cast<std::time_t>(uptimeMs / 1000);
+  std::tm local{};
+  if (localtime_r(&boot, &local) == nullptr) return {};
+  char text[64];
+  std::snprintf(text, sizeof text, "%d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  return text;
+}
+
+std::string bootLine(std::string_view bootMoment, const std::vector<std::string>& ipv4Addresses) {
+  std::string line = "开机：";
+  line.append(bootMoment).append("  本机IP：");
+  line.append(ipv4Addresses.empty() ? std::string("无") : ipv4Addresses.back());
+  return line;
+}
+
+AlarmClock::AlarmClock(RecordTable& table, Clock& clock, Ui& ui, SoundPlayer& sound, const AppState& state,
+                       MemoDialogs& dialogs, std::function<void(const std::string&)> setHeaderCaption)
+    : m_table(table),
+      m_clock(clock),
+      m_ui(ui),
+      m_sound(sound),
+      m_state(state),
+      m_dialogs(dialogs),
+      m_setHeaderCaption(std::move(setHeaderCaption)) {}
+
+std::string AlarmClock::startCaption() { return headerCaption(m_clock.localNow(), m_hourText, m_minuteText); }
+
+void AlarmClock::tick() {
+  DateTime now = m_clock.localNow();
+  m_hourText = alarmHourText(now.hour);
+  m_minuteText = alarmMinuteText(now.minute);
+  if (m_setHeaderCaption) m_setHeaderCaption(headerCaption(now, m_hourText, m_minuteText));
+  scan(now);
+}
+
+void AlarmClock::scan(const DateTime& now) {
+  CurrentRecordKeeper keeper(m_table);
+  // One indexed query per tick; only armed memos are read.
+  for (int record : m_table.recordsWhere(kMemoAlarmArmedField)) {
+    // A nested tick under an earlier alarm's box may have rung this one already.
+    if (!m_table.goTo(record) || !m_table.readLogical(kMemoAlarmArmedField)) continue;
+    MemoAlarm stored{m_table.readInt(kMemoAlarmMonthField), m_table.readInt(kMemoAlarmDayField),
+                     m_table.readInt(kMemoAlarmHourField), m_table.readInt(kMemoAlarmMinuteField)};
+    MemoAlarm present{now.month, now.day, static_cast<int>(textToInteger(m_hourText)),
+                      static_cast<int>(textToInteger(m_minuteText))};
+    if (alarmKey(stored) == alarmKey(present)) ring();
+  }
+}
+
+void AlarmClock::ring() {
+  // Disarmed before anything is played or shown, so nested ticks cannot ring it again.
+  m_table.writeLogical(kMemoAlarmArmedField, false);
+  m_sound.playOnce(m_state.ringFile);
+  m_dialogs.showMainWindow();
+  {
+    MemoDialogs::Scope scope(m_dialogs);
+    m_ui.messageBox(kAlarmMessage);
+  }
+  m_sound.stop();
+}
+
+}  // namespace lz

@@ -1,0 +1,4 @@
+lz_add_test(test_memo_core LABEL core
+  SOURCES memo/MemoBodyTest.cpp memo/MemoRecordTest.cpp memo/MemoPasswordTest.cpp memo/MemoCommandsTest.cpp
+          memo/MemoEditorTest.cpp memo/AlarmClockTest.cpp
+  LIBS lz_core)
