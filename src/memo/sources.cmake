@@ -13,3 +13,8 @@ target_sources(lz_core PRIVATE
 target_sources(lz_platform PRIVATE
   platform/linux/LinuxSoundPlayer.cpp
 )
+
+target_sources(lz_gui PRIVATE
+  memo/MemoController.cpp
+  memo/MemoWindow.cpp
+)

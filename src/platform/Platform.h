@@ -6,6 +6,7 @@ class Ui;
 class Clock;
 class Processes;
 class Shell;
+class SoundPlayer;
 
 // Every service the logic reaches outside its own files. Built once in main (or by a test
 // from fakes, setting only what it uses) and handed down by reference.
@@ -14,6 +15,7 @@ struct Platform {
   Clock* clock = nullptr;
   Processes* processes = nullptr;
   Shell* shell = nullptr;
+  SoundPlayer* soundPlayer = nullptr;
 };
 
 }  // namespace lz

@@ -1,5 +1,6 @@
 #include "platform/linux/LinuxSoundPlayer.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QFileInfo>
 #include <QMediaDevices>
