@@ -8,6 +8,8 @@ namespace lz {
 // The program-wide state the event handlers share. Lives on the event loop's thread only.
 struct AppState {
   bool autoHideEnabled = true;
+  // The panel is pinned to the desktop (never saved; each start begins unpinned).
+  bool pinned = false;
   bool leftClickHides = true;
   int dockMargin = 8;
   int osBits = 0;

@@ -1,10 +1,16 @@
 #include <QApplication>
+#include <QFont>
 
-#include "shell/MainWindow.h"
+#include "app/Application.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  lz::MainWindow window;
-  window.show();
-  return app.exec();
+  QApplication qtApp(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setApplicationName(QStringLiteral("lanzhou-toolbox"));
+  QFont font(QStringLiteral("Noto Sans CJK SC"), 9);
+  QApplication::setFont(font);
+
+  lz::Application app;
+  if (!app.start()) return 0;
+  return qtApp.exec();
 }

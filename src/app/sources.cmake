@@ -1,1 +1,4 @@
-# Files of the app module.
+target_sources(lz_gui PRIVATE
+  app/Application.cpp
+  app/SingleInstance.cpp
+)

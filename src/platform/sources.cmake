@@ -2,6 +2,7 @@
 target_sources(lz_core PRIVATE
   platform/TextCodec.cpp
   platform/DateTime.cpp
+  platform/VirtualKeys.cpp
 )
 
 target_sources(lz_platform PRIVATE
@@ -9,4 +10,6 @@ target_sources(lz_platform PRIVATE
   platform/linux/LinuxProcesses.cpp
   platform/linux/LinuxShell.cpp
   platform/linux/QtUi.cpp
+  platform/linux/XcbHotkeys.cpp
+  platform/linux/XcbMouseWatch.cpp
 )

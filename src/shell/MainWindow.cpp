@@ -1,12 +1,458 @@
 #include "shell/MainWindow.h"
 
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSizeGrip>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QWindow>
+
+#include "shell/ColourStyle.h"
+#include "shell/ItemListView.h"
+#include "shell/MainWindowLayout.h"
+#include "shell/PanelLabel.h"
+#include "shell/StylePictures.h"
+
 namespace lz {
+namespace {
+
+enum class Kind { Label, Picture, Edit, PictureButton, Button, Combo, ListBox };
+
+struct ControlSpec {
+  const char* id;
+  Kind kind;
+  bool inTabs;
+  const char* text;
+  const char* tooltip;
+};
+
+// Creation order is stacking order: later controls lie above earlier ones.
+const ControlSpec kControls[] = {
+    {"SearchNameEdit", Kind::Edit, true, "请输入要搜索的部分文件名", nullptr},
+    {"SearchStartButton", Kind::PictureButton, true, nullptr, "开始搜索"},
+    {"SearchStopButton", Kind::PictureButton, true, nullptr, "停止搜索"},
+    {"SearchScopeLabel", Kind::Label, true, "搜索范围：", nullptr},
+    {"SearchScopeCombo", Kind::Combo, true, "所有分区", nullptr},
+    {"SearchResultList", Kind::ListBox, true, nullptr, nullptr},
+    {"FolderPathHintLabel", Kind::Label, true, "点击选择本机文件夹", nullptr},
+    {"FolderPathEdit", Kind::Edit, true, nullptr, nullptr},
+    {"FolderNameHintLabel", Kind::Label, true, "输入文件夹名", nullptr},
+    {"FolderNameEdit", Kind::Edit, true, nullptr, nullptr},
+    {"AddFolderButton", Kind::Button, true, "添 加", nullptr},
+    {"StatusLabel", Kind::Label, false, nullptr, nullptr},
+    {"BottomBar", Kind::Picture, false, nullptr, nullptr},
+    {"AvatarFrame", Kind::Picture, false, nullptr, nullptr},
+    {"AvatarPicture", Kind::Picture, false, nullptr, nullptr},
+    {"HeaderLabel", Kind::Label, false, nullptr, nullptr},
+    {"HeaderLabel1", Kind::Label, false, nullptr, nullptr},
+    {"HeaderLabel2", Kind::Label, false, "鼠标中键或F1～快速显示  F2～打开截图  F3～打开识字  F4～打开搜索", nullptr},
+    {"PinIcon", Kind::Picture, false, nullptr, "固定到桌面"},
+    {"CloseIcon", Kind::Picture, false, nullptr, "退出软件"},
+    {"WebSearchIcon", Kind::Picture, false, nullptr, nullptr},
+    {"WebSearchEdit", Kind::Edit, false, "必应搜索···", nullptr},
+    {"SettingsButton", Kind::Button, false, "设置", "系统配置设置"},
+    {"CalculatorButton", Kind::PictureButton, false, nullptr, "打开计算器"},
+    {"BrowserButton", Kind::PictureButton, false, nullptr, "打开浏览器"},
+    {"CmdButton", Kind::PictureButton, false, nullptr, "打开CMD"},
+    {"MyComputerButton", Kind::PictureButton, false, nullptr, "打开我的电脑"},
+    {"ScreenshotButton", Kind::Button, false, "截F2", "启动截图功能(离线版)-快捷键F2"},
+    {"OcrButton", Kind::Button, false, "识F3", "启动截图识字功能(OCR)-快捷键F3"},
+    {"EverythingButton", Kind::Button, false, "搜F4", "启动搜索功能(Everything)-快捷键F4"},
+    {"QqScreenshotButton", Kind::Button, false, "截 Q", "启动截图功能(QQ必须运行)"},
+    {"QqOcrButton", Kind::Button, false, "识 Q", "启动截图识字功能(QQ必须运行)"},
+    {"QqTranslateButton", Kind::Button, false, "译 Q", "启动翻译功能(QQ必须运行)"},
+    {"QqRecordButton", Kind::Button, false, "录 Q", "启动录屏功能(QQ必须运行)"},
+    {"ShutdownButton", Kind::Button, false, "关", "设置定时关机"},
+    {"ShutdownCountdownLabel", Kind::Label, false, "11时11分后关机", nullptr},
+};
+
+// Buttons whose background follows the style so hover and focus show no colour change.
+const char* const kStyledButtons[] = {"SettingsButton",   "CalculatorButton",   "BrowserButton", "CmdButton",
+                                      "MyComputerButton", "ShutdownButton",     "ScreenshotButton",
+                                      "QqScreenshotButton", "OcrButton",        "QqOcrButton",
+                                      "EverythingButton", "QqTranslateButton",  "QqRecordButton"};
+
+const char* const kSearchPage[] = {"SearchNameEdit",  "SearchStartButton", "SearchStopButton",
+                                   "SearchScopeLabel", "SearchScopeCombo", "SearchResultList"};
+const char* const kAddFolderPage[] = {"FolderPathHintLabel", "FolderPathEdit", "FolderNameHintLabel",
+                                      "FolderNameEdit", "AddFolderButton"};
+
+struct MenuItem {
+  const char* text;  // nullptr = separator
+  int level = 0;     // 1 = in the submenu above
+};
+
+const MenuItem kItemMenu[] = {{"关闭界面（鼠标中键或F1键快捷显示）"},
+                              {"固定界面到桌面"},
+                              {"退出软件"},
+                              {nullptr},
+                              {"打开"},
+                              {"复制文档"},
+                              {"剪切文档"},
+                              {"新建"},
+                              {"Word文档", 1},
+                              {"Excel文档", 1},
+                              {"PowerPoint演示文稿", 1},
+                              {"Txt文本文档", 1},
+                              {nullptr},
+                              {"添加工具(&X)"},
+                              {"添加目录(&L)"},
+                              {nullptr},
+                              {"粘贴"},
+                              {"改名"},
+                              {"删除"},
+                              {"全部删除(&D)"},
+                              {nullptr},
+                              {"图标显示方式"},
+                              {"详细信息显示方式"},
+                              {nullptr},
+                              {"打开项目所在目录(&A)"}};
+const MenuItem kTrayMenu[] = {{"最小化"}, {"弹出窗口"}, {nullptr}, {"退出程序"}};
+const MenuItem kSearchResultMenu[] = {{"运行该文件(&R)"}, {"复制全路径名(&C)"}, {"打开文件所在目录(&A)"}};
+const MenuItem kMemoMenu[] = {{"添加备忘录(&N)"},      {"打开该备忘录(&O)"}, {nullptr},
+                              {"备忘录密码设置(&S)"}, {"删除该备忘录(&D)"}, {"删除全部记录"}};
+const MenuItem kFolderTabMenu[] = {{"删除文档夹(原文件夹保持不变)"}, {"更改文档夹名称"}};
+
+// Menu colour schemes by number.
+QString menuStyleSheet(int scheme) {
+  struct Scheme {
+    const char* background;
+    const char* selected;
+  };
+  static const Scheme schemes[] = {{"#F4F8FC", "#64C9FF"}, {"#F4F8FC", "#64C9FF"}, {"#F4F8FC", "#64C9FF"},
+                                   {"#F4FCEF", "#89F952"}, {"#FFF2F2", "#F95252"}, {"#FFF0FC", "#FF76E4"},
+                                   {"#FFFAEA", "#FFD860"}};
+  const Scheme& s = schemes[scheme >= 0 && scheme <= 6 ? scheme : 1];
+  return QStringLiteral("QMenu { background: %1; border: 1px solid %2; padding: 2px; }"
+                        "QMenu::item { padding: 4px 22px 4px 22px; color: #202020; }"
+                        "QMenu::item:selected { background: %2; color: #000000; }"
+                        "QMenu::item:disabled { color: #A0A0A0; }"
+                        "QMenu::separator { height: 1px; background: %2; margin: 3px 6px; }")
+      .arg(QString::fromLatin1(s.background), QString::fromLatin1(s.selected));
+}
+
+QMenu* buildMenu(QWidget* owner, const char* id, const MenuItem* items, std::size_t count) {
+  auto* menu = new QMenu(owner);
+  menu->setObjectName(QString::fromLatin1(id));
+  QMenu* submenu = nullptr;
+  for (std::size_t i = 0; i < count; ++i) {
+    const MenuItem& item = items[i];
+    if (!item.text) {
+      menu->addSeparator();
+      continue;
+    }
+    const QString text = QString::fromUtf8(item.text);
+    if (item.level == 1 && submenu) {
+      submenu->addAction(text);
+    } else if (i + 1 < count && items[i + 1].level == 1) {
+      submenu = menu->addMenu(text);
+    } else {
+      menu->addAction(text);
+    }
+  }
+  return menu;
+}
+
+QWidget* createControl(const ControlSpec& spec, QWidget* parent) {
+  QWidget* widget = nullptr;
+  const QString text = spec.text ? QString::fromUtf8(spec.text) : QString();
+  switch (spec.kind) {
+    case Kind::Label:
+    case Kind::Picture: {
+      auto* label = new PanelLabel(text, parent);
+      if (spec.kind == Kind::Picture) label->setScaledContents(true);
+      widget = label;
+      break;
+    }
+    case Kind::Edit: widget = new QLineEdit(text, parent); break;
+    case Kind::PictureButton: {
+      auto* button = new QToolButton(parent);
+      button->setAutoRaise(true);
+      button->setIconSize(QSize(16, 16));
+      widget = button;
+      break;
+    }
+    case Kind::Button: widget = new QPushButton(text, parent); break;
+    case Kind::Combo: {
+      auto* combo = new QComboBox(parent);
+      combo->addItem(text);
+      widget = combo;
+      break;
+    }
+    case Kind::ListBox: widget = new QListWidget(parent); break;
+  }
+  widget->setObjectName(QString::fromLatin1(spec.id));
+  if (spec.tooltip) widget->setToolTip(QString::fromUtf8(spec.tooltip));
+  return widget;
+}
+
+}  // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   setObjectName("MainWindow");
   setWindowTitle(QStringLiteral("岚舟文件工具箱"));
-  setWindowFlag(Qt::WindowStaysOnTopHint);
-  resize(441, 454);
+  setWindowIcon(pictures::programIcon());
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  setAutoFillBackground(true);
+  setMinimumSize(kMinimumWindowWidth, kMinimumWindowHeight);
+
+  createTabs();
+  createControls();
+  createMenus();
+
+  auto* grip = new QSizeGrip(this);
+  grip->setObjectName("SizeGrip");
+  grip->resize(12, 12);
+
+  move(50, 50);
+  resize(493, 403);
+  applyColourStyle(m_styleIndex);
+  showControlsOfTab(kToolsTab);
+  applyLayout();
+}
+
+void MainWindow::createTabs() {
+  m_tabs = new QTabWidget(this);
+  m_tabs->setObjectName("WorkspaceTabs");
+  m_tabs->setTabPosition(QTabWidget::West);
+  m_tabs->setDocumentMode(false);
+  // The pages stay empty: the controls lie on the tab control itself, shown per tab, so the
+  // tools tab and every folder tab share one ItemList.
+  const struct {
+    const char* caption;
+    const char* tooltip;
+  } fixedTabs[] = {{"工具栏", "常用的工具选择夹，可以拖拽添加应用，双击打开应用。"},
+                   {"备忘录", "添加加密过的备忘录并且有闹钟提醒"},
+                   {"搜索", "可以搜索本地硬盘内的文件"},
+                   {"", "添加新的文档夹，"}};
+  for (const auto& tab : fixedTabs) {
+    int index = m_tabs->addTab(new QWidget, QString::fromUtf8(tab.caption));
+    m_tabs->setTabToolTip(index, QString::fromUtf8(tab.tooltip));
+  }
+  connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+    showControlsOfTab(index);
+    refreshTabPictures();
+  });
+
+  m_itemList = new ItemListView(m_tabs);
+  m_itemList->setObjectName("ItemList");
+
+  m_memoList = new QTreeWidget(m_tabs);
+  m_memoList->setObjectName("MemoList");
+  m_memoList->setColumnCount(2);
+  m_memoList->setHeaderLabels({QStringLiteral("发表日期"), QStringLiteral("标题")});
+  m_memoList->setColumnWidth(0, 120);
+  m_memoList->setColumnWidth(1, 60);
+  m_memoList->setRootIsDecorated(false);
+  m_memoList->setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+void MainWindow::createControls() {
+  const ControlGeometry& design = mainWindowDesignGeometry();
+  for (const ControlSpec& spec : kControls) {
+    QWidget* widget = createControl(spec, spec.inTabs ? static_cast<QWidget*>(m_tabs) : this);
+    const Rect& r = design.at(spec.id);
+    widget->setGeometry(r.x, r.y, r.width, r.height);
+  }
+  for (const char* id : {"WorkspaceTabs", "ItemList", "MemoList"}) {
+    const Rect& r = design.at(id);
+    findChild<QWidget*>(id)->setGeometry(r.x, r.y, r.width, r.height);
+  }
+  m_searchResults = control<QListWidget>("SearchResultList");
+
+  label("PinIcon")->setPixmap(pictures::pin(false));
+  label("CloseIcon")->setPixmap(pictures::closeIcon());
+  label("AvatarPicture")->setPixmap(pictures::defaultAvatar());
+  label("WebSearchIcon")->setPixmap(pictures::glyph(pictures::Glyph::WebSearch, 16));
+  label("ShutdownCountdownLabel")->hide();
+  label("ShutdownCountdownLabel")->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  for (const char* id : {"HeaderLabel", "HeaderLabel1", "HeaderLabel2"}) {
+    label(id)->setContentsMargins(4, 0, 0, 0);
+    label(id)->setStyleSheet("color: white;");
+  }
+  const struct {
+    const char* id;
+    pictures::Glyph glyph;
+  } glyphs[] = {{"CalculatorButton", pictures::Glyph::Calculator},   {"BrowserButton", pictures::Glyph::Browser},
+                {"CmdButton", pictures::Glyph::Cmd},                 {"MyComputerButton", pictures::Glyph::MyComputer},
+                {"SearchStartButton", pictures::Glyph::SearchStart}, {"SearchStopButton", pictures::Glyph::SearchStop}};
+  for (const auto& g : glyphs) control<QToolButton>(g.id)->setIcon(pictures::glyph(g.glyph, 16));
+  // The status frame lies under the web search box and the countdown.
+  label("StatusLabel")->lower();
+}
+
+void MainWindow::createMenus() {
+  auto add = [this](const char* id, const MenuItem* items, std::size_t count) {
+    m_menus.insert(QString::fromLatin1(id), buildMenu(this, id, items, count));
+  };
+  add("ItemMenu", kItemMenu, std::size(kItemMenu));
+  add("TrayMenu", kTrayMenu, std::size(kTrayMenu));
+  add("SearchResultMenu", kSearchResultMenu, std::size(kSearchResultMenu));
+  add("MemoMenu", kMemoMenu, std::size(kMemoMenu));
+  add("FolderTabMenu", kFolderTabMenu, std::size(kFolderTabMenu));
+  // The list starts in icon view.
+  menuAction("ItemMenu", QStringLiteral("图标显示方式"))->setEnabled(false);
+  menuAction("ItemMenu", QStringLiteral("详细信息显示方式"))->setEnabled(true);
+}
+
+PanelLabel* MainWindow::label(const char* id) const { return control<PanelLabel>(id); }
+
+QMenu* MainWindow::menu(const char* id) const { return m_menus.value(QString::fromLatin1(id)); }
+
+QAction* MainWindow::menuAction(const char* menuId, const QString& text) const {
+  QMenu* root = menu(menuId);
+  if (!root) return nullptr;
+  for (QAction* action : root->actions()) {
+    if (action->text() == text) return action;
+    if (QMenu* sub = action->menu())
+      for (QAction* inner : sub->actions())
+        if (inner->text() == text) return inner;
+  }
+  return nullptr;
+}
+
+void MainWindow::applyColourStyle(int styleIndex) {
+  m_styleIndex = styleIndex;
+  const ColourStyle style = colourStyle(styleIndex);
+  const QColor background = pictures::toQColor(style.background);
+  const QString bg = background.name();
+  const QString frame = pictures::toQColor(style.skinFrame).name();
+
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, background);
+  setPalette(pal);
+
+  const QImage header = pictures::header(style);
+  for (const char* id : {"HeaderLabel", "HeaderLabel1", "HeaderLabel2"}) {
+    label(id)->setBackgroundImage(header);
+    label(id)->setGradientBorder(background, pictures::toQColor(style.headerCentre));
+  }
+  label("StatusLabel")->setGradientBorder(background, Qt::white);
+  label("BottomBar")->setPixmap(QPixmap::fromImage(pictures::bottomBar(style)));
+  label("AvatarFrame")->setPixmap(pictures::avatarFrame(style));
+
+  m_tabs->setStyleSheet(QStringLiteral("QTabWidget::pane { border: 1px solid %2; background: %1; }"
+                                       "QTabWidget { background: %1; }")
+                            .arg(bg, frame));
+  for (const char* id : kStyledButtons) {
+    auto* button = findChild<QAbstractButton*>(QString::fromLatin1(id));
+    const bool picture = qobject_cast<QToolButton*>(button) != nullptr;
+    button->setStyleSheet(
+        QStringLiteral("%1 { background: %2; border: %3; padding: 0px; color: #202020; }"
+                       "%1:hover, %1:focus, %1:pressed { background: %2; }")
+            .arg(picture ? "QToolButton" : "QPushButton", bg,
+                 picture ? QStringLiteral("none") : QStringLiteral("1px solid %1; border-radius: 2px").arg(frame)));
+  }
+  // The control skin: frames of the standard boxes and lists in the theme's colour.
+  const QString skin = QStringLiteral("QLineEdit, QComboBox, QListWidget, QTreeView, QListView "
+                                      "{ border: 1px solid %1; background: white; }"
+                                      "QPushButton#AddFolderButton { border: 1px solid %1; background: white; }")
+                           .arg(frame);
+  for (const char* id : {"ItemList", "MemoList", "SearchResultList", "SearchNameEdit", "SearchScopeCombo",
+                         "FolderPathEdit", "FolderNameEdit", "AddFolderButton", "WebSearchEdit"})
+    findChild<QWidget*>(QString::fromLatin1(id))->setStyleSheet(skin);
+  const QString menuSheet = menuStyleSheet(style.menuScheme);
+  for (QMenu* m : m_menus) m->setStyleSheet(menuSheet);
+  refreshTabPictures();
+}
+
+void MainWindow::refreshTabPictures() {
+  const ColourStyle style = colourStyle(m_styleIndex);
+  const int current = m_tabs->currentIndex();
+  for (int i = 0; i < m_tabs->count(); ++i)
+    m_tabs->setTabIcon(i, pictures::tabPicture(i == current ? style.tabPictureHot : style.tabPicture));
+}
+
+void MainWindow::setTransparencyStep(int step) { setWindowOpacity(windowAlphaForStep(step) / 255.0); }
+
+void MainWindow::setTopmost(bool topmost) {
+  if (isTopmost() == topmost) return;
+  // Changing window flags re-creates the native window; keep it where and as it was.
+  const bool wasVisible = isVisible();
+  const QRect geometryBefore = geometry();
+  setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
+  setGeometry(geometryBefore);
+  if (wasVisible) show();
+}
+
+bool MainWindow::isTopmost() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+int MainWindow::insertFolderTab(int index, const QString& caption, const QString& tooltip) {
+  const int at = m_tabs->insertTab(index, new QWidget, caption);
+  m_tabs->setTabToolTip(at, tooltip);
+  return at;
+}
+
+bool MainWindow::isLastTab(int index) const { return index == m_tabs->count() - 1; }
+
+void MainWindow::showControlsOfTab(int index) {
+  const bool last = isLastTab(index);
+  const bool itemListTab = index == kToolsTab || (index >= kFirstFolderTab && !last);
+  m_itemList->setVisible(itemListTab);
+  m_memoList->setVisible(index == kMemoTab);
+  for (const char* id : kSearchPage) findChild<QWidget*>(QString::fromLatin1(id))->setVisible(index == kSearchTab);
+  for (const char* id : kAddFolderPage) findChild<QWidget*>(QString::fromLatin1(id))->setVisible(last);
+  for (QWidget* w : m_tabs->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (w->isVisible() && w != m_tabs->tabBar()) w->raise();
+}
+
+void MainWindow::applyLayout() {
+  ControlGeometry current;
+  for (const auto& [id, design] : mainWindowDesignGeometry()) {
+    const QWidget* w = findChild<QWidget*>(QString::fromStdString(id));
+    current[id] = {w->x(), w->y(), w->width(), w->height()};
+  }
+  const WindowLayout layout = layoutMainWindow(width(), height(), current, 4);
+  for (const auto& [id, r] : layout.controls) findChild<QWidget*>(QString::fromStdString(id))->setGeometry(r.x, r.y, r.width, r.height);
+  QFont font = label("HeaderLabel2")->font();
+  font.setPointSize(layout.headerLabel2FontPt);
+  label("HeaderLabel2")->setFont(font);
+  if (auto* grip = findChild<QSizeGrip*>("SizeGrip")) grip->move(width() - grip->width(), height() - grip->height());
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  applyLayout();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  emit moved();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
+    emit minimisedFromOutside();
+}
+
+// The panel has no title bar: dragging any free spot of it moves the window.
+void MainWindow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    if (QWindow* handle = windowHandle(); handle && handle->startSystemMove()) return;
+    m_dragging = true;
+    m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+  }
+  QWidget::mousePressEvent(event);
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent* event) {
+  if (m_dragging) move(event->globalPosition().toPoint() - m_dragOffset);
+  QWidget::mouseMoveEvent(event);
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
+  m_dragging = false;
+  QWidget::mouseReleaseEvent(event);
 }
 
 }  // namespace lz

@@ -1,13 +1,90 @@
 #pragma once
 
+#include <QHash>
+#include <QPoint>
 #include <QWidget>
+
+class QAction;
+class QListWidget;
+class QMenu;
+class QTabWidget;
+class QTreeWidget;
 
 namespace lz {
 
+class ItemListView;
+class PanelLabel;
+
+// The panel: every control of the main window under its fixed identifier (also its
+// objectName), the five pop-up menus, the size rules and the colour styles. Behaviour is
+// attached from outside by the modules that own each control's events.
 class MainWindow : public QWidget {
   Q_OBJECT
  public:
+  // Tab indexes fixed by position; folder tabs sit between the search tab and the last tab.
+  static constexpr int kToolsTab = 0;
+  static constexpr int kMemoTab = 1;
+  static constexpr int kSearchTab = 2;
+  static constexpr int kFirstFolderTab = 3;
+
   explicit MainWindow(QWidget* parent = nullptr);
+
+  // Any control by identifier, e.g. control<QLineEdit>("SearchNameEdit").
+  template <typename T>
+  T* control(const char* id) const {
+    return findChild<T*>(QString::fromLatin1(id));
+  }
+  QTabWidget* workspaceTabs() const { return m_tabs; }
+  ItemListView* itemList() const { return m_itemList; }
+  QTreeWidget* memoList() const { return m_memoList; }
+  QListWidget* searchResultList() const { return m_searchResults; }
+  PanelLabel* label(const char* id) const;
+
+  // "ItemMenu", "TrayMenu", "SearchResultMenu", "MemoMenu", "FolderTabMenu".
+  QMenu* menu(const char* id) const;
+  // The item of `menuId` (or of one of its submenus) with exactly this text.
+  QAction* menuAction(const char* menuId, const QString& text) const;
+
+  int styleIndex() const { return m_styleIndex; }
+  void applyColourStyle(int styleIndex);
+  // Window alpha 255 − 30 × step.
+  void setTransparencyStep(int step);
+  void setTopmost(bool topmost);
+  bool isTopmost() const;
+  // Tab pictures of the current style on every tab (call after adding a tab).
+  void refreshTabPictures();
+  // Inserts a folder tab before the last (add-folder) tab.
+  int insertFolderTab(int index, const QString& caption, const QString& tooltip);
+  bool isLastTab(int index) const;
+
+ signals:
+  // The window was minimised by the system (for example "show desktop").
+  void minimisedFromOutside();
+  void moved();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void createControls();
+  void createTabs();
+  void createMenus();
+  void applyLayout();
+  void showControlsOfTab(int index);
+
+  QTabWidget* m_tabs = nullptr;
+  ItemListView* m_itemList = nullptr;
+  QTreeWidget* m_memoList = nullptr;
+  QListWidget* m_searchResults = nullptr;
+  QHash<QString, QMenu*> m_menus;
+  int m_styleIndex = 4;
+  QPoint m_dragOffset;
+  bool m_dragging = false;
 };
 
 }  // namespace lz

@@ -1,3 +1,15 @@
+target_sources(lz_core PRIVATE
+  shell/ColourStyle.cpp
+  shell/DesktopIntegration.cpp
+  shell/HotkeyDispatch.cpp
+  shell/MainWindowLayout.cpp
+  shell/Panel.cpp
+)
+
 target_sources(lz_gui PRIVATE
+  shell/ItemListView.cpp
   shell/MainWindow.cpp
+  shell/MainWindowPanel.cpp
+  shell/PanelLabel.cpp
+  shell/StylePictures.cpp
 )

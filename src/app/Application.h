@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <memory>
+
+#include "app/AppState.h"
+#include "platform/Platform.h"
+#include "shell/HotkeyDispatch.h"
+
+class QSystemTrayIcon;
+
+namespace lz {
+
+class IniFile;
+class LinuxClock;
+class LinuxProcesses;
+class LinuxShell;
+class MainWindow;
+class MainWindowPanel;
+class Panel;
+class QtUi;
+class RecordTable;
+class SingleInstance;
+class XcbHotkeys;
+class XcbMouseWatch;
+
+// The running program: owns the ports, the shared state, the tables and the main window, and
+// runs the main window's creation sequence in its fixed order.
+class Application : public QObject {
+  Q_OBJECT
+ public:
+  Application();
+  ~Application() override;
+
+  // Runs the creation sequence. False when another copy already runs (it was asked to show
+  // its window); the caller then ends with code 0 without touching any file.
+  bool start();
+
+  MainWindow& mainWindow() { return *m_window; }
+  AppState& state() { return m_state; }
+  Panel& panel() { return *m_panel; }
+
+ private:
+  void createPorts();
+  void loadSettings();
+  void deploy();
+  void openTables();
+  void applySavedGeometry();
+  void registerVolumeHotkeys();
+  void createTrayIcon();
+  void placeDesktopShortcut();
+  void registerMainHotkeys();
+  void startMouseWatch();
+  void connectPanelControls();
+
+  void onWindowTimer();
+  void chooseAvatar();
+  void loadAvatar(const QString& path);
+  void quit();
+  void runHotkeyAction(HotkeyAction action);
+
+  QString m_runDir;
+  AppState m_state;
+  std::unique_ptr<LinuxClock> m_clock;
+  std::unique_ptr<LinuxProcesses> m_processes;
+  std::unique_ptr<LinuxShell> m_shell;
+  std::unique_ptr<QtUi> m_ui;
+  std::unique_ptr<XcbHotkeys> m_hotkeys;
+  std::unique_ptr<XcbMouseWatch> m_mouseWatch;
+  Platform m_platform;
+  std::unique_ptr<SingleInstance> m_singleInstance;
+  std::unique_ptr<IniFile> m_settings;
+  std::unique_ptr<RecordTable> m_tools;
+  std::unique_ptr<RecordTable> m_memos;
+  std::unique_ptr<MainWindow> m_window;
+  QTimer m_windowTimer;
+  std::unique_ptr<MainWindowPanel> m_panelWindow;
+  std::unique_ptr<Panel> m_panel;
+  QSystemTrayIcon* m_tray = nullptr;
+  HotkeyDispatcher m_hotkeyDispatcher;
+};
+
+}  // namespace lz

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+
+namespace lz {
+
+// Modifier bits of a global hotkey.
+inline constexpr int kModShift = 1;
+inline constexpr int kModControl = 2;
+inline constexpr int kModAlt = 4;
+
+inline constexpr int kFirstHotkeyId = 33001;
+
+// System-wide keys. Every registration takes the next identifier, counting from 33001 in
+// registration order; a key that another program holds gives 0 and never fires.
+class Hotkeys {
+ public:
+  using Handler = std::function<void(int id)>;
+  virtual ~Hotkeys() = default;
+  // `virtualKey` is a Windows virtual-key code (75 = K, 112 = F1, 37 … 40 = arrows).
+  virtual int registerHotkey(int modifiers, int virtualKey) = 0;
+  virtual void setHandler(Handler handler) = 0;
+};
+
+}  // namespace lz

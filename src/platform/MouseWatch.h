@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+
+namespace lz {
+
+// Mouse buttons pressed or released anywhere on the screen, with the pointer position.
+// Codes: 256 left, 257 right, 258 middle; state 1 pressed, 0 released.
+class MouseWatch {
+ public:
+  using Handler = std::function<void(int code, int state, int x, int y)>;
+  virtual ~MouseWatch() = default;
+  // False when no device could be watched; the panel then works without mouse hiding.
+  virtual bool start(Handler handler) = 0;
+};
+
+}  // namespace lz

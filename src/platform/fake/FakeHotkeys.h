@@ -1,0 +1,37 @@
+#pragma once
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "platform/Hotkeys.h"
+
+namespace lz {
+
+class FakeHotkeys : public Hotkeys {
+ public:
+  struct Registration {
+    int modifiers;
+    int virtualKey;
+    int id;
+  };
+  std::vector<Registration> registered;
+  std::set<std::pair<int, int>> heldElsewhere;  // (modifiers, key) another program holds
+
+  int registerHotkey(int modifiers, int virtualKey) override {
+    int id = m_next++;
+    if (heldElsewhere.count({modifiers, virtualKey})) id = 0;
+    registered.push_back({modifiers, virtualKey, id});
+    return id;
+  }
+  void setHandler(Handler handler) override { m_handler = std::move(handler); }
+  void press(int id) {
+    if (m_handler) m_handler(id);
+  }
+
+ private:
+  int m_next = kFirstHotkeyId;
+  Handler m_handler;
+};
+
+}  // namespace lz

@@ -1,0 +1,240 @@
+#include "settings/IniFile.h"
+
+#include <mutex>
+#include <optional>
+
+#include "platform/TextCodec.h"
+#include "settings/AtomicFile.h"
+
+namespace lz {
+namespace {
+
+// Everything below works on the file's own bytes (GB18030). In that encoding the bytes that
+// matter here ("\n", "\r", blanks, "=", ";", "[") never occur inside a double-byte character,
+// but "]" and the letters do, so those are only recognised as whole characters.
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimBlanks(std::string_view text) {
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size();) {
+    std::size_t length = gb18030CharLength(a, i);
+    if (length == 1 ? asciiLower(a[i]) != asciiLower(b[i]) : a.compare(i, length, b, i, length) != 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+enum class SectionMatch { IgnoreCase, Exact };
+
+bool sectionMatches(std::string_view found, std::string_view wanted, SectionMatch match) {
+  return match == SectionMatch::Exact ? found == wanted : sameNameIgnoringCase(found, wanted);
+}
+
+enum class LineKind { Blank, Comment, Section, Key, Other };
+
+struct Line {
+  std::size_t begin = 0;  // first byte of the line
+  std::size_t end = 0;    // end of its content, before "\r\n" or "\n"
+  std::size_t next = 0;   // first byte of the following line
+  LineKind kind = LineKind::Other;
+  std::string_view name;       // section or key name, trimmed
+  std::string_view value;      // value of a key, trimmed
+  std::size_t valueBegin = 0;  // where a new value goes: after "=" and the blanks behind it
+};
+
+// Position of the last "]" that is a character of its own, or npos.
+std::size_t lastClosingBracket(std::string_view text) {
+  std::size_t found = std::string_view::npos;
+  for (std::size_t i = 0; i < text.size(); i += gb18030CharLength(text, i))
+    if (text[i] == ']') found = i;
+  return found;
+}
+
+Line lineAt(std::string_view text, std::size_t begin) {
+  Line line;
+  line.begin = begin;
+  std::size_t lineFeed = text.find('\n', begin);
+  line.next = lineFeed == std::string_view::npos ? text.size() : lineFeed + 1;
+  line.end = lineFeed == std::string_view::npos ? text.size() : lineFeed;
+  if (line.end > begin && text[line.end - 1] == '\r') --line.end;
+
+  const std::string_view content = text.substr(begin, line.end - begin);
+  const std::string_view trimmed = trimBlanks(content);
+  if (trimmed.empty()) {
+    line.kind = LineKind::Blank;
+    return line;
+  }
+  if (trimmed.front() == ';') {
+    line.kind = LineKind::Comment;
+    return line;
+  }
+  if (trimmed.front() == '[') {
+    std::size_t close = lastClosingBracket(trimmed);
+    if (close != std::string_view::npos) {
+      line.kind = LineKind::Section;
+      line.name = trimBlanks(trimmed.substr(1, close - 1));
+      return line;
+    }
+  }
+  std::size_t equals = content.find('=');
+  if (equals == std::string_view::npos || trimBlanks(content.substr(0, equals)).empty()) return line;
+  line.kind = LineKind::Key;
+  line.name = trimBlanks(content.substr(0, equals));
+  line.value = trimBlanks(content.substr(equals + 1));
+  line.valueBegin = begin + equals + 1;
+  while (line.valueBegin < line.end && isBlank(text[line.valueBegin])) ++line.valueBegin;
+  return line;
+}
+
+struct Lookup {
+  bool sectionFound = false;
+  std::size_t newKeyAt = 0;  // after the section's last key line, or after its header
+  std::optional<Line> key;
+};
+
+Lookup lookUp(std::string_view text, std::string_view section, std::string_view key, SectionMatch match) {
+  Lookup result;
+  bool inSection = false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    Line line = lineAt(text, pos);
+    pos = line.next;
+    if (line.kind == LineKind::Section) {
+      if (inSection) break;  // only the first section of the name counts
+      inSection = sectionMatches(line.name, section, match);
+      result.sectionFound = inSection;
+      result.newKeyAt = line.next;
+    } else if (inSection && line.kind == LineKind::Key) {
+      if (sameNameIgnoringCase(line.name, key)) {
+        result.key = line;
+        break;
+      }
+      result.newKeyAt = line.next;
+    }
+  }
+  return result;
+}
+
+// Removes one pair of matching quotes around the value, as the profile functions do.
+std::string_view unquote(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
+std::string_view limitValue(std::string_view value) {
+  std::size_t length = 0;
+  while (length < value.size()) {
+    std::size_t next = length + gb18030CharLength(value, length);
+    if (next > IniFile::kMaxValueBytes) break;
+    length = next;
+  }
+  return value.substr(0, length);
+}
+
+void insertLine(std::string& text, std::size_t at, std::string_view line) {
+  if (at > 0 && text[at - 1] != '\n') {  // a last line without its line break
+    text.insert(at, "\r\n");
+    at += 2;
+  }
+  text.insert(at, line);
+}
+
+void setValue(std::string& text, const std::string& section, const std::string& key, const std::string& value) {
+  Lookup found = lookUp(text, section, key, SectionMatch::IgnoreCase);
+  if (found.key) {
+    text.replace(found.key->valueBegin, found.key->end - found.key->valueBegin, value);
+    return;
+  }
+  const std::string keyLine = key + "=" + value + "\r\n";
+  if (found.sectionFound)
+    insertLine(text, found.newKeyAt, keyLine);
+  else
+    insertLine(text, text.size(), "[" + section + "]\r\n" + keyLine);
+}
+
+bool breaksLines(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != text.npos; }
+
+bool isWritableSection(std::string_view section) { return !section.empty() && !breaksLines(section); }
+
+// A key must read back as the same key: no "=" inside, and nothing that makes its line a
+// comment or a section header.
+bool isWritableKey(std::string_view key) {
+  return !key.empty() && !breaksLines(key) && key.find('=') == key.npos && key.front() != ';' && key.front() != '[';
+}
+
+}  // namespace
+
+IniFile::IniFile(std::filesystem::path file) : m_path(std::move(file)) {}
+
+std::string IniFile::ReadSetting(std::string_view section, std::string_view key) const {
+  std::string bytes;
+  if (readWholeFile(m_path, bytes) != FileReadStatus::Ok) return {};
+  Lookup found = lookUp(bytes, utf8ToGb18030(trimBlanks(section)), utf8ToGb18030(trimBlanks(key)),
+                        SectionMatch::IgnoreCase);
+  if (!found.key) return {};
+  return gb18030ToUtf8(limitValue(unquote(found.key->value)));
+}
+
+bool IniFile::WriteSetting(std::string_view section, std::string_view key, std::string_view value) {
+  return WriteSettings(section, {{std::string(key), std::string(value)}});
+}
+
+bool IniFile::WriteSettings(std::string_view section,
+                            const std::vector<std::pair<std::string, std::string>>& keyValues) {
+  section = trimBlanks(section);
+  if (!isWritableSection(section)) return false;
+  for (const auto& [key, value] : keyValues)
+    if (!isWritableKey(trimBlanks(key)) || breaksLines(value)) return false;
+  if (keyValues.empty()) return true;
+
+  const std::string sectionBytes = utf8ToGb18030(section);
+  std::lock_guard lock(writeMutexFor(m_path));
+  std::string original;
+  FileReadStatus status = readWholeFile(m_path, original);
+  if (status == FileReadStatus::Failed) return false;  // rewriting would lose what we cannot read
+  std::string text = original;
+  for (const auto& [key, value] : keyValues)
+    setValue(text, sectionBytes, utf8ToGb18030(trimBlanks(key)), utf8ToGb18030(value));
+  if (status == FileReadStatus::Ok && text == original) return true;
+  return replaceFileAtomically(m_path, text);
+}
+
+std::vector<std::string> ReadIniSectionKeys(const std::filesystem::path& file, std::string_view section) {
+  std::string bytes;
+  if (readWholeFile(file, bytes) != FileReadStatus::Ok) return {};
+  const std::string wanted = utf8ToGb18030(section);
+  std::vector<std::string> keys;
+  bool inSection = false;
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    Line line = lineAt(bytes, pos);
+    pos = line.next;
+    if (line.kind == LineKind::Section) {
+      if (inSection) break;
+      inSection = line.name == wanted;
+    } else if (inSection && line.kind == LineKind::Key) {
+      keys.push_back(gb18030ToUtf8(line.name));
+    }
+  }
+  return keys;
+}
+
+bool RemoveIniKey(const std::filesystem::path& file, std::string_view section, std::string_view key) {
+  std::lock_guard lock(writeMutexFor(file));
+  std::string text;
+  if (readWholeFile(file, text) != FileReadStatus::Ok) return false;
+  Lookup found = lookUp(text, utf8ToGb18030(section), utf8ToGb18030(trimBlanks(key)), SectionMatch::Exact);
+  if (!found.key) return false;
+  text.erase(found.key->begin, found.key->next - found.key->begin);
+  return replaceFileAtomically(file, text);
+}
+
+}  // namespace lz

@@ -1,0 +1,93 @@
+#include "shell/ItemListView.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QListView>
+#include <QMimeData>
+#include <QStackedLayout>
+#include <QTreeView>
+#include <QUrl>
+
+namespace lz {
+
+ItemListView::ItemListView(QWidget* parent)
+    : QWidget(parent), m_iconView(new QListView(this)), m_detailView(new QTreeView(this)),
+      m_stack(new QStackedLayout(this)) {
+  m_iconView->setObjectName("ItemListIconView");
+  m_iconView->setModel(&m_model);
+  m_iconView->setViewMode(QListView::IconMode);
+  m_iconView->setIconSize(QSize(32, 32));
+  m_iconView->setGridSize(QSize(76, 64));
+  m_iconView->setResizeMode(QListView::Adjust);
+  m_iconView->setMovement(QListView::Snap);
+  m_iconView->setWordWrap(true);
+  m_iconView->setUniformItemSizes(true);
+  m_iconView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_iconView->setContextMenuPolicy(Qt::CustomContextMenu);
+
+  m_detailView->setObjectName("ItemListDetailView");
+  m_detailView->setModel(&m_model);
+  m_detailView->setSelectionModel(m_iconView->selectionModel());
+  m_detailView->setRootIsDecorated(false);
+  m_detailView->setUniformRowHeights(true);
+  m_detailView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_detailView->setContextMenuPolicy(Qt::CustomContextMenu);
+  m_detailView->header()->setSectionsClickable(true);
+  m_detailView->header()->setStretchLastSection(false);
+
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_iconView),
+                                  static_cast<QAbstractItemView*>(m_detailView)}) {
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setAcceptDrops(false);
+    view->viewport()->setAcceptDrops(false);
+    connect(view, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { emit rowDoubleClicked(index.row()); });
+    connect(view, &QWidget::customContextMenuRequested, this,
+            [this, view](const QPoint& pos) { emit contextMenuRequested(view->viewport()->mapToGlobal(pos)); });
+  }
+  connect(m_detailView->header(), &QHeaderView::sectionClicked, this, &ItemListView::headerClicked);
+
+  m_stack->setContentsMargins(0, 0, 0, 0);
+  m_stack->addWidget(m_iconView);
+  m_stack->addWidget(m_detailView);
+  setAcceptDrops(true);
+}
+
+void ItemListView::setMode(Mode mode) {
+  m_mode = mode;
+  m_stack->setCurrentWidget(mode == Mode::Icon ? static_cast<QWidget*>(m_iconView) : m_detailView);
+}
+
+int ItemListView::currentRow() const {
+  const QModelIndexList selected = m_iconView->selectionModel()->selectedIndexes();
+  return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void ItemListView::setCurrentRow(int row) {
+  auto* selection = m_iconView->selectionModel();
+  if (row < 0 || row >= m_model.rowCount()) {
+    selection->clearSelection();
+    return;
+  }
+  selection->setCurrentIndex(m_model.index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void ItemListView::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void ItemListView::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void ItemListView::dropEvent(QDropEvent* event) {
+  QStringList paths;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) paths << url.toLocalFile();
+  if (paths.isEmpty()) return;
+  event->acceptProposedAction();
+  emit pathsDropped(paths);
+}
+
+}  // namespace lz

@@ -1,0 +1,44 @@
+#include "shell/MainWindowPanel.h"
+
+#include <QTimer>
+#include <QWindow>
+
+#include "shell/MainWindow.h"
+
+namespace lz {
+
+Rect MainWindowPanel::frame() const {
+  const QRect r = m_window.frameGeometry();
+  return {r.x(), r.y(), r.width(), r.height()};
+}
+
+void MainWindowPanel::moveTo(int left, int top) { m_window.move(left, top); }
+
+bool MainWindowPanel::isShown() const { return m_window.isVisible() && !m_window.isMinimized(); }
+
+void MainWindowPanel::setShown(bool shown) { m_window.setVisible(shown); }
+
+bool MainWindowPanel::isMinimised() const { return m_window.isMinimized(); }
+
+void MainWindowPanel::showNormal() {
+  // A window withdrawn from outside still counts as visible to Qt: map it again.
+  if (m_window.isVisible() && m_window.windowHandle() && !m_window.windowHandle()->isExposed()) m_window.hide();
+  m_window.setWindowState(m_window.windowState() & ~Qt::WindowMinimized);
+  m_window.show();
+  m_window.raise();
+  m_window.activateWindow();
+}
+
+void MainWindowPanel::minimise() {
+  m_window.setWindowState(m_window.windowState() | Qt::WindowMinimized);
+  m_window.hide();
+}
+
+void MainWindowPanel::setWindowTimerRunning(bool running) {
+  if (running)
+    m_timer.start(500);
+  else
+    m_timer.stop();
+}
+
+}  // namespace lz

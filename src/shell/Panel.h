@@ -1,0 +1,80 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/AppState.h"
+#include "shell/MainWindowLayout.h"
+
+namespace lz {
+
+class IniFile;
+class Ui;
+
+// What the panel's rules need of the main window.
+class PanelWindow {
+ public:
+  virtual ~PanelWindow() = default;
+  virtual Rect frame() const = 0;  // outer geometry in screen pixels
+  virtual void moveTo(int left, int top) = 0;
+  virtual bool isShown() const = 0;
+  virtual void setShown(bool shown) = 0;
+  virtual bool isMinimised() const = 0;
+  virtual void showNormal() = 0;  // visible and not minimised
+  virtual void minimise() = 0;    // minimised and invisible
+  virtual void setWindowTimerRunning(bool running) = 0;
+};
+
+// How the pin looks in each state.
+struct PinPresentation {
+  bool pinnedPicture = false;
+  std::string balloon;      // of PinIcon
+  std::string itemCaption;  // the pin item of ItemMenu
+  bool hideItemEnabled = true;
+};
+
+// Mouse buttons as the input device reports them.
+inline constexpr int kMouseLeft = 256;
+inline constexpr int kMouseRight = 257;
+inline constexpr int kMouseMiddle = 258;
+
+// Showing, hiding, docking, pinning and the tray: the rules of how the panel comes and goes.
+class Panel {
+ public:
+  struct Hooks {
+    std::function<void()> popupTrayMenu;
+    std::function<void(const PinPresentation&)> presentPin;
+  };
+
+  Panel(AppState& state, PanelWindow& window, Ui& ui, IniFile& settings, Hooks hooks);
+
+  bool isPinned() const { return m_state.pinned; }
+  void showMainWindow();
+  void hideMainWindow();
+  void minimiseToTray();
+  void togglePin();
+  // The quit question; true when the user confirmed.
+  bool confirmQuit();
+  // 1 left button released, 2 double click, 3 right button released or menu key.
+  void onTrayEvent(int kind);
+  void onMouseButton(int code, int state, int pointerX, int pointerY);
+  // Position changed: a window minimised from outside goes to the tray like "最小化".
+  void onMinimisedFromOutside();
+  // The half-second geometry save; writes only what differs from the last save.
+  void saveGeometry();
+
+ private:
+  AppState& m_state;
+  PanelWindow& m_window;
+  Ui& m_ui;
+  IniFile& m_settings;
+  Hooks m_hooks;
+  bool m_hiddenAtLeftEdge = false;
+  std::optional<Rect> m_lastSaved;
+};
+
+// The outside test of the mouse watch: a pointer on the right or bottom border counts as inside.
+bool isOutside(const Rect& frame, int x, int y);
+
+}  // namespace lz

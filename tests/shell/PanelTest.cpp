@@ -1,0 +1,173 @@
+#include "shell/Panel.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/fake/FakeUi.h"
+#include "settings/IniFile.h"
+#include "shell/DialogGuard.h"
+
+namespace lz {
+namespace {
+namespace fs = std::filesystem;
+
+class FakePanelWindow : public PanelWindow {
+ public:
+  Rect rect{100, 50, 441, 500};
+  bool shown = true;
+  bool minimised = false;
+  bool timerRunning = true;
+
+  Rect frame() const override { return rect; }
+  void moveTo(int left, int top) override { rect.x = left, rect.y = top; }
+  bool isShown() const override { return shown && !minimised; }
+  void setShown(bool s) override { shown = s; }
+  bool isMinimised() const override { return minimised; }
+  void showNormal() override { shown = true, minimised = false; }
+  void minimise() override { shown = false, minimised = true; }
+  void setWindowTimerRunning(bool running) override { timerRunning = running; }
+};
+
+class PanelTest : public ::testing::Test {
+ protected:
+  PanelTest()
+      : dir(fs::temp_directory_path() / ("lz-panel-" + std::to_string(getpid()))),
+        ini((fs::create_directories(dir), dir / "config.ini")),
+        panel(state, window, ui, ini, {[this] { ++trayMenus; }, [this](const PinPresentation& p) { pin = p; }}) {}
+  ~PanelTest() override { fs::remove_all(dir); }
+
+  fs::path dir;
+  AppState state;
+  FakePanelWindow window;
+  FakeUi ui;
+  IniFile ini;
+  int trayMenus = 0;
+  PinPresentation pin;
+  Panel panel;
+};
+
+TEST_F(PanelTest, HidingDocksAtTheTopOrLeftEdgeAndShowingRestores) {
+  panel.saveGeometry();
+  panel.hideMainWindow();
+  EXPECT_EQ(window.rect.y, -492);
+  EXPECT_FALSE(window.shown);
+  EXPECT_FALSE(window.timerRunning);
+  panel.showMainWindow();
+  EXPECT_EQ(window.rect.y, 50);
+  EXPECT_TRUE(window.timerRunning);
+
+  // At the left edge only the left moves; showing brings back the last visible left edge.
+  window.rect = {0, 120, 441, 500};
+  panel.saveGeometry();
+  panel.hideMainWindow();
+  EXPECT_EQ(window.rect.x, 8 - 441);
+  panel.showMainWindow();
+  EXPECT_EQ(window.rect.x, 0);
+  EXPECT_EQ(window.rect.y, 120);
+}
+
+TEST_F(PanelTest, GeometryIsSavedWithTopAtLeast8AndNotWhileMinimised) {
+  window.rect = {30, -20, 500, 600};
+  panel.saveGeometry();
+  EXPECT_EQ(ini.ReadSetting("size", "top"), "8");
+  EXPECT_EQ(ini.ReadSetting("size", "width"), "500");
+  window.minimised = true;
+  window.rect.x = 999;
+  panel.saveGeometry();
+  EXPECT_EQ(ini.ReadSetting("size", "left"), "30");
+}
+
+TEST_F(PanelTest, MouseWatchRules) {
+  struct Case {
+    const char* what;
+    int code, x, y;
+    bool pinned, leftClickHides, hides;
+  };
+  const Case cases[] = {
+      {"left outside", kMouseLeft, 50, 60, false, true, true},
+      {"left outside after a tray event", kMouseLeft, 50, 60, false, false, false},
+      {"right outside", kMouseRight, 50, 60, false, false, true},
+      {"right on the right border", kMouseRight, 541, 60, false, true, false},
+      {"right on the bottom border", kMouseRight, 200, 550, false, true, false},
+      {"right inside", kMouseRight, 200, 60, false, true, false},
+      {"middle inside", kMouseMiddle, 200, 60, false, true, true},
+      {"right outside while pinned", kMouseRight, 50, 60, true, true, false},
+      {"middle while pinned", kMouseMiddle, 200, 60, true, true, false},
+  };
+  for (const Case& c : cases) {
+    window = FakePanelWindow{};
+    state.pinned = c.pinned;
+    state.autoHideEnabled = !c.pinned;
+    state.leftClickHides = c.leftClickHides;
+    panel.onMouseButton(c.code, 1, c.x, c.y);
+    EXPECT_EQ(!window.shown, c.hides) << c.what;
+  }
+  // The middle button toggles.
+  state.pinned = false;
+  state.autoHideEnabled = true;
+  window = FakePanelWindow{};
+  panel.onMouseButton(kMouseMiddle, 1, 0, 0);
+  EXPECT_FALSE(window.shown);
+  panel.onMouseButton(kMouseMiddle, 1, 0, 0);
+  EXPECT_TRUE(window.shown);
+  panel.onMouseButton(kMouseMiddle, 0, 0, 0);  // releases do nothing
+  EXPECT_TRUE(window.shown);
+}
+
+TEST_F(PanelTest, TrayEventsStopLeftClickHidingAndRestoreAutoHide) {
+  window.shown = false;
+  panel.onTrayEvent(3);
+  EXPECT_EQ(trayMenus, 1);
+  EXPECT_FALSE(state.leftClickHides);
+  EXPECT_EQ(ui.waitedMs, 200);
+  EXPECT_TRUE(state.autoHideEnabled);
+  panel.showMainWindow();  // "弹出窗口"
+  EXPECT_TRUE(window.shown);
+  panel.onMouseButton(kMouseLeft, 1, 0, 0);
+  EXPECT_TRUE(window.shown);
+  panel.onMouseButton(kMouseRight, 1, 0, 0);
+  EXPECT_FALSE(window.shown);
+}
+
+TEST_F(PanelTest, PinAndQuitQuestion) {
+  for (bool pinned : {false, true}) {
+    if (pinned) panel.togglePin();
+    EXPECT_EQ(pin.balloon, pinned ? "取消固定到桌面" : "");
+    ui.messageAnswers.push_back(kAnswerCancel);
+    EXPECT_FALSE(panel.confirmQuit());
+    EXPECT_EQ(ui.messages().back(), "确定要关闭软件？");
+    EXPECT_EQ(state.autoHideEnabled, !pinned);
+  }
+  EXPECT_FALSE(pin.hideItemEnabled);
+  EXPECT_EQ(pin.itemCaption, "取消固定到桌面");
+  panel.togglePin();
+  EXPECT_EQ(pin.itemCaption, "固定到桌面");
+  EXPECT_TRUE(pin.hideItemEnabled);
+  ui.messageAnswers.push_back(kAnswerOk);
+  EXPECT_TRUE(panel.confirmQuit());
+  // Hiding does nothing while pinned.
+  panel.togglePin();
+  panel.hideMainWindow();
+  EXPECT_TRUE(window.shown);
+}
+
+TEST(DialogGuard, RestoresOnEveryPath) {
+  AppState state;
+  std::vector<bool> topmost;
+  auto openDialog = [&](bool returnEarly) {
+    DialogGuard guard(state, [&](bool on) { topmost.push_back(on); });
+    EXPECT_FALSE(state.autoHideEnabled);
+    if (returnEarly) return;
+  };
+  openDialog(true);
+  EXPECT_TRUE(state.autoHideEnabled);
+  state.pinned = true;
+  openDialog(false);
+  EXPECT_FALSE(state.autoHideEnabled);  // still pinned
+  EXPECT_EQ(topmost, (std::vector<bool>{false, true, false, true}));
+}
+
+}  // namespace
+}  // namespace lz
