@@ -3,20 +3,20 @@
 #include <functional>
 
 #include "app/AppState.h"
+#include "shell/DialogGuard.h"
 
 namespace lz {
 
-// What the memo handlers need of the main window. Unset hooks do nothing (a pinned test of
-// an unset isPinned reads as not pinned).
+// What the memo handlers need of the main window. Unset hooks do nothing.
 struct MainWindowHooks {
   std::function<void(bool onTop)> setOnTop;  // the main window's always-on-top state
-  std::function<bool()> isPinned;            // read by RestoreAutoHide
   std::function<void()> show;                // ShowMainWindow
 };
 
-// Brackets every box the memo handlers show. While one is up the main window is not on top
-// and does not hide itself; when the outermost one closes, auto-hide is restored (on unless
-// pinned) and the window is on top again. Boxes nest when an alarm rings under another box.
+// Brackets every box the memo handlers show, like DialogGuard, but aware of nesting: an alarm
+// can ring under another box, and the panel must stay put until the outermost box closes.
+// While a box is up the main window is not on top and does not hide itself; afterwards
+// auto-hide is restored (on unless pinned) and the window is on top again.
 class MemoDialogs {
  public:
   MemoDialogs(AppState& state, MainWindowHooks hooks) : m_state(state), m_hooks(std::move(hooks)) {}
@@ -44,8 +44,8 @@ class MemoDialogs {
   }
   void leave() {
     if (--m_depth > 0) return;
-    m_state.autoHideEnabled = !(m_hooks.isPinned && m_hooks.isPinned());
     if (m_hooks.setOnTop) m_hooks.setOnTop(true);
+    restoreAutoHide(m_state);
   }
 
   AppState& m_state;

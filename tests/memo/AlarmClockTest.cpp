@@ -32,13 +32,13 @@ class AlarmClockTest : public ::testing::Test {
  protected:
   AlarmClockTest() { state.ringFile = "/run/dir/file/clock.wav"; }
 
-  FakeMemoryRecordTable table{test::memoLayout()};
+  FakeMemoryRecordTable table{memoTableLayout()};
   FakeClock clock;
   NestingUi ui;
   FakeSoundPlayer sound;
   AppState state;
   int shows = 0;
-  MemoDialogs dialogs{state, {{}, {}, [this] { ++shows; }}};
+  MemoDialogs dialogs{state, {{}, [this] { ++shows; }}};
   std::string caption;
   AlarmClock alarm{table, clock, ui, sound, state, dialogs, [this](const std::string& c) { caption = c; }};
 

@@ -49,13 +49,12 @@ class MemoCommandsTest : public ::testing::Test {
     for (const char* title : {"A", "B", "C", "D"}) test::addMemo(table, title);
   }
 
-  FakeMemoryRecordTable table{test::memoLayout()};
+  FakeMemoryRecordTable table{memoTableLayout()};
   WatchingUi ui;
   FakeClock clock;
   AppState state;
   bool mainOnTop = true;
-  bool pinned = false;
-  MemoDialogs dialogs{state, {[this](bool on) { mainOnTop = on; }, [this] { return pinned; }, {}}};
+  MemoDialogs dialogs{state, {[this](bool on) { mainOnTop = on; }, {}}};
   test::TempDir dir;
   MemoPassword password{dir.path() / "memo-password", MemoPassword::Cost::minimum()};
   MemoEditorRegistry editors;
@@ -141,7 +140,7 @@ TEST_F(MemoCommandsTest, EveryBoxIsShownWithTheMainWindowNotOnTopAndNotHiding) {
   EXPECT_TRUE(mainOnTop);
   EXPECT_TRUE(state.autoHideEnabled);
 
-  pinned = true;
+  state.pinned = true;
   ui.inputAnswers = {"nope"};
   commands.addMemo();
   EXPECT_FALSE(state.autoHideEnabled) << "a pinned window stays put after the box";

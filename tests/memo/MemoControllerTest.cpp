@@ -82,7 +82,7 @@ class MemoControllerTest : public ::testing::Test {
   MemoController& controller() {
     if (!m_controller) {
       MemoControllerHooks hooks;
-      hooks.mainWindow = {[this](bool on) { onTop = on; }, {}, [this] { ++shows; }};
+      hooks.mainWindow = {[this](bool on) { onTop = on; }, [this] { ++shows; }};
       hooks.ipv4Addresses = [] { return std::vector<std::string>{"10.0.0.5", "192.168.1.20"}; };
       m_controller = new MemoController(window, platform, state, table, dir.path() / "memo-password", hooks);
       m_controller->start();
@@ -117,7 +117,7 @@ class MemoControllerTest : public ::testing::Test {
     return states;
   }
 
-  FakeMemoryRecordTable table{test::memoLayout()};
+  FakeMemoryRecordTable table{memoTableLayout()};
   FakeUi ui;
   FakeClock clock;
   FakeSoundPlayer sound;

@@ -14,7 +14,7 @@ namespace {
 
 class MemoEditorTest : public ::testing::Test {
  protected:
-  FakeMemoryRecordTable table{test::memoLayout()};
+  FakeMemoryRecordTable table{memoTableLayout()};
   FakeClock clock;
   FakeUi ui;
   AppState state;

@@ -24,7 +24,7 @@ TEST(MemoRecord, DateTextStopsAtTheLastPartThatIsNotZero) {
 }
 
 TEST(MemoRecord, ListRowsFollowRecordOrderAndLeaveTheCurrentRecord) {
-  FakeMemoryRecordTable table(test::memoLayout());
+  FakeMemoryRecordTable table(memoTableLayout());
   test::addMemo(table, "甲", MemoAlarm{3, 5, 14, 30}, {2024, 3, 5, 0, 0, 0});
   test::addMemo(table, "乙", std::nullopt, {2024, 3, 6, 14, 0, 0});
   test::addMemo(table, "丙", MemoAlarm{1, 1, 0, 0});
@@ -43,7 +43,7 @@ TEST(MemoRecord, ListRowsFollowRecordOrderAndLeaveTheCurrentRecord) {
 }
 
 TEST(MemoRecord, SavingWithTheAlarmOffKeepsTheAlarmNumbers) {
-  FakeMemoryRecordTable table(test::memoLayout());
+  FakeMemoryRecordTable table(memoTableLayout());
   test::addMemo(table, "memo", MemoAlarm{12, 31, 23, 59});
   MemoRecord edited;
   edited.title = "memo 2";
@@ -61,7 +61,7 @@ TEST(MemoRecord, SavingWithTheAlarmOffKeepsTheAlarmNumbers) {
 }
 
 TEST(MemoRecord, SaveReportsAnyFieldThatWasNotWritten) {
-  FakeMemoryRecordTable table(test::memoLayout());
+  FakeMemoryRecordTable table(memoTableLayout());
   test::addMemo(table, "memo");
   table.failWrites = true;
   MemoRecord memo;

@@ -5,19 +5,6 @@
 
 namespace lz::test {
 
-// The memo table's layout as the record store declares it.
-inline TableLayout memoLayout() {
-  return {"db",
-          {{kMemoBodyField, FieldType::Bytes},
-           {kMemoTitleField, FieldType::Text, 50},
-           {kMemoSavedAtField, FieldType::DateTime},
-           {kMemoAlarmArmedField, FieldType::Logical},
-           {kMemoAlarmMonthField, FieldType::Int32},
-           {kMemoAlarmDayField, FieldType::Int32},
-           {kMemoAlarmHourField, FieldType::Int32},
-           {kMemoAlarmMinuteField, FieldType::Int32}}};
-}
-
 // Appends a memo; `alarm` given means armed.
 inline void addMemo(RecordTable& table, const std::string& title, std::optional<MemoAlarm> alarm = std::nullopt,
                     DateTime savedAt = {2026, 1, 2, 3, 4, 5}) {
