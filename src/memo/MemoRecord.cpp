@@ -34,6 +34,8 @@ bool saveMemo(RecordTable& table, int record, const MemoRecord& memo) {
               table.writeInt(kMemoAlarmHourField, memo.alarm.hour) &&
               table.writeInt(kMemoAlarmMinuteField, memo.alarm.minute);
   }
+  // A new memo that could not be written whole does not stay behind as a blank row.
+  if (!written && record == 0 && table.deleteCurrent()) table.purge();
   return written;
 }
 

@@ -68,6 +68,7 @@ TEST(MemoRecord, SaveReportsAnyFieldThatWasNotWritten) {
   memo.title = "x";
   EXPECT_FALSE(saveMemo(table, 1, memo));
   EXPECT_FALSE(saveMemo(table, 0, memo));
+  EXPECT_EQ(table.recordCount(), 1) << "no blank record left behind";
   EXPECT_FALSE(saveMemo(table, 7, memo));  // no such record
 }
 
