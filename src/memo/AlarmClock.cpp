@@ -22,9 +22,17 @@ const char* weekdayName(const DateTime& moment) {
 
 }  // namespace
 
-std::string alarmHourText(int hour) { return (hour < 10 ? " " : "") + std::to_string(hour); }
+std::string alarmHourText(int hour) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%2d", hour);
+  return text;
+}
 
-std::string alarmMinuteText(int minute) { return (minute < 10 ? "0" : "") + std::to_string(minute); }
+std::string alarmMinuteText(int minute) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d", minute);
+  return text;
+}
 
 std::string headerCaption(const DateTime& now, std::string_view hourText, std::string_view minuteText) {
   char date[64];
