@@ -115,7 +115,7 @@ void BM_RebuildList(benchmark::State& state) {
   FakeClock clock;
   FakeUi ui;
   FakeSoundPlayer sound;
-  Platform platform{&ui, &clock, nullptr, nullptr, &sound};
+  Platform platform{&ui, &clock, nullptr, nullptr, &sound, nullptr};
   AppState appState;
   char pattern[] = "/tmp/lz-memo-bench-pw-XXXXXX";
   std::filesystem::path passwordDir = ::mkdtemp(pattern);

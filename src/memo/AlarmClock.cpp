@@ -1,5 +1,6 @@
 #include "memo/AlarmClock.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -65,7 +66,9 @@ std::string bootMomentText(const DateTime& now, std::int64_t uptimeMs) {
 std::string bootLine(std::string_view bootMoment, const std::vector<std::string>& ipv4Addresses) {
   std::string line = "开机：";
   line.append(bootMoment).append("  本机IP：");
-  line.append(ipv4Addresses.empty() ? std::string("无") : ipv4Addresses.back());
+  constexpr std::size_t kAddressesTaken = 10;
+  if (ipv4Addresses.empty()) line.append("无");
+  else line.append(ipv4Addresses[std::min(ipv4Addresses.size(), kAddressesTaken) - 1]);
   return line;
 }
 

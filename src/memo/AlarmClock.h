@@ -28,7 +28,8 @@ std::string headerCaption(const DateTime& now, std::string_view hourText, std::s
 // Computed through the C library's time zone rules, so it is right in every zone and across
 // daylight-saving changes.
 std::string bootMomentText(const DateTime& now, std::int64_t uptimeMs);
-// HeaderLabel1: "开机：" + boot moment + "  本机IP：" + the last address, or "无" without one.
+// HeaderLabel1: "开机：" + boot moment + "  本机IP：" + the last of the first ten addresses,
+// or "无" without one.
 std::string bootLine(std::string_view bootMoment, const std::vector<std::string>& ipv4Addresses);
 // HeaderLabel2.
 inline constexpr const char kHintLine[] = "鼠标中键或F1～快速显示  F2～打开截图  F3～打开识字  F4～打开搜索";

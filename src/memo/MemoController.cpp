@@ -9,8 +9,8 @@
 
 #include "app/AppState.h"
 #include "platform/Clock.h"
-#include "platform/NetworkAddresses.h"
 #include "platform/Platform.h"
+#include "platform/SystemInfo.h"
 
 namespace lz {
 namespace {
@@ -131,7 +131,8 @@ void MemoController::connectMenu() {
 void MemoController::start() {
   if (m_header) m_header->setText(QString::fromStdString(m_alarm.startCaption()));
   if (m_header1) {
-    std::vector<std::string> addresses = m_hooks.ipv4Addresses ? m_hooks.ipv4Addresses() : localIpv4Addresses();
+    std::vector<std::string> addresses;
+    if (m_platform.systemInfo != nullptr) addresses = m_platform.systemInfo->ipv4Addresses();
     std::string boot = bootMomentText(m_platform.clock->localNow(), m_platform.clock->uptimeMs());
     m_header1->setText(QString::fromStdString(bootLine(boot, addresses)));
   }

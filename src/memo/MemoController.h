@@ -34,8 +34,6 @@ struct MemoControllerHooks {
   // The current style for a new editor; by default the main window's background colour and
   // AppState's transparency level, without pictures.
   std::function<MemoWindowStyle()> editorStyle;
-  // The machine's IPv4 addresses for HeaderLabel1; by default localIpv4Addresses().
-  std::function<std::vector<std::string>()> ipv4Addresses;
 };
 
 // The memo page and the header clock of the main window: finds MemoList, MemoMenu,

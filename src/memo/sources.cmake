@@ -7,7 +7,6 @@ target_sources(lz_core PRIVATE
   memo/MemoEditor.cpp
   memo/MemoPassword.cpp
   memo/MemoRecord.cpp
-  platform/NetworkAddresses.cpp
 )
 
 target_sources(lz_platform PRIVATE

@@ -7,6 +7,7 @@ class Clock;
 class Processes;
 class Shell;
 class SoundPlayer;
+class SystemInfo;
 
 // Every service the logic reaches outside its own files. Built once in main (or by a test
 // from fakes, setting only what it uses) and handed down by reference.
@@ -16,6 +17,7 @@ struct Platform {
   Processes* processes = nullptr;
   Shell* shell = nullptr;
   SoundPlayer* soundPlayer = nullptr;
+  SystemInfo* systemInfo = nullptr;
 };
 
 }  // namespace lz

@@ -13,10 +13,8 @@
 namespace lz {
 
 const TableLayout& toolsTableLayout() {
-  static const TableLayout layout{"cx",
-                                  {{"程序名称", FieldType::Text, 20},
-                                   {"程序路径", FieldType::Text, 256},
-                                   {"程序图标", FieldType::Bytes}}};
+  static const TableLayout layout{
+      "cx", {{"程序名称", FieldType::Text, 20}, {"程序路径", FieldType::Text, 256}, {"程序图标", FieldType::Bytes}}};
   return layout;
 }
 
@@ -96,19 +94,27 @@ bool execute(sqlite3* db, const std::string& sql) {
   return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-// Creates the table when it is missing and the indexes of the logical fields, in one
-// transaction.
-bool ensureSchema(sqlite3* db, const TableLayout& layout) {
-  std::string sql = "BEGIN IMMEDIATE; CREATE TABLE IF NOT EXISTS " + quotedIdentifier(layout.alias) + " (" + kIdColumn +
-                    " INTEGER PRIMARY KEY";
-  for (const FieldSpec& field : layout.fields) sql += ", " + quotedIdentifier(field.name) + " " + columnDefinition(field.type);
-  sql += std::string(", ") + kDeletedColumn + " INTEGER NOT NULL DEFAULT 0);";
+std::string createTableSql(const TableLayout& layout) {
+  std::string sql =
+      "CREATE TABLE IF NOT EXISTS " + quotedIdentifier(layout.alias) + " (" + kIdColumn + " INTEGER PRIMARY KEY";
+  for (const FieldSpec& field : layout.fields)
+    sql += ", " + quotedIdentifier(field.name) + " " + columnDefinition(field.type);
+  return sql + ", " + kDeletedColumn + " INTEGER NOT NULL DEFAULT 0);";
+}
+
+// The indexes that let recordsWhere() find the true rows of a logical field directly.
+std::string createIndexesSql(const TableLayout& layout) {
+  std::string sql;
   for (const FieldSpec& field : layout.fields)
     if (field.type == FieldType::Logical)
       sql += "CREATE INDEX IF NOT EXISTS " + indexName(layout, field) + " ON " + quotedIdentifier(layout.alias) + "(" +
              quotedIdentifier(field.name) + ");";
-  sql += "COMMIT;";
-  if (execute(db, sql)) return true;
+  return sql;
+}
+
+bool inTransaction(sqlite3* db, const std::string& sql) {
+  if (sql.empty()) return true;
+  if (execute(db, "BEGIN IMMEDIATE;" + sql + "COMMIT;")) return true;
   execute(db, "ROLLBACK");
   return false;
 }
@@ -120,7 +126,9 @@ bool isDamageCode(int code) {
 
 enum class Probe { Valid, Empty, Damaged, Unavailable };
 
-Probe failureKind(sqlite3* db) { return isDamageCode(sqlite3_errcode(db)) ? Probe::Damaged : Probe::Unavailable; }
+Probe failureKind(sqlite3* db) {
+  return isDamageCode(sqlite3_errcode(db)) ? Probe::Damaged : Probe::Unavailable;
+}
 
 // Looks at the file without writing to it, so that a file we move aside keeps its bytes.
 Probe probe(sqlite3* db, const TableLayout& layout) {
@@ -146,8 +154,9 @@ Probe probe(sqlite3* db, const TableLayout& layout) {
     return empty ? Probe::Empty : Probe::Damaged;  // a database of something else
   }
   auto has = [&](const std::string& name) { return std::find(names.begin(), names.end(), name) != names.end(); };
-  bool complete = has("lz_id") && has("lz_deleted") &&
-                  std::all_of(layout.fields.begin(), layout.fields.end(), [&](const FieldSpec& f) { return has(f.name); });
+  bool complete =
+      has("lz_id") && has("lz_deleted") &&
+      std::all_of(layout.fields.begin(), layout.fields.end(), [&](const FieldSpec& f) { return has(f.name); });
   return complete ? Probe::Valid : Probe::Damaged;
 }
 
@@ -164,10 +173,13 @@ bool connect(Connection& connection, const std::filesystem::path& file) {
   return true;
 }
 
-// With the write-ahead log and full sync every committed change is on disk before the call
-// returns; a killed process or a power cut loses nothing that was reported saved.
-bool configureDurability(sqlite3* db) {
-  return execute(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+// With full sync every committed change is on disk before the call returns, so a killed
+// process or a power cut loses nothing that was reported saved. The write-ahead log makes that
+// one flush per change; where it cannot be set up (a read-only folder) the rollback journal,
+// just as safe, stays.
+void configureDurability(sqlite3* db) {
+  execute(db, "PRAGMA journal_mode=WAL");
+  execute(db, "PRAGMA synchronous=FULL");
 }
 
 std::string timestampNow() {
@@ -200,8 +212,8 @@ void report(TableOpenResult* result, TableOpenResult value) {
 
 std::string formatDateTime(const DateTime& moment) {
   char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", moment.year, moment.month, moment.day,
-                moment.hour, moment.minute, moment.second);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", moment.year, moment.month, moment.day, moment.hour,
+                moment.minute, moment.second);
   return text;
 }
 
@@ -216,8 +228,8 @@ DateTime parseDateTime(const std::string& text) {
 
 }  // namespace
 
-std::unique_ptr<SqliteRecordTable> SqliteRecordTable::open(const std::filesystem::path& file,
-                                                           const TableLayout& layout, TableOpenResult* result) {
+std::unique_ptr<SqliteRecordTable> SqliteRecordTable::open(const std::filesystem::path& file, const TableLayout& layout,
+                                                           TableOpenResult* result) {
   report(result, TableOpenResult::Failed);
   std::error_code error;
   const bool existed = std::filesystem::exists(file, error);
@@ -240,7 +252,11 @@ std::unique_ptr<SqliteRecordTable> SqliteRecordTable::open(const std::filesystem
       outcome = TableOpenResult::RecreatedDamaged;
       break;
   }
-  if (!configureDurability(connection.db) || !ensureSchema(connection.db, layout)) return nullptr;
+  configureDurability(connection.db);
+  if (outcome == TableOpenResult::Opened)
+    inTransaction(connection.db, createIndexesSql(layout));  // a read-only table still reads without them
+  else if (!inTransaction(connection.db, createTableSql(layout) + createIndexesSql(layout)))
+    return nullptr;
 
   std::unique_ptr<SqliteRecordTable> table(new SqliteRecordTable(connection.release(), layout));
   if (!table->prepareStatements() || !table->loadRecordIds()) return nullptr;
@@ -267,7 +283,8 @@ bool SqliteRecordTable::prepareStatements() {
   const std::string table = quotedIdentifier(m_layout.alias);
   const std::string byId = std::string(" WHERE ") + kIdColumn + "=?1";
   std::string columns;
-  for (const FieldSpec& field : m_layout.fields) columns += (columns.empty() ? "" : ", ") + quotedIdentifier(field.name);
+  for (const FieldSpec& field : m_layout.fields)
+    columns += (columns.empty() ? "" : ", ") + quotedIdentifier(field.name);
 
   auto make = [&](const std::string& sql) { return std::make_unique<Statement>(m_db, sql); };
   m_selectRow = make("SELECT " + columns + " FROM " + table + byId);
@@ -304,7 +321,9 @@ bool SqliteRecordTable::loadRecordIds() {
   return rc == SQLITE_DONE;
 }
 
-int SqliteRecordTable::recordCount() const { return static_cast<int>(m_recordIds.size()); }
+int SqliteRecordTable::recordCount() const {
+  return static_cast<int>(m_recordIds.size());
+}
 
 bool SqliteRecordTable::goTo(int n) {
   if (n < 1 || n > recordCount()) return false;
@@ -313,7 +332,9 @@ bool SqliteRecordTable::goTo(int n) {
   return true;
 }
 
-int SqliteRecordTable::current() const { return m_current; }
+int SqliteRecordTable::current() const {
+  return m_current;
+}
 
 std::optional<std::size_t> SqliteRecordTable::fieldIndex(const std::string& name, FieldType type) const {
   for (std::size_t i = 0; i < m_layout.fields.size(); ++i)
@@ -336,7 +357,9 @@ const SqliteRecordTable::FieldValue* SqliteRecordTable::currentValue(const std::
       const int column = static_cast<int>(i);
       row[i].number = sqlite3_column_int64(statement, column);
       const void* data = sqlite3_column_blob(statement, column);
-      if (data) row[i].bytes.assign(static_cast<const char*>(data), static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+      if (data)
+        row[i].bytes.assign(static_cast<const char*>(data),
+                            static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
     }
     sqlite3_reset(statement);
     m_currentRow = std::move(row);

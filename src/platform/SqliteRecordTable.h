@@ -81,7 +81,7 @@ class SqliteRecordTable final : public RecordTable {
   std::unique_ptr<Statement> m_markDeleted;
   std::unique_ptr<Statement> m_purge;
   std::unique_ptr<Statement> m_clear;
-  std::vector<std::unique_ptr<Statement>> m_updateField;     // by field index
+  std::vector<std::unique_ptr<Statement>> m_updateField;      // by field index
   std::vector<std::unique_ptr<Statement>> m_selectWhereTrue;  // by field index; logical fields only
 };
 

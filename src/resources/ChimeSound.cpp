@@ -53,7 +53,9 @@ void appendLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
-void appendTag(std::vector<std::uint8_t>& out, std::string_view tag) { out.insert(out.end(), tag.begin(), tag.end()); }
+void appendTag(std::vector<std::uint8_t>& out, std::string_view tag) {
+  out.insert(out.end(), tag.begin(), tag.end());
+}
 
 std::vector<double> renderChime() {
   const int count = static_cast<int>(kSeconds * kSampleRate);
@@ -84,9 +86,9 @@ std::vector<std::uint8_t> synthesizeChimeWav() {
   appendLittleEndian(wav, 36 + dataBytes, 4);
   appendTag(wav, "WAVE");
   appendTag(wav, "fmt ");
-  appendLittleEndian(wav, 16, 4);               // format chunk size
-  appendLittleEndian(wav, 1, 2);                // PCM
-  appendLittleEndian(wav, 1, 2);                // mono
+  appendLittleEndian(wav, 16, 4);  // format chunk size
+  appendLittleEndian(wav, 1, 2);   // PCM
+  appendLittleEndian(wav, 1, 2);   // mono
   appendLittleEndian(wav, kSampleRate, 4);
   appendLittleEndian(wav, kSampleRate * 2, 4);  // bytes per second
   appendLittleEndian(wav, 2, 2);                // block align

@@ -90,7 +90,11 @@ FileReadStatus readWholeFile(const std::filesystem::path& file, std::string& byt
 bool replaceFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
   const std::filesystem::path target = resolvedTarget(file);
   const std::filesystem::path dir = directoryOf(target);
-  std::string temporary = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  // Hidden while unfinished, and in the same folder so that the rename cannot cross filesystems.
+  std::string temporary = dir.string();
+  temporary += "/.";
+  temporary += target.filename().string();
+  temporary += ".XXXXXX";
   FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
   if (!fd.valid()) return false;
 

@@ -13,7 +13,9 @@ namespace {
 // matter here ("\n", "\r", blanks, "=", ";", "[") never occur inside a double-byte character,
 // but "]" and the letters do, so those are only recognised as whole characters.
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 std::string_view trimBlanks(std::string_view text) {
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
@@ -21,7 +23,9 @@ std::string_view trimBlanks(std::string_view text) {
   return text;
 }
 
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char asciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -161,9 +165,13 @@ void setValue(std::string& text, const std::string& section, const std::string& 
     insertLine(text, text.size(), "[" + section + "]\r\n" + keyLine);
 }
 
-bool breaksLines(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != text.npos; }
+bool breaksLines(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != text.npos;
+}
 
-bool isWritableSection(std::string_view section) { return !section.empty() && !breaksLines(section); }
+bool isWritableSection(std::string_view section) {
+  return !section.empty() && !breaksLines(section);
+}
 
 // A key must read back as the same key: no "=" inside, and nothing that makes its line a
 // comment or a section header.
@@ -178,8 +186,8 @@ IniFile::IniFile(std::filesystem::path file) : m_path(std::move(file)) {}
 std::string IniFile::ReadSetting(std::string_view section, std::string_view key) const {
   std::string bytes;
   if (readWholeFile(m_path, bytes) != FileReadStatus::Ok) return {};
-  Lookup found = lookUp(bytes, utf8ToGb18030(trimBlanks(section)), utf8ToGb18030(trimBlanks(key)),
-                        SectionMatch::IgnoreCase);
+  Lookup found =
+      lookUp(bytes, utf8ToGb18030(trimBlanks(section)), utf8ToGb18030(trimBlanks(key)), SectionMatch::IgnoreCase);
   if (!found.key) return {};
   return gb18030ToUtf8(limitValue(unquote(found.key->value)));
 }

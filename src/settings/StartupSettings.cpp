@@ -24,13 +24,16 @@ std::optional<int> oneOf(const std::array<std::string_view, N>& allowed, const s
   return static_cast<int>(textToInteger(text));
 }
 
-bool notFalse(const std::string& text) { return text != kIniFalse; }
+bool notFalse(const std::string& text) {
+  return text != kIniFalse;
+}
 
 std::optional<int> geometryValue(const IniFile& ini, std::string_view key) {
   const std::string text = ini.ReadSetting("size", key);
   if (text.empty()) return std::nullopt;
   long long value = textToInteger(text);
-  return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 }  // namespace

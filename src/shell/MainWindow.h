@@ -58,7 +58,7 @@ class MainWindow : public QWidget {
   bool isLastTab(int index) const;
 
  signals:
-  // The window was minimised by the system (for example "show desktop").
+  // The window was minimised from outside, e.g. by a show-desktop command.
   void minimisedFromOutside();
   void moved();
 

@@ -7,7 +7,6 @@
 
 #include "memo/MemoDialogs.h"
 #include "MemoTestTable.h"
-#include "platform/NetworkAddresses.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeSoundPlayer.h"
 #include "platform/fake/FakeUi.h"
@@ -99,8 +98,9 @@ TEST(AlarmClockTexts, BootLineShowsTheLastAddressOrNone) {
   EXPECT_EQ(bootLine("2024-03-05 08:12:03", {"10.0.0.5", "192.168.1.20"}),
             "开机：2024-03-05 08:12:03  本机IP：192.168.1.20");
   EXPECT_EQ(bootLine("", {}), "开机：  本机IP：无");
-  for (const auto& address : localIpv4Addresses()) EXPECT_NE(address.rfind("127.", 0), 0u) << "loopback left out";
-  EXPECT_LE(localIpv4Addresses(1).size(), 1u);
+  std::vector<std::string> many;
+  for (int i = 1; i <= 12; ++i) many.push_back("10.0.0." + std::to_string(i));
+  EXPECT_EQ(bootLine("x", many), "开机：x  本机IP：10.0.0.10") << "only ten addresses are taken";
 }
 
 TEST_F(AlarmClockTest, TickWritesTheHeaderCaption) {

@@ -22,6 +22,7 @@
 #include "platform/TextCodec.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeSoundPlayer.h"
+#include "platform/fake/FakeSystemInfo.h"
 #include "platform/fake/FakeUi.h"
 #include "platform/linux/LinuxSoundPlayer.h"
 
@@ -71,6 +72,8 @@ class MemoControllerTest : public ::testing::Test {
     platform.ui = &ui;
     platform.clock = &clock;
     platform.soundPlayer = &sound;
+    platform.systemInfo = &systemInfo;
+    systemInfo.addresses = {"10.0.0.5", "192.168.1.20"};
     clock.now = {2024, 3, 5, 9, 5, 0};
     clock.uptime = (1 * 3600 + 47 * 60 + 57) * 1000LL;
     test::addMemo(table, "A", MemoAlarm{3, 5, 9, 6});
@@ -83,7 +86,6 @@ class MemoControllerTest : public ::testing::Test {
     if (!m_controller) {
       MemoControllerHooks hooks;
       hooks.mainWindow = {[this](bool on) { onTop = on; }, [this] { ++shows; }};
-      hooks.ipv4Addresses = [] { return std::vector<std::string>{"10.0.0.5", "192.168.1.20"}; };
       m_controller = new MemoController(window, platform, state, table, dir.path() / "memo-password", hooks);
       m_controller->start();
     }
@@ -121,6 +123,7 @@ class MemoControllerTest : public ::testing::Test {
   FakeUi ui;
   FakeClock clock;
   FakeSoundPlayer sound;
+  FakeSystemInfo systemInfo;
   Platform platform;
   AppState state;
   test::TempDir dir;

@@ -1,10 +1,9 @@
-#include "resources/ChimeSound.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "TestFiles.h"
+#include "resources/ChimeSound.h"
 
 namespace lz {
 namespace {
@@ -43,8 +42,8 @@ TEST(ChimeSound, IsAPlayableFewSecondPcmWave) {
   int peak = 0;
   for (std::size_t at = 44; at + 1 < wav.size(); at += 2)
     peak = std::max(peak, std::abs(static_cast<std::int16_t>(littleEndian(wav, at, 2))));
-  EXPECT_GT(peak, 10000);  // audible
-  EXPECT_LT(peak, 32767);  // not clipped
+  EXPECT_GT(peak, 10000);                                                                    // audible
+  EXPECT_LT(peak, 32767);                                                                    // not clipped
   EXPECT_LT(std::abs(static_cast<std::int16_t>(littleEndian(wav, wav.size() - 2, 2))), 50);  // ends in silence
 }
 

@@ -1,5 +1,3 @@
-#include "settings/IniFile.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -11,8 +9,9 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/TextCodec.h"
 #include "TestFiles.h"
+#include "platform/TextCodec.h"
+#include "settings/IniFile.h"
 
 namespace lz {
 namespace {
@@ -36,15 +35,15 @@ const std::string kWindowsFile =
     "[INTE]\r\n"
     "ine=duplicate section\r\n"
     "[chengxu]\r\n"
-    "Kavrin\xB0\xE6\xB1\xBE=2.1\r\n"                   // Kavrin版本 in GBK
+    "Kavrin\xB0\xE6\xB1\xBE=2.1\r\n"  // Kavrin版本 in GBK
     "Zeldor=http://a/?x=1!http://a/?y=2\r\n"
     "snip=\"33554506, 74\"\r\n"
     "single='x'\r\n"
     "half=\"x\r\n"
     "note=v ; not a comment\r\n"
-    "\x81\x41=letter-like trail byte\r\n"            // 丄: its second byte is "A"
+    "\x81\x41=letter-like trail byte\r\n"  // 丄: its second byte is "A"
     "[wenjianjia]\r\n"
-    "\xCE\xC4\xB5\xB5=D:\\Docs\r\n"                   // 文档
+    "\xCE\xC4\xB5\xB5=D:\\Docs\r\n"  // 文档
     "empty=\r\n"
     "last=no line break";
 
@@ -75,7 +74,7 @@ TEST(IniFile, ReadsLikeTheProfileFunctions) {
       {"chengxu", "Kavrin版本", "2.1"},
       {"chengxu", "kavrin版本", "2.1"},
       {"chengxu", "Zeldor", "http://a/?x=1!http://a/?y=2"},  // "=" inside a value
-      {"chengxu", "snip", "33554506, 74"},                  // surrounding quotes are dropped
+      {"chengxu", "snip", "33554506, 74"},                   // surrounding quotes are dropped
       {"chengxu", "single", "x"},
       {"chengxu", "half", "\"x"},
       {"chengxu", "note", "v ; not a comment"},
@@ -95,7 +94,8 @@ TEST(IniFile, MissingFileAndGarbageReadAsEmptyOrReplaced) {
   EXPECT_EQ(IniFile(dir / "none.ini").ReadSetting("inte", "ine"), "");
   EXPECT_EQ(IniFile(dir.path()).ReadSetting("inte", "ine"), "");  // a folder, not a file
 
-  writeFile(dir / "garbage.ini", raw("\xFF\xFE\0\x01junk\n[a]\nk=\xFF" "ok\n\0\0"));
+  writeFile(dir / "garbage.ini", raw("\xFF\xFE\0\x01junk\n[a]\nk=\xFF"
+                                     "ok\n\0\0"));
   EXPECT_EQ(IniFile(dir / "garbage.ini").ReadSetting("a", "k"), "\xEF\xBF\xBDok");
 }
 
@@ -124,7 +124,8 @@ TEST(IniFile, WritesChangeOnlyTheKeysLine) {
   };
   const Case cases[] = {
       {"creates the file", "", "s", "k", "v", "[s]\r\nk=v\r\n"},
-      {"replaces in place", "; c\r\n[s]\r\nk = old ; x\r\nz=1\r\n", "s", "k", "new", "; c\r\n[s]\r\nk = new\r\nz=1\r\n"},
+      {"replaces in place", "; c\r\n[s]\r\nk = old ; x\r\nz=1\r\n", "s", "k", "new",
+       "; c\r\n[s]\r\nk = new\r\nz=1\r\n"},
       {"keeps the file's spelling", "[Size]\r\nLeft=1\r\n", "size", "left", "5", "[Size]\r\nLeft=5\r\n"},
       {"keeps a lone LF", "[s]\nk=1\nx=2\n", "s", "k", "2", "[s]\nk=2\nx=2\n"},
       {"new key after the last key", "[s]\r\na=1\r\n; about t\r\n\r\n[t]\r\nb=2\r\n", "s", "c", "3",
@@ -136,8 +137,7 @@ TEST(IniFile, WritesChangeOnlyTheKeysLine) {
        "[s]\r\na=1\r\nb=2\r\n[S]\r\nb=1\r\n"},
       {"the first of duplicate keys", "[s]\r\nk=1\r\nK=2\r\n", "s", "k", "3", "[s]\r\nk=3\r\nK=2\r\n"},
       {"GB18030 bytes", "", "chengxu", "Kavrin版本", "二.0", "[chengxu]\r\nKavrin\xB0\xE6\xB1\xBE=\xB6\xFE.0\r\n"},
-      {"garbage elsewhere survives", raw("\xFF\0x\r\n[s]\r\nk=1\r\n"), "s", "k", "2",
-       raw("\xFF\0x\r\n[s]\r\nk=2\r\n")},
+      {"garbage elsewhere survives", raw("\xFF\0x\r\n[s]\r\nk=1\r\n"), "s", "k", "2", raw("\xFF\0x\r\n[s]\r\nk=2\r\n")},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -159,8 +159,8 @@ TEST(IniFile, RefusesWritesThatWouldBreakTheLineStructure) {
     const char* key;
     const char* value;
   };
-  const Case refused[] = {{"s", "a=b", "v"},  {"s", "", "v"},          {"s", "  ", "v"},   {"s", "[x", "v"},
-                          {"s", ";x", "v"},   {"s", "k", "a\r\n[t]"}, {"s", "k", "a\nb"}, {"", "k", "v"},
+  const Case refused[] = {{"s", "a=b", "v"},    {"s", "", "v"},         {"s", "  ", "v"},   {"s", "[x", "v"},
+                          {"s", ";x", "v"},     {"s", "k", "a\r\n[t]"}, {"s", "k", "a\nb"}, {"", "k", "v"},
                           {"a\r\nb", "k", "v"}, {"s", "a\nb", "v"}};
   for (const Case& c : refused) EXPECT_FALSE(ini.WriteSetting(c.section, c.key, c.value)) << c.key << c.value;
   EXPECT_EQ(readFile(dir / "config.ini"), before);
@@ -231,8 +231,7 @@ TEST(IniFile, ConcurrentWritersLoseNothingAndReadersNeverSeeAHalfFile) {
   IniFile ini(file);
   for (int t = 0; t < kThreads; ++t)
     for (int i = 0; i < kWritesEach; ++i)
-      ASSERT_EQ(ini.ReadSetting("thread" + std::to_string(t), "key" + std::to_string(i)),
-                std::to_string(t * 1000 + i));
+      ASSERT_EQ(ini.ReadSetting("thread" + std::to_string(t), "key" + std::to_string(i)), std::to_string(t * 1000 + i));
 }
 
 TEST(IniFile, EveryKeyOfTheSettingsFileRoundTrips) {
@@ -282,7 +281,8 @@ TEST(IniSectionKeys, ListsTheKeysOfTheFirstExactSectionInFileOrder) {
   };
   const std::string docs = "\xCE\xC4\xB5\xB5";  // 文档 in GBK
   const Case cases[] = {
-      {"plain", "[a]\r\nx=1\r\n[wenjianjia]\r\n" + docs + "=D:\\Docs\r\n\xD5\xD5\xC6\xAC=E:\\\r\n[b]\r\ny=2\r\n",
+      {"plain",
+       "[a]\r\nx=1\r\n[wenjianjia]\r\n" + docs + "=D:\\Docs\r\n\xD5\xD5\xC6\xAC=E:\\\r\n[b]\r\ny=2\r\n",
        {"文档", "照片"}},
       {"no final line break", "[wenjianjia]\r\n" + docs + "=D:\\Docs\r\nlast=E:\\", {"文档", "last"}},
       {"= in values", "[wenjianjia]\r\na=x=y\r\nb==\r\n", {"a", "b"}},

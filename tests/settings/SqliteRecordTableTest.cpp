@@ -1,14 +1,14 @@
-#include "platform/SqliteRecordTable.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <regex>
+#include <algorithm>
+#include <cctype>
 
 #include "TestFiles.h"
+#include "platform/SqliteRecordTable.h"
 
 namespace lz {
 namespace {
@@ -43,6 +43,17 @@ std::vector<std::filesystem::path> damagedCopies(const TempDir& dir) {
   for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
     if (entry.path().filename().string().starts_with("cx.edb.damaged-")) found.push_back(entry.path());
   return found;
+}
+
+// "cx.edb.damaged-" + YYYYmmdd-HHMMSS
+bool isDamagedName(const std::string& name) {
+  const std::string prefix = "cx.edb.damaged-";
+  const std::string stamp = name.substr(std::min(name.size(), prefix.size()));
+  auto digits = [&](std::size_t from, std::size_t count) {
+    return std::all_of(stamp.begin() + static_cast<long>(from), stamp.begin() + static_cast<long>(from + count),
+                       [](unsigned char c) { return std::isdigit(c); });
+  };
+  return name.starts_with(prefix) && stamp.size() == 15 && stamp[8] == '-' && digits(0, 8) && digits(9, 6);
 }
 
 TEST(RecordTable, MemoFieldsRoundTripAndPersistAcrossReopening) {
@@ -220,7 +231,7 @@ TEST(RecordTable, DamagedFilesAreMovedAsideUntouched) {
     auto copies = damagedCopies(dir);
     ASSERT_EQ(copies.size(), 1u) << name;
     EXPECT_EQ(readFile(copies[0]), bytes) << name;
-    EXPECT_TRUE(std::regex_match(copies[0].filename().string(), std::regex(R"(cx\.edb\.damaged-\d{8}-\d{6})")));
+    EXPECT_TRUE(isDamagedName(copies[0].filename().string())) << copies[0];
   }
 }
 

@@ -1,5 +1,3 @@
-#include "settings/StartupSettings.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +6,7 @@
 #include "app/AppState.h"
 #include "platform/TextCodec.h"
 #include "settings/IniFile.h"
+#include "settings/StartupSettings.h"
 
 namespace lz {
 namespace {
@@ -37,8 +36,8 @@ TEST(StartupSettings, NoFileGivesTheDefaults) {
 }
 
 TEST(StartupSettings, StyleAcceptsOnlyTheSixStyleNumbers) {
-  const std::pair<const char*, int> cases[] = {{"0", 0},  {"2", 2},   {"4", 4},  {"6", 6},  {"8", 8},
-                                               {"10", 10}, {"5", 4},  {"abc", 4}, {"06", 4}, {"-2", 4},
+  const std::pair<const char*, int> cases[] = {{"0", 0},   {"2", 2},   {"4", 4},   {"6", 6},  {"8", 8},
+                                               {"10", 10}, {"5", 4},   {"abc", 4}, {"06", 4}, {"-2", 4},
                                                {"12", 4},  {"10x", 4}, {"", 4}};
   for (const auto& [stored, expected] : cases)
     EXPECT_EQ(loadFrom(std::string("[style]\r\nstyle=") + stored + "\r\n").styleIndex, expected) << stored;

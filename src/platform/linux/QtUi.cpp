@@ -1,5 +1,6 @@
 #include "platform/linux/QtUi.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -39,10 +40,12 @@ int QtUi::messageBox(std::string_view text, std::string_view title, MessageButto
     case MessageButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
     case MessageButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
   }
-  box.setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
-  box.setButtonText(QMessageBox::Cancel, QStringLiteral("取消"));
-  box.setButtonText(QMessageBox::Yes, QStringLiteral("是"));
-  box.setButtonText(QMessageBox::No, QStringLiteral("否"));
+  const struct {
+    QMessageBox::StandardButton button;
+    const char* text;
+  } captions[] = {{QMessageBox::Ok, "确定"}, {QMessageBox::Cancel, "取消"}, {QMessageBox::Yes, "是"}, {QMessageBox::No, "否"}};
+  for (const auto& caption : captions)
+    if (QAbstractButton* button = box.button(caption.button)) button->setText(QString::fromUtf8(caption.text));
   switch (box.exec()) {
     case QMessageBox::Ok: return kAnswerOk;
     case QMessageBox::Yes: return kAnswerYes;

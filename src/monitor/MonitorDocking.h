@@ -1,0 +1,44 @@
+#pragma once
+
+namespace lz {
+
+struct AppState;
+
+struct MonitorPoint {
+  int x = 0;
+  int y = 0;
+  bool operator==(const MonitorPoint&) const = default;
+};
+
+struct MonitorRect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// Where the strip opens: left of the main window when there is room for it there (the main
+// window's left edge beyond strip width + 8), otherwise just right of the avatar frame
+// (given in main-window coordinates); 30 pixels below the main window's top.
+MonitorPoint monitorWindowPlacement(const MonitorRect& mainWindow, const MonitorRect& avatarFrame, int monitorWidth);
+
+struct MonitorMouseStep {
+  MonitorPoint position;     // the strip's new top-left corner
+  bool pointerOver = false;  // the pointer is over the strip: it stays open from now on
+  // Nothing moved, and further ticks change nothing until the pointer crosses the strip's
+  // pixels (which the window system reports) or the strip is moved: the watch may pause.
+  bool settled = false;
+};
+
+// One tick of the pointer watch. With the pointer over the strip (borders included) it
+// snaps to the top, left and right screen edges within 8 pixels; otherwise a strip at one
+// of those edges slides one step further out until 2 pixels of it remain visible.
+MonitorMouseStep monitorMouseStep(MonitorPoint pointer, const MonitorRect& window, int screenWidth);
+
+enum class MonitorHoverAction { None, Open, Close };
+
+// The main window's half-second check: open the strip while the pointer rests on the avatar,
+// close it once the pointer has left unless the strip asked to stay.
+MonitorHoverAction monitorHoverAction(const AppState& app, bool pointerOverAvatar);
+
+}  // namespace lz

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/SystemInfo.h"
+
+namespace lz {
+
+class LinuxSystemInfo final : public SystemInfo {
+ public:
+  std::optional<std::string> readProcFile(std::string_view name) override;
+  long clockTicksPerSecond() override;
+  std::int64_t systemTime100ns() override;
+  int interfaceIndex(const std::string& name) override;
+  std::vector<std::string> ipv4Addresses() override;
+  void pageOutAllProcesses(std::stop_token stop) override;
+};
+
+}  // namespace lz
