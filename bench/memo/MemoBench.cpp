@@ -88,7 +88,7 @@ void BM_AlarmTick(benchmark::State& state) {
   FakeSoundPlayer sound;
   AppState appState;
   MemoDialogs dialogs(appState, {});
-  AlarmClock alarm(*table, clock, ui, sound, appState, dialogs, {});
+  AlarmClock alarm(table.get(), clock, ui, sound, appState, dialogs, {});
   if (table->recordsWhere(kMemoAlarmArmedField).size() != kArmed) state.SkipWithError("table not as expected");
   for (auto _ : state) alarm.tick();
   if (!ui.shown.empty()) state.SkipWithError("an alarm rang");
@@ -119,7 +119,7 @@ void BM_RebuildList(benchmark::State& state) {
   AppState appState;
   char pattern[] = "/tmp/lz-memo-bench-pw-XXXXXX";
   std::filesystem::path passwordDir = ::mkdtemp(pattern);
-  auto* controller = new MemoController(window, platform, appState, *table, passwordDir / "memo-password");
+  auto* controller = new MemoController(window, platform, appState, table.get(), passwordDir / "memo-password");
   window.show();
   for (auto _ : state) {
     controller->rebuildList();

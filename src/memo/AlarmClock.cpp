@@ -72,7 +72,7 @@ std::string bootLine(std::string_view bootMoment, const std::vector<std::string>
   return line;
 }
 
-AlarmClock::AlarmClock(RecordTable& table, Clock& clock, Ui& ui, SoundPlayer& sound, const AppState& state,
+AlarmClock::AlarmClock(RecordTable* table, Clock& clock, Ui& ui, SoundPlayer& sound, const AppState& state,
                        MemoDialogs& dialogs, std::function<void(const std::string&)> setHeaderCaption)
     : m_table(table),
       m_clock(clock),
@@ -89,17 +89,18 @@ void AlarmClock::tick() {
   m_hourText = alarmHourText(now.hour);
   m_minuteText = alarmMinuteText(now.minute);
   if (m_setHeaderCaption) m_setHeaderCaption(headerCaption(now, m_hourText, m_minuteText));
-  scan(now);
+  if (m_table != nullptr) scan(now);
 }
 
 void AlarmClock::scan(const DateTime& now) {
-  CurrentRecordKeeper keeper(m_table);
+  RecordTable& table = *m_table;
+  CurrentRecordKeeper keeper(table);
   // One indexed query per tick; only armed memos are read.
-  for (int record : m_table.recordsWhere(kMemoAlarmArmedField)) {
+  for (int record : table.recordsWhere(kMemoAlarmArmedField)) {
     // A nested tick under an earlier alarm's box may have rung this one already.
-    if (!m_table.goTo(record) || !m_table.readLogical(kMemoAlarmArmedField)) continue;
-    MemoAlarm stored{m_table.readInt(kMemoAlarmMonthField), m_table.readInt(kMemoAlarmDayField),
-                     m_table.readInt(kMemoAlarmHourField), m_table.readInt(kMemoAlarmMinuteField)};
+    if (!table.goTo(record) || !table.readLogical(kMemoAlarmArmedField)) continue;
+    MemoAlarm stored{table.readInt(kMemoAlarmMonthField), table.readInt(kMemoAlarmDayField),
+                     table.readInt(kMemoAlarmHourField), table.readInt(kMemoAlarmMinuteField)};
     MemoAlarm present{now.month, now.day, static_cast<int>(textToInteger(m_hourText)),
                       static_cast<int>(textToInteger(m_minuteText))};
     if (alarmKey(stored) == alarmKey(present)) ring();
@@ -108,7 +109,7 @@ void AlarmClock::scan(const DateTime& now) {
 
 void AlarmClock::ring() {
   // Disarmed before anything is played or shown, so nested ticks cannot ring it again.
-  m_table.writeLogical(kMemoAlarmArmedField, false);
+  m_table->writeLogical(kMemoAlarmArmedField, false);
   m_sound.playOnce(m_state.ringFile);
   m_dialogs.showMainWindow();
   {

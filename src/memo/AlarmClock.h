@@ -39,7 +39,8 @@ inline constexpr const char kAlarmMessage[] = "闹铃响了！点击确定关闭
 // The one-second tick of AlarmTimer: the header clock, then the memo alarms.
 class AlarmClock {
  public:
-  AlarmClock(RecordTable& table, Clock& clock, Ui& ui, SoundPlayer& sound, const AppState& state,
+  // Without a memo table (it could not be opened) the tick keeps the header clock only.
+  AlarmClock(RecordTable* table, Clock& clock, Ui& ui, SoundPlayer& sound, const AppState& state,
              MemoDialogs& dialogs, std::function<void(const std::string&)> setHeaderCaption);
 
   // HeaderLabel's text at start-up, before the first tick has set the clock texts.
@@ -50,7 +51,7 @@ class AlarmClock {
   void scan(const DateTime& now);
   void ring();
 
-  RecordTable& m_table;
+  RecordTable* m_table;
   Clock& m_clock;
   Ui& m_ui;
   SoundPlayer& m_sound;

@@ -8,6 +8,8 @@
 #include <QTreeWidget>
 
 #include "app/AppState.h"
+#include "shell/ColourStyle.h"
+#include "shell/StylePictures.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "platform/SystemInfo.h"
@@ -54,7 +56,7 @@ QIcon blankMarker() {
 
 }  // namespace
 
-MemoController::MemoController(QWidget& mainWindow, Platform& platform, AppState& state, RecordTable& memos,
+MemoController::MemoController(QWidget& mainWindow, Platform& platform, AppState& state, RecordTable* memos,
                                std::filesystem::path passwordFile, MemoControllerHooks hooks)
     : QObject(&mainWindow),
       m_mainWindow(mainWindow),
@@ -64,7 +66,8 @@ MemoController::MemoController(QWidget& mainWindow, Platform& platform, AppState
       m_hooks(std::move(hooks)),
       m_password(std::move(passwordFile)),
       m_dialogs(state, m_hooks.mainWindow),
-      m_commands(memos, *platform.ui, m_dialogs, m_password, m_editors),
+      m_commands(memos ? std::make_unique<MemoCommands>(*memos, *platform.ui, m_dialogs, m_password, m_editors)
+                       : nullptr),
       m_alarm(memos, *platform.clock, *platform.ui, *platform.soundPlayer, state, m_dialogs,
               [this](const std::string& caption) {
                 if (m_header != nullptr) m_header->setText(QString::fromStdString(caption));
@@ -102,8 +105,8 @@ void MemoController::connectList() {
           [this](const QPoint& pos) { showContextMenu(m_list->viewport()->mapToGlobal(pos)); });
   connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] {
     syncSelection();
-    if (m_commands.selectedRow() >= 0) {
-      if (int record = m_commands.openMemo()) openEditor(MemoEditMode::Edit, record);
+    if (m_commands && m_commands->selectedRow() >= 0) {
+      if (int record = m_commands->openMemo()) openEditor(MemoEditMode::Edit, record);
     }
   });
 }
@@ -116,14 +119,16 @@ void MemoController::connectMenu() {
   m_deleteAllAction = actionWithText(m_menu, QStringLiteral("删除全部记录"));
   if (m_addAction)
     connect(m_addAction, &QAction::triggered, this, [this] {
-      if (m_commands.addMemo()) openEditor(MemoEditMode::New, 0);
+      if (m_commands && m_commands->addMemo()) openEditor(MemoEditMode::New, 0);
     });
   if (m_openAction)
     connect(m_openAction, &QAction::triggered, this, [this] {
-      if (int record = m_commands.openMemo()) openEditor(MemoEditMode::Edit, record);
+      if (!m_commands) return;
+      if (int record = m_commands->openMemo()) openEditor(MemoEditMode::Edit, record);
     });
   if (m_passwordAction)
-    connect(m_passwordAction, &QAction::triggered, this, [this] { m_commands.passwordSettings(); });
+    connect(m_passwordAction, &QAction::triggered, this,
+            [this] { runMemoPasswordSettings(*m_platform.ui, m_dialogs, m_password); });
   if (m_deleteAction) connect(m_deleteAction, &QAction::triggered, this, &MemoController::deleteSelected);
   if (m_deleteAllAction) connect(m_deleteAllAction, &QAction::triggered, this, &MemoController::deleteAll);
 }
@@ -142,8 +147,8 @@ void MemoController::start() {
 }
 
 void MemoController::rebuildList() {
-  std::vector<MemoListRow> rows = m_commands.rebuildRows();
-  if (m_list == nullptr) return;
+  if (!m_commands || m_list == nullptr) return;
+  std::vector<MemoListRow> rows = m_commands->rebuildRows();
   const QIcon marker = alarmMarker();
   const QIcon blank = blankMarker();
   QList<QTreeWidgetItem*> items;
@@ -170,12 +175,12 @@ void MemoController::syncSelection() {
     const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
     if (!selected.isEmpty()) row = m_list->indexOfTopLevelItem(selected.first());
   }
-  m_commands.selectRow(row);
+  if (m_commands) m_commands->selectRow(row);
 }
 
 void MemoController::applyMenuStates() {
   syncSelection();
-  MemoMenuStates states = m_commands.menuStates();
+  MemoMenuStates states = m_commands ? m_commands->menuStates() : MemoMenuStates{false, false, true, false, false};
   if (m_addAction) m_addAction->setEnabled(states.add);
   if (m_openAction) m_openAction->setEnabled(states.open);
   if (m_passwordAction) m_passwordAction->setEnabled(states.passwordSettings);
@@ -191,12 +196,15 @@ void MemoController::showContextMenu(const QPoint& globalPos) {
 }
 
 void MemoController::deleteSelected() {
+  if (!m_commands) return;
   syncSelection();
-  int row = m_commands.selectedRow();
-  applyListChange(m_commands.deleteSelected(), row);
+  int row = m_commands->selectedRow();
+  applyListChange(m_commands->deleteSelected(), row);
 }
 
-void MemoController::deleteAll() { applyListChange(m_commands.deleteAll(), -1); }
+void MemoController::deleteAll() {
+  if (m_commands) applyListChange(m_commands->deleteAll(), -1);
+}
 
 void MemoController::applyListChange(MemoListChange change, int removedRow) {
   switch (change) {
@@ -214,11 +222,13 @@ void MemoController::applyListChange(MemoListChange change, int removedRow) {
 
 MemoWindowStyle MemoController::editorStyle() const {
   if (m_hooks.editorStyle) return m_hooks.editorStyle();
-  return {m_mainWindow.palette().color(QPalette::Window), m_state.transparencyLevel, {}, {}};
+  ColourStyle style = colourStyle(m_state.styleIndex);
+  return {pictures::toQColor(style.background), m_state.transparencyLevel, pictures::tabPicture(style.tabPicture),
+          pictures::tabPicture(style.tabPictureHot)};
 }
 
 void MemoController::openEditor(MemoEditMode mode, int record) {
-  MemoEditorContext context{m_memos, *m_platform.clock, *m_platform.ui, m_dialogs, m_editors,
+  MemoEditorContext context{*m_memos, *m_platform.clock, *m_platform.ui, m_dialogs, m_editors,
                             [this] { rebuildList(); }};
   // A new memo's editor has no owner; an opened memo's editor belongs to the main window.
   QWidget* owner = mode == MemoEditMode::Edit ? &m_mainWindow : nullptr;

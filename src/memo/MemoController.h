@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,18 +32,21 @@ class RecordTable;
 
 struct MemoControllerHooks {
   MainWindowHooks mainWindow;
-  // The current style for a new editor; by default the main window's background colour and
-  // AppState's transparency level, without pictures.
+  // The current style for a new editor; by default the colour style AppState names (its
+  // background colour and tab pictures) and AppState's transparency level.
   std::function<MemoWindowStyle()> editorStyle;
 };
 
 // The memo page and the header clock of the main window: finds MemoList, MemoMenu,
 // HeaderLabel, HeaderLabel1 and HeaderLabel2 (and the AlarmTimer if the window has one) by
-// objectName, connects them to the memo handlers and opens the editors.
+// objectName, connects them to the memo handlers and opens the editors. Needs the ui, clock
+// and soundPlayer ports of `platform`; systemInfo gives the header its address.
 class MemoController : public QObject {
   Q_OBJECT
  public:
-  MemoController(QWidget& mainWindow, Platform& platform, AppState& state, RecordTable& memos,
+  // Without a memo table (`memos` null: it could not be opened) the header clock runs and the
+  // password can be set, but the memo commands are disabled.
+  MemoController(QWidget& mainWindow, Platform& platform, AppState& state, RecordTable* memos,
                  std::filesystem::path passwordFile, MemoControllerHooks hooks = {});
   ~MemoController() override;
 
@@ -59,7 +63,7 @@ class MemoController : public QObject {
   // The 16×16 marker of rows whose memo has an armed alarm.
   static QIcon alarmMarker();
   QList<MemoWindow*> openEditors() const;
-  MemoCommands& commands() { return m_commands; }
+
 
  private:
   void connectList();
@@ -75,7 +79,7 @@ class MemoController : public QObject {
   QWidget& m_mainWindow;
   Platform& m_platform;
   AppState& m_state;
-  RecordTable& m_memos;
+  RecordTable* m_memos;
   MemoControllerHooks m_hooks;
 
   QTreeWidget* m_list = nullptr;
@@ -93,7 +97,7 @@ class MemoController : public QObject {
   MemoPassword m_password;
   MemoDialogs m_dialogs;
   MemoEditorRegistry m_editors;
-  MemoCommands m_commands;
+  std::unique_ptr<MemoCommands> m_commands;  // null without a memo table
   AlarmClock m_alarm;
   std::vector<QPointer<MemoWindow>> m_windows;
 };

@@ -39,7 +39,7 @@ class AlarmClockTest : public ::testing::Test {
   int shows = 0;
   MemoDialogs dialogs{state, {{}, [this] { ++shows; }}};
   std::string caption;
-  AlarmClock alarm{table, clock, ui, sound, state, dialogs, [this](const std::string& c) { caption = c; }};
+  AlarmClock alarm{&table, clock, ui, sound, state, dialogs, [this](const std::string& c) { caption = c; }};
 
   int ringsAt(DateTime moment) {
     std::size_t before = sound.played.size();

@@ -154,7 +154,7 @@ TEST_F(MemoCommandsTest, SelectedMemoStaysWhileAlarmsRing) {
   table.writeInt(kMemoAlarmHourField, 14);
   table.writeInt(kMemoAlarmMinuteField, 30);
   FakeSoundPlayer sound;
-  AlarmClock alarm(table, clock, ui, sound, state, dialogs, {});
+  AlarmClock alarm(&table, clock, ui, sound, state, dialogs, {});
 
   commands.selectRow(2);
   for (int second = 0; second < 5; ++second) {

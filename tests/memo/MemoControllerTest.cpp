@@ -86,7 +86,7 @@ class MemoControllerTest : public ::testing::Test {
     if (!m_controller) {
       MemoControllerHooks hooks;
       hooks.mainWindow = {[this](bool on) { onTop = on; }, [this] { ++shows; }};
-      m_controller = new MemoController(window, platform, state, table, dir.path() / "memo-password", hooks);
+      m_controller = new MemoController(window, platform, state, &table, dir.path() / "memo-password", hooks);
       m_controller->start();
     }
     return *m_controller;
@@ -295,6 +295,45 @@ TEST_F(MemoControllerTest, EditorsCloseWithTheController) {
   ASSERT_FALSE(editor.isNull());
   delete &controller();
   EXPECT_TRUE(editor.isNull());
+}
+
+TEST_F(MemoControllerTest, EditorTakesTheColourStyleAndTransparency) {
+  state.styleIndex = 0;
+  state.transparencyLevel = 2;
+  controller();
+  window.action("添加备忘录(&N)")->trigger();
+  MemoWindow* editor = newestEditor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->palette().color(QPalette::Window), QColor(0xF9, 0x52, 0x52));
+  EXPECT_EQ(editor->findChild<QCheckBox*>("AlarmCheck")->palette().color(QPalette::Window), QColor(0xF9, 0x52, 0x52));
+  EXPECT_NEAR(editor->windowOpacity(), 195 / 255.0, 0.01);
+}
+
+TEST(MemoControllerWithoutTable, KeepsTheClockAndThePasswordGoing) {
+  MainWindowFixture window;
+  FakeUi ui;
+  FakeClock clock;
+  FakeSoundPlayer sound;
+  Platform platform{&ui, &clock, nullptr, nullptr, &sound, nullptr};
+  AppState state;
+  test::TempDir dir;
+  auto* controller = new MemoController(window, platform, state, nullptr, dir.path() / "memo-password");
+  controller->start();
+  clock.now = {2024, 3, 5, 10, 0, 0};
+  controller->tick();
+  EXPECT_EQ(window.label("HeaderLabel"), QStringLiteral("2024年3月5日 星期二 10时00分"));
+  EXPECT_TRUE(window.label("HeaderLabel1").endsWith(QStringLiteral("本机IP：无")));
+
+  std::vector<bool> states;
+  QTimer::singleShot(0, window.menu, [&] {
+    for (QAction* a : window.menu->actions())
+      if (!a->isSeparator()) states.push_back(a->isEnabled());
+    window.menu->close();
+  });
+  controller->showContextMenu(QPoint(10, 10));
+  EXPECT_EQ(states, (std::vector<bool>{false, false, true, false, false}));
+  window.action("添加备忘录(&N)")->trigger();
+  EXPECT_TRUE(controller->openEditors().isEmpty());
 }
 
 TEST(LinuxSoundPlayer, StaysQuietWithoutAFileOrADevice) {

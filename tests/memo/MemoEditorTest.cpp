@@ -61,7 +61,7 @@ TEST_F(MemoEditorTest, NewMemoStartsArmedAtThePresentMinuteAndRingsAtTheNextTick
   EXPECT_TRUE(memo.alarmArmed);
 
   FakeSoundPlayer sound;
-  AlarmClock alarm(table, clock, ui, sound, state, dialogs, {});
+  AlarmClock alarm(&table, clock, ui, sound, state, dialogs, {});
   clock.now.second = 13;
   alarm.tick();
   EXPECT_EQ(ui.messages().back(), kAlarmMessage);

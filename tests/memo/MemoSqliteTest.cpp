@@ -92,7 +92,7 @@ TEST_F(MemoSqliteTest, AlarmsRingInRecordOrderAndStayDisarmedAfterARestart) {
   test::addMemo(*table, "later", MemoAlarm{3, 5, 14, 31});
   test::addMemo(*table, "second", MemoAlarm{3, 5, 14, 30});
   std::vector<std::string> rung;
-  AlarmClock alarm(*table, clock, ui, sound, state, dialogs, {});
+  AlarmClock alarm(table.get(), clock, ui, sound, state, dialogs, {});
   table->goTo(4);
   clock.now = {2027, 3, 5, 14, 30, 0};
   alarm.tick();
