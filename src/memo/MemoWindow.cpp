@@ -59,6 +59,8 @@ QComboBox* numberCombo(QWidget* parent, const char* name, int first, int last, i
   combo->setObjectName(name);
   for (int n = first; n <= last; ++n) combo->addItem(QString::number(n));
   combo->setGeometry(x, y, 39, 20);
+  // Two digits have to fit beside the arrow in 39 pixels.
+  combo->setStyleSheet(QStringLiteral("QComboBox { padding: 0px 0px 0px 3px; } QComboBox::drop-down { width: 13px; }"));
   return combo;
 }
 
