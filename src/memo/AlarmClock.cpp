@@ -113,7 +113,8 @@ void AlarmClock::ring() {
   m_sound.playOnce(m_state.ringFile);
   m_dialogs.showMainWindow();
   {
-    MemoDialogs::Scope scope(m_dialogs);
+    // The box belongs to the main window, which has just come up on top; it stays there.
+    MemoDialogs::Scope scope(m_dialogs, MemoDialogs::OnTop::Keep);
     m_ui.messageBox(kAlarmMessage);
   }
   m_sound.stop();

@@ -191,7 +191,8 @@ void MemoController::applyMenuStates() {
 void MemoController::showContextMenu(const QPoint& globalPos) {
   applyMenuStates();
   if (m_menu == nullptr) return;
-  MemoDialogs::Scope scope(m_dialogs);
+  // The panel must not hide under the menu; re-stacking the window for a menu would only flicker.
+  MemoDialogs::Scope scope(m_dialogs, MemoDialogs::OnTop::Keep);
   m_menu->exec(globalPos);
 }
 

@@ -113,6 +113,8 @@ class MemoControllerTest : public ::testing::Test {
     QTimer::singleShot(0, window.menu, [&] {
       for (QAction* a : window.menu->actions())
         if (!a->isSeparator()) states.push_back(a->isEnabled());
+      autoHideUnderMenu = state.autoHideEnabled;
+      onTopUnderMenu = onTop;
       window.menu->close();
     });
     controller().showContextMenu(QPoint(10, 10));
@@ -129,6 +131,8 @@ class MemoControllerTest : public ::testing::Test {
   test::TempDir dir;
   MainWindowFixture window;
   bool onTop = true;
+  bool autoHideUnderMenu = true;
+  bool onTopUnderMenu = false;
   int shows = 0;
 
  private:
@@ -156,7 +160,9 @@ TEST_F(MemoControllerTest, StartFillsHeaderAndListAndRunsTheAlarmTimer) {
 TEST_F(MemoControllerTest, MenuStatesFollowTheSelection) {
   controller();
   EXPECT_EQ(menuStatesWhenShown(), (std::vector<bool>{true, false, true, false, false}));
-  EXPECT_TRUE(onTop) << "the menu gives the window its on-top state back";
+  EXPECT_FALSE(autoHideUnderMenu) << "the panel must not hide under its menu";
+  EXPECT_TRUE(onTopUnderMenu);
+  EXPECT_TRUE(state.autoHideEnabled) << "auto-hide comes back when the menu closes";
   selectRow(2);
   EXPECT_EQ(menuStatesWhenShown(), (std::vector<bool>{true, true, true, true, true}));
 }
