@@ -58,8 +58,8 @@ std::string bootMomentText(const DateTime& now, std::int64_t uptimeMs) {
   std::tm local{};
   if (localtime_r(&boot, &local) == nullptr) return {};
   char text[64];
-  std::snprintf(text, sizeof text, "%d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  std::snprintf(text, sizeof text, "%d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                local.tm_hour, local.tm_min, local.tm_sec);
   return text;
 }
 
@@ -67,8 +67,10 @@ std::string bootLine(std::string_view bootMoment, const std::vector<std::string>
   std::string line = "开机：";
   line.append(bootMoment).append("  本机IP：");
   constexpr std::size_t kAddressesTaken = 10;
-  if (ipv4Addresses.empty()) line.append("无");
-  else line.append(ipv4Addresses[std::min(ipv4Addresses.size(), kAddressesTaken) - 1]);
+  if (ipv4Addresses.empty())
+    line.append("无");
+  else
+    line.append(ipv4Addresses[std::min(ipv4Addresses.size(), kAddressesTaken) - 1]);
   return line;
 }
 
@@ -82,7 +84,9 @@ AlarmClock::AlarmClock(RecordTable* table, Clock& clock, Ui& ui, SoundPlayer& so
       m_dialogs(dialogs),
       m_setHeaderCaption(std::move(setHeaderCaption)) {}
 
-std::string AlarmClock::startCaption() { return headerCaption(m_clock.localNow(), m_hourText, m_minuteText); }
+std::string AlarmClock::startCaption() {
+  return headerCaption(m_clock.localNow(), m_hourText, m_minuteText);
+}
 
 void AlarmClock::tick() {
   DateTime now = m_clock.localNow();

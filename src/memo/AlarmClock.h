@@ -40,8 +40,8 @@ inline constexpr const char kAlarmMessage[] = "闹铃响了！点击确定关闭
 class AlarmClock {
  public:
   // Without a memo table (it could not be opened) the tick keeps the header clock only.
-  AlarmClock(RecordTable* table, Clock& clock, Ui& ui, SoundPlayer& sound, const AppState& state,
-             MemoDialogs& dialogs, std::function<void(const std::string&)> setHeaderCaption);
+  AlarmClock(RecordTable* table, Clock& clock, Ui& ui, SoundPlayer& sound, const AppState& state, MemoDialogs& dialogs,
+             std::function<void(const std::string&)> setHeaderCaption);
 
   // HeaderLabel's text at start-up, before the first tick has set the clock texts.
   std::string startCaption();

@@ -36,8 +36,10 @@ std::optional<std::string> inflateAtMost(const std::uint8_t* data, std::size_t s
     stream.avail_out = static_cast<uInt>(chunk.size());
     rc = inflate(&stream, Z_NO_FLUSH);
     std::size_t produced = chunk.size() - stream.avail_out;
-    if (out.size() + produced > limit) rc = Z_DATA_ERROR;
-    else out.append(chunk.data(), produced);
+    if (out.size() + produced > limit)
+      rc = Z_DATA_ERROR;
+    else
+      out.append(chunk.data(), produced);
   }
   inflateEnd(&stream);
   if (rc != Z_STREAM_END) return std::nullopt;

@@ -22,15 +22,18 @@ MemoMenuStates MemoCommands::menuStates() const {
   return {true, selected, true, selected, selected};
 }
 
-bool MemoCommands::selectedRecordIsCurrent() { return m_selectedRow >= 0 && m_table.goTo(m_selectedRow + 1); }
+bool MemoCommands::selectedRecordIsCurrent() {
+  return m_selectedRow >= 0 && m_table.goTo(m_selectedRow + 1);
+}
 
 bool MemoCommands::confirm(const char* question) {
   MemoDialogs::Scope scope(m_dialogs);
-  return m_ui.messageBox(question, kDefaultMessageTitle, MessageButtons::OkCancel, MessageIcon::Question) ==
-         kAnswerOk;
+  return m_ui.messageBox(question, kDefaultMessageTitle, MessageButtons::OkCancel, MessageIcon::Question) == kAnswerOk;
 }
 
-bool MemoCommands::addMemo() { return passMemoPasswordGate(m_ui, m_dialogs, m_password); }
+bool MemoCommands::addMemo() {
+  return passMemoPasswordGate(m_ui, m_dialogs, m_password);
+}
 
 int MemoCommands::openMemo() {
   if (m_selectedRow < 0 || !passMemoPasswordGate(m_ui, m_dialogs, m_password)) return 0;
@@ -60,7 +63,9 @@ MemoListChange MemoCommands::deleteAll() {
   return MemoListChange::Clear;
 }
 
-void MemoCommands::passwordSettings() { runMemoPasswordSettings(m_ui, m_dialogs, m_password); }
+void MemoCommands::passwordSettings() {
+  runMemoPasswordSettings(m_ui, m_dialogs, m_password);
+}
 
 std::vector<MemoListRow> MemoCommands::rebuildRows() {
   m_selectedRow = -1;

@@ -29,8 +29,7 @@ enum class MemoListChange { None, RemoveSelectedRow, Clear, Rebuild };
 // in the meantime.
 class MemoCommands {
  public:
-  MemoCommands(RecordTable& table, Ui& ui, MemoDialogs& dialogs, MemoPassword& password,
-               MemoEditorRegistry& editors);
+  MemoCommands(RecordTable& table, Ui& ui, MemoDialogs& dialogs, MemoPassword& password, MemoEditorRegistry& editors);
 
   // The list's selection changed; -1 for none.
   void selectRow(int row);

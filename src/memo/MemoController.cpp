@@ -8,11 +8,11 @@
 #include <QTreeWidget>
 
 #include "app/AppState.h"
-#include "shell/ColourStyle.h"
-#include "shell/StylePictures.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "platform/SystemInfo.h"
+#include "shell/ColourStyle.h"
+#include "shell/StylePictures.h"
 
 namespace lz {
 namespace {
@@ -167,7 +167,9 @@ void MemoController::rebuildList() {
   m_list->setUpdatesEnabled(true);
 }
 
-void MemoController::tick() { m_alarm.tick(); }
+void MemoController::tick() {
+  m_alarm.tick();
+}
 
 void MemoController::syncSelection() {
   int row = -1;
@@ -209,14 +211,17 @@ void MemoController::deleteAll() {
 
 void MemoController::applyListChange(MemoListChange change, int removedRow) {
   switch (change) {
-    case MemoListChange::None: return;
+    case MemoListChange::None:
+      return;
     case MemoListChange::RemoveSelectedRow:
       if (m_list != nullptr) delete m_list->takeTopLevelItem(removedRow);
       break;
     case MemoListChange::Clear:
       if (m_list != nullptr) m_list->clear();
       break;
-    case MemoListChange::Rebuild: rebuildList(); break;
+    case MemoListChange::Rebuild:
+      rebuildList();
+      break;
   }
   syncSelection();
 }
@@ -229,8 +234,8 @@ MemoWindowStyle MemoController::editorStyle() const {
 }
 
 void MemoController::openEditor(MemoEditMode mode, int record) {
-  MemoEditorContext context{*m_memos, *m_platform.clock, *m_platform.ui, m_dialogs, m_editors,
-                            [this] { rebuildList(); }};
+  MemoEditorContext context{*m_memos,  *m_platform.clock, *m_platform.ui,
+                            m_dialogs, m_editors,         [this] { rebuildList(); }};
   // A new memo's editor has no owner; an opened memo's editor belongs to the main window.
   QWidget* owner = mode == MemoEditMode::Edit ? &m_mainWindow : nullptr;
   auto* window = new MemoWindow(std::move(context), mode, record, editorStyle(), owner);

@@ -64,7 +64,6 @@ class MemoController : public QObject {
   static QIcon alarmMarker();
   QList<MemoWindow*> openEditors() const;
 
-
  private:
   void connectList();
   void connectMenu();

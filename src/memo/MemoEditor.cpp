@@ -11,10 +11,18 @@ namespace lz {
 namespace {
 
 // Index rule of the boxes: month and day items start at 1, hour and minute items at 0.
-int indexFromOne(int value, int count) { return value >= 1 && value <= count ? value - 1 : -1; }
-int indexFromZero(int value, int count) { return value >= 0 && value < count ? value : -1; }
-int valueFromOne(int index) { return index >= 0 ? index + 1 : 0; }
-int valueFromZero(int index) { return index >= 0 ? index : 0; }
+int indexFromOne(int value, int count) {
+  return value >= 1 && value <= count ? value - 1 : -1;
+}
+int indexFromZero(int value, int count) {
+  return value >= 0 && value < count ? value : -1;
+}
+int valueFromOne(int index) {
+  return index >= 0 ? index + 1 : 0;
+}
+int valueFromZero(int index) {
+  return index >= 0 ? index : 0;
+}
 
 }  // namespace
 
@@ -62,7 +70,9 @@ MemoEditor::MemoEditor(RecordTable& table, Clock& clock, Ui& ui, MemoDialogs& di
   m_registry.m_editors.push_back(this);
 }
 
-MemoEditor::~MemoEditor() { std::erase(m_registry.m_editors, this); }
+MemoEditor::~MemoEditor() {
+  std::erase(m_registry.m_editors, this);
+}
 
 MemoEditorForm MemoEditor::createForm() {
   DateTime now = m_clock.localNow();
@@ -79,8 +89,10 @@ MemoEditorForm MemoEditor::createForm() {
   MemoRecord memo = readCurrentMemo(m_table);
   form.title = memo.title;
   form.body = memo.body;
-  if (memo.alarmArmed) selectAlarm(form, memo.alarm);
-  else form.alarmChecked = false;
+  if (memo.alarmArmed)
+    selectAlarm(form, memo.alarm);
+  else
+    form.alarmChecked = false;
   return form;
 }
 

@@ -52,7 +52,9 @@ class PictureButton : public QPushButton {
   QPixmap m_hot;
 };
 
-QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+QString fromUtf8(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 QComboBox* numberCombo(QWidget* parent, const char* name, int first, int last, int x, int y) {
   auto* combo = new QComboBox(parent);
@@ -67,8 +69,10 @@ QComboBox* numberCombo(QWidget* parent, const char* name, int first, int last, i
 QLabel* label(QWidget* parent, const QString& text, int x, int y, int width = 0, int height = 0) {
   auto* l = new QLabel(text, parent);
   l->move(x, y);
-  if (width > 0) l->resize(width, height);
-  else l->adjustSize();
+  if (width > 0)
+    l->resize(width, height);
+  else
+    l->adjustSize();
   return l;
 }
 
@@ -87,9 +91,8 @@ MemoWindow::MemoWindow(MemoEditorContext context, MemoEditMode mode, int record,
   applyStyle(style);
   showForm(m_editor.createForm());
 
-  connect(m_title, &QLineEdit::textChanged, this, [this](const QString& text) {
-    m_titleBeforeEdit = std::exchange(m_titleNow, text);
-  });
+  connect(m_title, &QLineEdit::textChanged, this,
+          [this](const QString& text) { m_titleBeforeEdit = std::exchange(m_titleNow, text); });
   connect(m_title, &QLineEdit::textEdited, this, &MemoWindow::limitTitle);
   connect(m_alarmCheck, &QCheckBox::clicked, this, [this] {
     MemoEditorForm form = readForm();

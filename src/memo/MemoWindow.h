@@ -39,8 +39,7 @@ struct MemoEditorContext {
 class MemoWindow : public QWidget {
   Q_OBJECT
  public:
-  MemoWindow(MemoEditorContext context, MemoEditMode mode, int record, const MemoWindowStyle& style,
-             QWidget* owner);
+  MemoWindow(MemoEditorContext context, MemoEditMode mode, int record, const MemoWindowStyle& style, QWidget* owner);
 
   MemoEditor& editor() { return m_editor; }
 

@@ -1,12 +1,11 @@
-#include "memo/AlarmClock.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
 
-#include "memo/MemoDialogs.h"
 #include "MemoTestTable.h"
+#include "memo/AlarmClock.h"
+#include "memo/MemoDialogs.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeSoundPlayer.h"
 #include "platform/fake/FakeUi.h"
@@ -19,8 +18,7 @@ namespace {
 class NestingUi : public FakeUi {
  public:
   std::function<void()> whileBoxIsUp;
-  int messageBox(std::string_view text, std::string_view title, MessageButtons buttons,
-                 MessageIcon icon) override {
+  int messageBox(std::string_view text, std::string_view title, MessageButtons buttons, MessageIcon icon) override {
     int answer = FakeUi::messageBox(text, title, buttons, icon);
     if (auto nested = std::exchange(whileBoxIsUp, nullptr)) nested();
     return answer;
@@ -58,7 +56,8 @@ TEST(AlarmClockTexts, HourHasALeadingSpaceAndMinuteALeadingZero) {
     int hour, minute;
     const char* clock;
   };
-  for (const auto& c : std::vector<Case>{{9, 5, " 9时05分"}, {10, 0, "10时00分"}, {0, 7, " 0时07分"}, {23, 59, "23时59分"}})
+  for (const auto& c :
+       std::vector<Case>{{9, 5, " 9时05分"}, {10, 0, "10时00分"}, {0, 7, " 0时07分"}, {23, 59, "23时59分"}})
     EXPECT_EQ(alarmHourText(c.hour) + "时" + alarmMinuteText(c.minute) + "分", c.clock);
 }
 
@@ -89,8 +88,10 @@ TEST(AlarmClockTexts, BootMomentIsNowMinusUptimeInLocalTime) {
     tzset();
     EXPECT_EQ(bootMomentText(c.now, c.uptimeMs), c.boot) << c.zone;
   }
-  if (previous) setenv("TZ", saved.c_str(), 1);
-  else unsetenv("TZ");
+  if (previous)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 }
 

@@ -1,8 +1,7 @@
-#include "memo/MemoBody.h"
-
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "memo/MemoBody.h"
 #include "platform/TextCodec.h"
 
 namespace lz {
@@ -11,15 +10,20 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes header(std::uint32_t length) {
-  return {0x0D, 0x0F, 0x3E, 0x03, static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
-          static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 24)};
+  return {0x0D,
+          0x0F,
+          0x3E,
+          0x03,
+          static_cast<std::uint8_t>(length),
+          static_cast<std::uint8_t>(length >> 8),
+          static_cast<std::uint8_t>(length >> 16),
+          static_cast<std::uint8_t>(length >> 24)};
 }
 
 Bytes zlibStream(const std::string& bytes, int level = Z_DEFAULT_COMPRESSION) {
   uLongf size = compressBound(static_cast<uLong>(bytes.size()));
   Bytes out(size);
-  compress2(out.data(), &size, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()),
-            level);
+  compress2(out.data(), &size, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()), level);
   out.resize(size);
   return out;
 }

@@ -1,13 +1,12 @@
-#include "memo/MemoCommands.h"
-
 #include <gtest/gtest.h>
 
+#include "MemoTestTable.h"
+#include "TempDir.h"
 #include "memo/AlarmClock.h"
+#include "memo/MemoCommands.h"
 #include "memo/MemoDialogs.h"
 #include "memo/MemoEditor.h"
 #include "memo/MemoPassword.h"
-#include "MemoTestTable.h"
-#include "TempDir.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeSoundPlayer.h"
 #include "platform/fake/FakeUi.h"
@@ -23,8 +22,7 @@ class WatchingUi : public FakeUi {
   std::vector<bool> onTopDuringBoxes;
   std::vector<bool> autoHideDuringBoxes;
 
-  int messageBox(std::string_view text, std::string_view title, MessageButtons buttons,
-                 MessageIcon icon) override {
+  int messageBox(std::string_view text, std::string_view title, MessageButtons buttons, MessageIcon icon) override {
     note();
     return FakeUi::messageBox(text, title, buttons, icon);
   }

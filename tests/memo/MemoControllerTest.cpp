@@ -1,12 +1,10 @@
-#include "memo/MemoController.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QInputMethodEvent>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,6 +16,7 @@
 
 #include "MemoTestTable.h"
 #include "TempDir.h"
+#include "memo/MemoController.h"
 #include "platform/Platform.h"
 #include "platform/TextCodec.h"
 #include "platform/fake/FakeClock.h"
@@ -26,7 +25,9 @@
 #include "platform/fake/FakeUi.h"
 #include "platform/linux/LinuxSoundPlayer.h"
 
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 
 namespace lz {
 namespace {
@@ -44,9 +45,12 @@ class MainWindowFixture : public QWidget {
     list->resize(300, 300);
     menu = new QMenu(this);
     menu->setObjectName("MemoMenu");
-    for (const char* text : {"添加备忘录(&N)", "打开该备忘录(&O)", "", "备忘录密码设置(&S)", "删除该备忘录(&D)", "删除全部记录"}) {
-      if (*text == '\0') menu->addSeparator();
-      else menu->addAction(QString::fromUtf8(text));
+    for (const char* text :
+         {"添加备忘录(&N)", "打开该备忘录(&O)", "", "备忘录密码设置(&S)", "删除该备忘录(&D)", "删除全部记录"}) {
+      if (*text == '\0')
+        menu->addSeparator();
+      else
+        menu->addAction(QString::fromUtf8(text));
     }
     for (const char* name : {"HeaderLabel", "HeaderLabel1", "HeaderLabel2"}) {
       auto* label = new QLabel(this);

@@ -58,7 +58,8 @@ TEST(MemoCrash, EverySaveReportedBeforeAKillIsThereAfterReopening) {
     ASSERT_TRUE(table->goTo(number)) << line;
     MemoRecord memo = readCurrentMemo(*table);
     EXPECT_EQ(memo.title, "memo " + std::to_string(number));
-    EXPECT_EQ(memo.body, "正文 " + std::to_string(number) + std::string(static_cast<std::size_t>(number % 7) * 100, 'x'));
+    EXPECT_EQ(memo.body,
+              "正文 " + std::to_string(number) + std::string(static_cast<std::size_t>(number % 7) * 100, 'x'));
     EXPECT_EQ(memo.alarmArmed, number % 2 == 0);
     if (memo.alarmArmed) {
       EXPECT_EQ(memo.alarm.minute, number % 60);

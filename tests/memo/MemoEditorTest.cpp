@@ -1,10 +1,9 @@
-#include "memo/MemoEditor.h"
-
 #include <gtest/gtest.h>
 
+#include "MemoTestTable.h"
 #include "memo/AlarmClock.h"
 #include "memo/MemoDialogs.h"
-#include "MemoTestTable.h"
+#include "memo/MemoEditor.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeSoundPlayer.h"
 #include "platform/fake/FakeUi.h"

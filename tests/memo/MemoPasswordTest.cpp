@@ -1,13 +1,12 @@
-#include "memo/MemoPassword.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <csignal>
 #include <fstream>
 
-#include "memo/MemoDialogs.h"
 #include "TempDir.h"
+#include "memo/MemoDialogs.h"
+#include "memo/MemoPassword.h"
 #include "platform/fake/FakeUi.h"
 
 namespace lz {

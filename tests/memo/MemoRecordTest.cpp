@@ -1,8 +1,7 @@
-#include "memo/MemoRecord.h"
-
 #include <gtest/gtest.h>
 
 #include "MemoTestTable.h"
+#include "memo/MemoRecord.h"
 
 namespace lz {
 namespace {

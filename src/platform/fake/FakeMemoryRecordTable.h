@@ -104,7 +104,8 @@ class FakeMemoryRecordTable : public RecordTable {
     ++fieldReads;
     int column = columnOf(field);
     if (m_current == 0 || column < 0) return T{};
-    const auto* value = std::get_if<T>(&m_records[static_cast<std::size_t>(m_current - 1)].values[static_cast<std::size_t>(column)]);
+    const auto* value =
+        std::get_if<T>(&m_records[static_cast<std::size_t>(m_current - 1)].values[static_cast<std::size_t>(column)]);
     return value != nullptr ? *value : T{};
   }
   bool write(const std::string& field, Value value) {
