@@ -14,12 +14,14 @@
 #include <QToolTip>
 
 #include "app/SingleInstance.h"
+#include "monitor/MonitorController.h"
 #include "platform/Hotkeys.h"
 #include "platform/SqliteRecordTable.h"
 #include "platform/Ui.h"
 #include "platform/linux/LinuxClock.h"
 #include "platform/linux/LinuxProcesses.h"
 #include "platform/linux/LinuxShell.h"
+#include "platform/linux/LinuxSystemInfo.h"
 #include "platform/linux/QtUi.h"
 #include "platform/linux/XcbHotkeys.h"
 #include "platform/linux/XcbMouseWatch.h"
@@ -69,6 +71,7 @@ bool Application::start() {
                      m_window->menuAction("ItemMenu", QStringLiteral("关闭界面（鼠标中键或F1键快捷显示）"))
                          ->setEnabled(look.hideItemEnabled);
                    }});
+  m_monitor = std::make_unique<MonitorController>(m_state, *m_systemInfo);
   connect(m_singleInstance.get(), &SingleInstance::showRequested, this, [this] { m_panel->showMainWindow(); });
 
   m_state.pinned = false;
@@ -98,9 +101,14 @@ void Application::createPorts() {
   m_processes = std::make_unique<LinuxProcesses>();
   m_shell = std::make_unique<LinuxShell>(*m_processes);
   m_ui = std::make_unique<QtUi>();
+  m_systemInfo = std::make_unique<LinuxSystemInfo>();
   m_hotkeys = std::make_unique<XcbHotkeys>();
   m_hotkeys->setHandler([this](int id) { m_hotkeyDispatcher.onHotkey(id, m_state, m_panelWindow->isShown()); });
-  m_platform = Platform{m_ui.get(), m_clock.get(), m_processes.get(), m_shell.get()};
+  m_platform.ui = m_ui.get();
+  m_platform.clock = m_clock.get();
+  m_platform.processes = m_processes.get();
+  m_platform.shell = m_shell.get();
+  m_platform.systemInfo = m_systemInfo.get();
 }
 
 void Application::loadSettings() {
@@ -215,8 +223,9 @@ void Application::connectPanelControls() {
 
 void Application::onWindowTimer() {
   QWidget* avatar = m_window->label("AvatarPicture");
-  if (QApplication::widgetAt(QCursor::pos()) == avatar)
-    QToolTip::showText(QCursor::pos(), QStringLiteral("单击设置自定义图标"), avatar);
+  const bool overAvatar = QApplication::widgetAt(QCursor::pos()) == avatar;
+  if (overAvatar) QToolTip::showText(QCursor::pos(), QStringLiteral("单击设置自定义图标"), avatar);
+  m_monitor->followAvatarHover(overAvatar, m_window->frameGeometry(), m_window->label("AvatarFrame")->geometry());
   m_panel->saveGeometry();
 }
 
@@ -241,6 +250,7 @@ void Application::loadAvatar(const QString& path) {
 
 void Application::quit() {
   m_windowTimer.stop();
+  m_monitor->close();
   m_window->hide();
   QCoreApplication::quit();
 }

@@ -17,6 +17,8 @@ class IniFile;
 class LinuxClock;
 class LinuxProcesses;
 class LinuxShell;
+class LinuxSystemInfo;
+class MonitorController;
 class MainWindow;
 class MainWindowPanel;
 class Panel;
@@ -66,6 +68,7 @@ class Application : public QObject {
   std::unique_ptr<LinuxClock> m_clock;
   std::unique_ptr<LinuxProcesses> m_processes;
   std::unique_ptr<LinuxShell> m_shell;
+  std::unique_ptr<LinuxSystemInfo> m_systemInfo;
   std::unique_ptr<QtUi> m_ui;
   std::unique_ptr<XcbHotkeys> m_hotkeys;
   std::unique_ptr<XcbMouseWatch> m_mouseWatch;
@@ -79,6 +82,8 @@ class Application : public QObject {
   std::unique_ptr<MainWindowPanel> m_panelWindow;
   std::unique_ptr<Panel> m_panel;
   QSystemTrayIcon* m_tray = nullptr;
+  // Declared last: destroyed first, while the state and the ports it uses still exist.
+  std::unique_ptr<MonitorController> m_monitor;
   HotkeyDispatcher m_hotkeyDispatcher;
 };
 

@@ -1,1 +1,5 @@
-# Files of the drawing module.
+# Files of the drawing module: the picture layer over plain RGBA buffers and libpng.
+target_sources(lz_core PRIVATE
+  drawing/PngCodec.cpp
+  drawing/GdiObjectLayer.cpp
+)

@@ -8,6 +8,8 @@ class Processes;
 class Shell;
 class SoundPlayer;
 class SystemInfo;
+class FileIcons;
+class Clipboard;
 
 // Every service the logic reaches outside its own files. Built once in main (or by a test
 // from fakes, setting only what it uses) and handed down by reference.
@@ -18,6 +20,8 @@ struct Platform {
   Shell* shell = nullptr;
   SoundPlayer* soundPlayer = nullptr;
   SystemInfo* systemInfo = nullptr;
+  FileIcons* fileIcons = nullptr;
+  Clipboard* clipboard = nullptr;
 };
 
 }  // namespace lz

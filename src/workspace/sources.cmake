@@ -1,1 +1,38 @@
 # Files of the workspace module.
+target_sources(lz_core PRIVATE
+  platform/DesktopEntry.cpp
+  workspace/FilePictures.cpp
+  workspace/FileServices.cpp
+  workspace/ItemMenuRules.cpp
+  workspace/Launching.cpp
+  workspace/ListSort.cpp
+  workspace/ShellLink.cpp
+  workspace/ToolsTable.cpp
+  workspace/Workspace.cpp
+)
+
+target_sources(lz_platform PRIVATE
+  drawing/QtImageConvert.cpp
+  platform/linux/ExecutableFileDialog.cpp
+  platform/linux/LinuxFileIcons.cpp
+)
+
+target_sources(lz_gui PRIVATE
+  workspace/ItemListBinding.cpp
+  workspace/WorkspaceController.cpp
+)
+
+# Folder tabs and document operations.
+target_sources(lz_core PRIVATE
+  workspace/ClipboardFiles.cpp
+  workspace/DocumentOperations.cpp
+  workspace/FolderTabs.cpp
+  workspace/OfficeDocuments.cpp
+  workspace/WorkspaceFolderHost.cpp
+)
+target_sources(lz_platform PRIVATE
+  platform/linux/QtClipboard.cpp
+)
+target_sources(lz_gui PRIVATE
+  workspace/FolderTabsController.cpp
+)

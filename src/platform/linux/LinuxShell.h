@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+
 #include "platform/Shell.h"
 
 namespace lz {
@@ -12,6 +14,9 @@ class LinuxShell final : public Shell {
   bool open(const std::string& pathOrUrl) override;
 
  private:
+  // Starts a desktop entry by its Exec line (field codes left out, no shell) or opens its URL.
+  bool startDesktopEntry(const std::filesystem::path& file);
+
   Processes& m_processes;
 };
 

@@ -1,0 +1,307 @@
+#include "workspace/DocumentOperations.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/Ui.h"
+#include "shell/DialogGuard.h"
+#include "workspace/ClipboardFiles.h"
+#include "workspace/FileServices.h"
+#include "workspace/OfficeDocuments.h"
+
+namespace lz {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr const char* kFolderCannotBeCut = "文件夹不能剪切！";
+constexpr const char* kFolderExists = "粘贴失败！此目录有同名文件夹";
+constexpr const char* kFileExists = "粘贴失败！此目录中有同名文件";
+constexpr const char* kSourceMissing = "粘贴失败！源文件不存在";
+constexpr const char* kCopyFailed = "粘贴失败！无法复制此文件";
+constexpr const char* kFolderCannotBeDeleted = "不能删除文件夹！";
+constexpr const char* kDeleteQuestion = "这是文档的删除，原文档也同时删除！，确定要删除？";
+constexpr const char* kRenamePrompt = "请输入新文档名：";
+constexpr const char* kEmptyName = "项目名不能为空！";
+constexpr const char* kNewInitialText = "输入新建文档名称";
+constexpr const char* kReplaceQuestion = "文件已存在，是否替换？";
+constexpr const char* kInvalidNewName = "文档名不能为空，也不能含有 ? / \\ < > * | : \" 这些字符！";
+constexpr const char* kNewFailed = "新建文档失败！";
+
+struct NewDocumentTexts {
+  const char* prompt;
+  const char* title;
+  const char* extension;
+};
+
+NewDocumentTexts newDocumentTexts(NewDocumentKind kind) {
+  switch (kind) {
+    case NewDocumentKind::Word:
+      return {"新建Word文档", "新建Word文档", ".docx"};
+    case NewDocumentKind::Excel:
+      return {"新建Excel文档", "新建Excel文档", ".xlsx"};
+    case NewDocumentKind::PowerPoint:
+      return {"新建PowerPoint演示文稿", "新建PPT文档", ".pptx"};
+    case NewDocumentKind::Text:
+      break;
+  }
+  return {"新建Txt文本文档", "新建txt文本文档", ".txt"};
+}
+
+std::string joinPath(const std::string& directory, const std::string& name) {
+  return directory.ends_with('/') ? directory + name : directory + "/" + name;
+}
+
+bool isDirectory(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
+bool pathExists(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+bool hasForbiddenChar(const std::string& name) {
+  return name.find_first_of(kForbiddenNameChars) != std::string::npos;
+}
+
+// The file system's rename never replaces here, as the original's MoveFile did not.
+bool renameNoReplace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  return !pathExists(to) && std::rename(from.c_str(), to.c_str()) == 0;  // a file system without the flag
+}
+
+// True when `inner` is `outer` or lies below it, after resolving links and "..".
+bool liesWithin(const fs::path& inner, const fs::path& outer) {
+  std::error_code ec;
+  const fs::path resolvedInner = fs::weakly_canonical(inner, ec);
+  if (ec) return false;
+  const fs::path resolvedOuter = fs::canonical(outer, ec);
+  if (ec) return false;
+  auto in = resolvedInner.begin();
+  for (auto out = resolvedOuter.begin(); out != resolvedOuter.end(); ++out, ++in)
+    if (in == resolvedInner.end() || *in != *out) return false;
+  return true;
+}
+
+// A fresh empty file beside `target` (so the final rename stays on one file system), created
+// with the usual permissions; empty when none could be made.
+std::string createSiblingTempFile(const fs::path& target) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path candidate =
+        target.parent_path() / (".lz-new-" + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".tmp");
+    const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      close(fd);
+      return candidate.string();
+    }
+    if (errno != EEXIST) return {};
+  }
+  return {};
+}
+
+// Writes the new document beside its place, then moves it there in one step, so an existing
+// file is either kept or wholly replaced.
+bool createDocument(const std::string& path, NewDocumentKind kind, bool replace) {
+  const std::string temp = createSiblingTempFile(path);
+  if (temp.empty()) return false;
+  bool written = true;
+  switch (kind) {
+    case NewDocumentKind::Word:
+      written = writeEmptyOfficeDocument(temp, OfficeDocumentKind::Word);
+      break;
+    case NewDocumentKind::Excel:
+      written = writeEmptyOfficeDocument(temp, OfficeDocumentKind::Excel);
+      break;
+    case NewDocumentKind::PowerPoint:
+      written = writeEmptyOfficeDocument(temp, OfficeDocumentKind::PowerPoint);
+      break;
+    case NewDocumentKind::Text:
+      break;  // the empty file is the document
+  }
+  const bool placed = written && (replace ? std::rename(temp.c_str(), path.c_str()) == 0 : renameNoReplace(temp, path));
+  if (!placed) std::remove(temp.c_str());
+  return placed;
+}
+
+}  // namespace
+
+bool IsValidWindowsPath(const std::string& path) {
+  if (!path.starts_with('/')) return false;
+  const std::string name = path.substr(path.rfind('/') + 1);
+  return !name.empty() && !hasForbiddenChar(name);
+}
+
+bool RenameIfValidPath(const std::string& oldPath, const std::string& newPath) {
+  return IsValidWindowsPath(newPath) && renameNoReplace(oldPath, newPath);
+}
+
+DocumentOperations::DocumentOperations(DocumentHost& host, Ui& ui, Clipboard& clipboard, AppState& app,
+                                       SetTopmost setTopmost)
+    : m_host(host), m_ui(ui), m_clipboard(clipboard), m_app(app), m_setTopmost(std::move(setTopmost)) {}
+
+std::string DocumentOperations::selectedPath() const {
+  const FolderTab* tab = m_host.currentFolderTab();
+  const std::string name = m_host.selectedName();
+  return tab && !name.empty() ? joinPath(tab->path, name) : std::string{};
+}
+
+// ---- clipboard ----
+
+void DocumentOperations::copyDocument() {
+  DialogGuard guard(m_app);
+  const std::string path = selectedPath();
+  if (!path.empty()) PutFilesOnClipboard(m_clipboard, {path}, false);
+}
+
+void DocumentOperations::cutDocument() {
+  DialogGuard guard(m_app);
+  const std::string path = selectedPath();
+  if (path.empty()) return;
+  if (isDirectory(path)) {
+    m_ui.messageBox(kFolderCannotBeCut);
+    return;
+  }
+  // The file stays: a file manager that pastes the list moves it.
+  PutFilesOnClipboard(m_clipboard, {path}, true);
+  m_host.fillItemList();
+}
+
+void DocumentOperations::paste() {
+  // Each path takes the guard of its own branch: the tools tab's adds open no message here.
+  for (const std::string& path : GetFilesFromClipboard(m_clipboard).paths) m_host.addDroppedPath(path);
+}
+
+// ---- paste and drop on a folder tab ----
+
+void DocumentOperations::addDroppedPathOnFolderTab(const std::string& path) {
+  const FolderTab* tab = m_host.currentFolderTab();
+  if (!tab) return;
+  DialogGuard guard(m_app);
+  fs::path source = fs::path(path).lexically_normal();
+  if (!source.has_filename()) source = source.parent_path();  // "/a/b/" names the folder b
+  std::error_code ec;
+  const fs::file_status status = fs::status(source, ec);
+  if (!fs::exists(status)) {
+    m_ui.messageBox(kSourceMissing);
+    return;
+  }
+  if (fs::is_directory(status))
+    pasteFolder(source.string(), tab->path);
+  else
+    pasteFile(source.string(), tab->path);
+}
+
+void DocumentOperations::pasteFolder(const std::string& source, const std::string& directory) {
+  const fs::path target = fs::path(directory) / fs::path(source).filename();
+  // Copying a folder into itself would never end.
+  if (liesWithin(target, source) || isDirectory(target.string())) {
+    m_ui.messageBox(kFolderExists);
+    return;
+  }
+  if (pathExists(target)) {
+    m_ui.messageBox(kFileExists);
+    return;
+  }
+  std::error_code ec;
+  const fs::path resolved = fs::canonical(source, ec);
+  // Links inside stay links: they may point back up the tree. A failed copy is not reported;
+  // the refill shows what arrived.
+  if (!ec) fs::copy(resolved, target, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+  m_host.fillItemList();
+}
+
+void DocumentOperations::pasteFile(const std::string& source, const std::string& directory) {
+  const fs::path target = fs::path(directory) / fs::path(source).filename();
+  std::error_code ec;
+  if (fs::copy_file(source, target, fs::copy_options::none, ec)) {
+    m_host.fillItemList();
+    return;
+  }
+  if (ec == std::errc::file_exists) {
+    m_ui.messageBox(kFileExists);
+    return;
+  }
+  std::error_code ignored;
+  fs::remove(target, ignored);  // a partial copy; the name was free before
+  m_ui.messageBox(kCopyFailed);
+}
+
+// ---- delete and rename ----
+
+void DocumentOperations::deleteDocument() {
+  const std::string path = selectedPath();
+  if (path.empty()) return;
+  DialogGuard guard(m_app, m_setTopmost);
+  if (isDirectory(path)) {
+    m_ui.messageBox(kFolderCannotBeDeleted);
+  } else if (m_ui.messageBox(kDeleteQuestion, kDefaultMessageTitle, MessageButtons::OkCancel, MessageIcon::Question) ==
+             kAnswerOk) {
+    std::error_code ec;
+    fs::remove(path, ec);  // a file open elsewhere may stay; the refill shows it
+  }
+  m_host.fillItemList();
+}
+
+void DocumentOperations::renameDocument() {
+  while (true) {
+    const std::string full = selectedPath();
+    if (full.empty()) return;
+    DialogGuard guard(m_app);
+    const std::string name = m_host.selectedName();
+    const auto answer = m_ui.inputBox(kRenamePrompt, kRenamePrompt, name.substr(0, name.find('.')));
+    if (!answer) return;
+    if (answer->empty()) {
+      if (m_setTopmost) m_setTopmost(false);
+      const int again = m_ui.messageBox(kEmptyName, kDefaultMessageTitle, MessageButtons::OkCancel);
+      if (m_setTopmost) m_setTopmost(true);
+      if (again == kAnswerOk) continue;
+      return;
+    }
+    // A folder keeps no extension; a file keeps the one after its last ".".
+    const std::string newName = isDirectory(full) ? *answer : *answer + extensionOf(full);
+    // A "/" in the answer would move the file elsewhere instead of naming it.
+    if (newName.find('/') == std::string::npos)
+      RenameIfValidPath(full, fs::path(full).parent_path().string() + "/" + newName);
+    m_host.fillItemList();
+    return;
+  }
+}
+
+// ---- new documents ----
+
+void DocumentOperations::newDocument(NewDocumentKind kind) {
+  const FolderTab* tab = m_host.currentFolderTab();
+  if (!tab) return;
+  const std::string directory = tab->path;
+  DialogGuard guard(m_app);
+  const NewDocumentTexts texts = newDocumentTexts(kind);
+  const auto answer = m_ui.inputBox(texts.prompt, texts.title, kNewInitialText);
+  if (!answer) return;
+  const std::string name = *answer + texts.extension;
+  if (answer->empty() || hasForbiddenChar(name)) {
+    m_ui.messageBox(kInvalidNewName);
+    return;
+  }
+  const std::string path = joinPath(directory, name);
+  const bool replace = pathExists(path);
+  if (replace && m_ui.messageBox(kReplaceQuestion, kDefaultMessageTitle, MessageButtons::OkCancel,
+                                 MessageIcon::Question) != kAnswerOk)
+    return;
+  if (!createDocument(path, kind, replace)) {
+    m_ui.messageBox(kNewFailed);
+    return;
+  }
+  // A replaced file already has its row.
+  if (replace)
+    m_host.fillItemList();
+  else
+    m_host.addDocumentRow(name);
+}
+
+}  // namespace lz

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/DateTime.h"
+
+namespace lz {
+
+// Names of the directory's files (never subdirectories) matching one of the "|"-separated
+// patterns, pattern by pattern, each in the order the file system returns them. Patterns
+// match like the Windows finder did: "*.*" is every name, letters ignore case.
+std::vector<std::string> listFiles(const std::string& directory, const std::string& patterns);
+
+// Windows-like attribute word of a file: read-only 1 (no write bit), hidden 2 (name starts
+// with "."), directory 16, archive 32 (every regular file). 0 when the path cannot be read.
+enum FileAttribute : unsigned { kAttrReadOnly = 1, kAttrHidden = 2, kAttrSystem = 4, kAttrDirectory = 16, kAttrArchive = 32 };
+unsigned fileAttributes(const std::string& path);
+// Folder tabs leave out exactly the words 34 (archive + hidden) and 39 (read-only + hidden +
+// system + archive); other hidden files are listed.
+inline bool isSkippedInFolderList(unsigned attributes) { return attributes == 34 || attributes == 39; }
+
+struct FileTimeTexts {
+  std::string creation;
+  std::string lastWrite;
+  std::string lastAccess;
+};
+// Style 2, date and time, hour mode of the locale. All three empty when the file cannot be
+// opened for reading. Creation is the birth time where the file system keeps one, else the
+// change time.
+FileTimeTexts fileTimes(const std::string& path);
+
+// part: 0 date and time, 1 date, 2 month and day, 3 time, 4 hour and minute, 5 minute and
+// second. style 1..4 (others count as 1). hourMode 1 = 12 hours, 2 = 24 hours, else the
+// locale's setting (`localeUses24Hours`).
+std::string formatDateTime(const DateTime& time, int style, int part, int hourMode, bool localeUses24Hours);
+std::string formatDateTime(const DateTime& time, int style, int part, int hourMode);
+
+// Whether the C library's time format for the current LC_TIME locale counts 24 hours.
+bool localeUses24Hours();
+// The same decision for one strftime format ("%H:%M:%S" yes, "%I:%M:%S %p" no).
+bool timeFormatUses24Hours(const std::string& strftimeFormat);
+
+// Everything a folder row shows about one file, from a single look-up.
+struct FileDetails {
+  bool found = false;
+  unsigned attributes = 0;
+  std::uint64_t size = 0;
+  FileTimeTexts times;  // empty when the file cannot be opened for reading
+};
+// `wantTimes` false skips opening the file and the time texts (the icon view shows none).
+FileDetails fileDetails(const std::string& path, bool wantTimes, bool localeUses24Hours);
+
+// Size in bytes of a file; 0 when it is not found or is a directory.
+std::uint64_t fileSize(const std::string& path);
+
+// The text from the last "." of the path's last component on (".docx"); empty without one.
+std::string extensionOf(const std::string& path);
+
+}  // namespace lz

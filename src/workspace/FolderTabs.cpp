@@ -1,0 +1,149 @@
+#include "workspace/FolderTabs.h"
+
+#include "platform/Ui.h"
+#include "settings/IniFile.h"
+#include "shell/DialogGuard.h"
+
+namespace lz {
+namespace {
+
+// Folder tab k stands at tab index k + 3, after the tools, memo and search tabs.
+constexpr int kFirstFolderTabIndex = 3;
+
+constexpr const char* kFolderTooltipSuffix = "的文件夹，可以拖拽、复制、粘贴、删除文档，双击打开文档。";
+constexpr const char* kChooseFolder = "选择本机文件夹！";
+constexpr const char* kEnterName = "输入文件夹名！";
+constexpr const char* kNameExists = "文件夹名已存在！";
+constexpr const char* kNameNotStorable = "文件夹名不能含有“=”，也不能以“;”或“[”开头！";
+constexpr const char* kConfigNotWritten = "无法写入config.ini，文件夹设置未保存！";
+constexpr const char* kPickerTitle = "选择目标文件夹";
+constexpr const char* kRenamePrompt = "输入更改后的文件夹名称";
+constexpr const char* kRenameTitle = "修改文件夹名称";
+
+std::string trimBlanks(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// config.ini matches key names without regard to ASCII letter case, so two captions that
+// differ only so would share one key.
+bool sameKeyName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// A name that would not read back as the same key of its line.
+bool isStorableKey(const std::string& name) {
+  return name.find_first_of("=\r\n") == std::string::npos && !name.starts_with(';') && !name.starts_with('[');
+}
+
+}  // namespace
+
+std::string folderTabTooltip(const std::string& name) {
+  return name + kFolderTooltipSuffix;
+}
+
+FolderTabs::FolderTabs(FolderTabHost& host, Ui& ui, AppState& app, std::filesystem::path configFile)
+    : m_host(host), m_ui(ui), m_app(app), m_configFile(std::move(configFile)) {}
+
+void FolderTabs::loadFolderTabs() {
+  IniFile ini(m_configFile);
+  std::vector<std::string> loaded;
+  for (const std::string& name : ReadIniSectionKeys(m_configFile, kFolderTabSection)) {
+    // A second key of the same name (edited by hand) can never be read; its tab would
+    // only repeat the first one.
+    bool repeated = false;
+    for (const std::string& earlier : loaded) repeated = repeated || sameKeyName(earlier, name);
+    if (repeated) continue;
+    loaded.push_back(name);
+    m_host.insertFolderTab(m_host.tabCount() - 1, FolderTab{name, ini.ReadSetting(kFolderTabSection, name)});
+  }
+  m_host.refreshTabPictures();
+}
+
+std::string FolderTabs::refusalFor(const std::string& name) const {
+  for (int i = 0; i < m_host.tabCount(); ++i)
+    if (sameKeyName(m_host.tabCaption(i), name)) return kNameExists;  // "" meets the add-folder tab
+  if (!isStorableKey(name)) return kNameNotStorable;
+  return {};
+}
+
+void FolderTabs::addFolderTab(const std::string& pathText, const std::string& nameText) {
+  DialogGuard guard(m_app);
+  if (pathText.empty()) {
+    m_ui.messageBox(kChooseFolder);
+    return;
+  }
+  if (nameText.empty()) {
+    m_ui.messageBox(kEnterName);
+    return;
+  }
+  const std::string name = trimBlanks(nameText);
+  if (const std::string refusal = refusalFor(name); !refusal.empty()) {
+    m_ui.messageBox(refusal);
+    return;
+  }
+  // Written first: a tab that config.ini does not hold would vanish at the next start.
+  if (!IniFile(m_configFile).WriteSetting(kFolderTabSection, name, pathText)) {
+    m_ui.messageBox(kConfigNotWritten);
+    return;
+  }
+  const int index = m_host.tabCount() - 1;
+  m_host.insertFolderTab(index, FolderTab{name, pathText});
+  m_host.setCurrentTab(index);  // a path that is no directory takes the tab away again here
+  m_host.refreshTabPictures();
+}
+
+std::string FolderTabs::pickFolderPath() {
+  DialogGuard guard(m_app);
+  return m_ui.browseForFolder(kPickerTitle);
+}
+
+int FolderTabs::currentFolderIndex() const {
+  const int current = m_host.currentTab();
+  const int folder = current - kFirstFolderTabIndex;
+  return folder >= 0 && folder < static_cast<int>(m_host.folderTabs().size()) ? folder : -1;
+}
+
+void FolderTabs::renameFolderTab() {
+  const int folder = currentFolderIndex();
+  if (folder < 0) return;
+  DialogGuard guard(m_app);
+  const FolderTab old = m_host.folderTabs()[static_cast<std::size_t>(folder)];
+  const auto answer = m_ui.inputBox(kRenamePrompt, kRenameTitle, old.name);
+  if (!answer) return;
+  // config.ini keeps names without surrounding blanks; the caption must match its key.
+  const std::string name = trimBlanks(*answer);
+  if (const std::string refusal = refusalFor(name); !refusal.empty()) {
+    m_ui.messageBox(refusal);
+    return;
+  }
+  IniFile ini(m_configFile);
+  if (!ini.WriteSetting(kFolderTabSection, name, old.path)) {
+    m_ui.messageBox(kConfigNotWritten);
+    return;
+  }
+  RemoveIniKey(m_configFile, kFolderTabSection, old.name);
+  m_host.renameFolderTab(m_host.currentTab(), name);
+  m_host.refreshTabPictures();
+}
+
+void FolderTabs::removeFolderTab() {
+  const int folder = currentFolderIndex();
+  if (folder < 0) return;
+  const FolderTab removed = m_host.folderTabs()[static_cast<std::size_t>(folder)];
+  m_host.removeFolderTab(m_host.currentTab());  // the tools tab becomes current
+  forgetFolderTab(removed);
+  m_host.refreshTabPictures();
+}
+
+void FolderTabs::forgetFolderTab(const FolderTab& tab) {
+  RemoveIniKey(m_configFile, kFolderTabSection, tab.name);
+}
+
+}  // namespace lz

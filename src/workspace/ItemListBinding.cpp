@@ -1,0 +1,173 @@
+#include "workspace/ItemListBinding.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QTreeView>
+
+#include "shell/ItemListView.h"
+
+namespace lz {
+
+// ---- model ----
+
+void ItemListModel::show(const ItemListData* data) {
+  beginResetModel();
+  m_data = data;
+  constexpr std::size_t kMaxCachedIcons = 4096;
+  if (m_icons.size() > kMaxCachedIcons) m_icons.clear();
+  endResetModel();
+}
+
+int ItemListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() || !m_data ? 0 : static_cast<int>(m_data->rows.size());
+}
+
+int ItemListModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() || !m_data ? 0 : static_cast<int>(m_data->columns.size());
+}
+
+QVariant ItemListModel::data(const QModelIndex& index, int role) const {
+  if (!m_data || !index.isValid() || index.row() >= rowCount()) return {};
+  const ItemRow& row = m_data->rows[static_cast<std::size_t>(index.row())];
+  if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+    return QString::fromStdString(row.text(static_cast<std::size_t>(index.column())));
+  if (role == Qt::DecorationRole && index.column() == 0) return iconFor(row.picture);
+  return {};
+}
+
+QVariant ItemListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (!m_data || orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+      section >= columnCount())
+    return {};
+  return QString::fromStdString(m_data->columns[static_cast<std::size_t>(section)].title);
+}
+
+QIcon ItemListModel::iconFor(int picture) const {
+  const Picture& bytes = m_data->pictures.at(picture);
+  if (!bytes) return picture == 0 ? QIcon() : iconFor(0);
+  if (auto cached = m_icons.find(bytes.get()); cached != m_icons.end()) return cached->second.icon;
+  QPixmap pixmap;
+  QIcon icon;
+  if (pixmap.loadFromData(bytes->data(), static_cast<uint>(bytes->size()), "PNG")) icon = QIcon(pixmap);
+  m_icons.emplace(bytes.get(), CachedIcon{bytes, icon});
+  // A picture that does not decode shows as the group's first picture (the folder on the tools tab).
+  return icon.isNull() && picture != 0 ? iconFor(0) : icon;
+}
+
+// ---- binding ----
+
+ItemListBinding::ItemListBinding(ItemListView& list, QObject* parent)
+    : QObject(parent), m_list(&list), m_model(new ItemListModel(this)) {
+  QListView* icons = list.iconView();
+  QTreeView* details = list.detailView();
+  icons->setModel(m_model);
+  details->setModel(m_model);
+  // One selection for both views, so switching views keeps the selected row.
+  details->setSelectionModel(icons->selectionModel());
+  icons->setMovement(QListView::Static);
+  details->setItemsExpandable(false);
+  details->setAllColumnsShowFocus(true);
+  details->setSortingEnabled(false);  // the workspace sorts; this also makes the header unclickable...
+  details->header()->setSectionsClickable(true);  // ...so clicks are switched back on for it
+  details->header()->setSectionsMovable(false);
+  connect(icons->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+    if (!m_applyingSelection) emit rowSelected(current.isValid() ? current.row() : -1);
+  });
+  connect(&list, &ItemListView::headerClicked, this, &ItemListBinding::headerClicked);
+  connect(&list, &ItemListView::contextMenuRequested, this, &ItemListBinding::rightClicked);
+  connect(&list, &ItemListView::pathsDropped, this, [this](const QStringList& paths) {
+    for (const QString& path : paths) emit pathDropped(path);
+  });
+  setUpView(icons);
+  setUpView(details);
+}
+
+ItemListBinding::~ItemListBinding() { detach(); }
+
+void ItemListBinding::setUpView(QAbstractItemView* view) {
+  view->setSelectionMode(QAbstractItemView::SingleSelection);
+  view->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view->setDragEnabled(false);  // reordering is the workspace's own gesture
+  view->viewport()->installEventFilter(this);
+}
+
+QAbstractItemView* ItemListBinding::currentView() const {
+  if (m_list->mode() == ItemListView::Mode::Detail) return m_list->detailView();
+  return m_list->iconView();
+}
+
+int ItemListBinding::rowAt(const QPoint& viewportPos) const {
+  const QModelIndex index = currentView()->indexAt(viewportPos);
+  return index.isValid() ? index.row() : -1;
+}
+
+void ItemListBinding::render(const ItemListData& list) {
+  if (!m_list) return;
+  const auto mode = list.mode == ItemViewMode::Detail ? ItemListView::Mode::Detail : ItemListView::Mode::Icon;
+  if (m_list->mode() != mode) m_list->setMode(mode);
+  if (!m_shownOnce || list.revision != m_shownRevision) {
+    m_model->show(&list);
+    applyColumns(list);
+    m_shownRevision = list.revision;
+    m_shownOnce = true;
+  }
+  applySelection(list.selected);
+}
+
+void ItemListBinding::detach() {
+  m_model->show(nullptr);
+  m_shownOnce = false;
+}
+
+void ItemListBinding::applyColumns(const ItemListData& list) {
+  QTreeView* details = m_list->detailView();
+  for (int c = 0; c < static_cast<int>(list.columns.size()); ++c) {
+    const int width = list.columns[static_cast<std::size_t>(c)].width;
+    details->setColumnHidden(c, width == 0);
+    if (width > 0) details->setColumnWidth(c, width);
+  }
+}
+
+void ItemListBinding::applySelection(int row) {
+  QItemSelectionModel* selection = m_list->iconView()->selectionModel();
+  const QModelIndex wanted = row >= 0 ? m_model->index(row, 0) : QModelIndex();
+  if (selection->currentIndex().row() == row && (row < 0 || selection->isRowSelected(row))) return;
+  m_applyingSelection = true;
+  if (wanted.isValid())
+    selection->setCurrentIndex(wanted, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  else
+    selection->clear();
+  m_applyingSelection = false;
+}
+
+bool ItemListBinding::eventFilter(QObject* watched, QEvent* event) {
+  if (!m_list || watched != currentView()->viewport()) return QObject::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      // A press on empty space leaves no row selected, whichever button it was.
+      if (rowAt(mouse->position().toPoint()) < 0) currentView()->selectionModel()->clear();
+      if (mouse->button() == Qt::LeftButton) emit leftPressed();
+      break;
+    }
+    case QEvent::MouseMove: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      emit mouseMoved(QApplication::mouseButtons().testFlag(Qt::LeftButton), rowAt(mouse->position().toPoint()));
+      return true;  // the workspace selects the row under the pointer itself
+    }
+    case QEvent::MouseButtonRelease:
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) emit leftReleased();
+      break;
+    case QEvent::MouseButtonDblClick:
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) emit doubleClicked();
+      return true;
+    default: break;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace lz

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace lz {
+
+// PNG bytes of one 32×32 picture. Shared, so a picture cached per file type is stored once
+// however many rows show it.
+using Picture = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+// A picture list of the item list: rows refer to pictures by index.
+class PictureGroup {
+ public:
+  int append(Picture picture) {
+    m_pictures.push_back(std::move(picture));
+    return static_cast<int>(m_pictures.size()) - 1;
+  }
+  int size() const { return static_cast<int>(m_pictures.size()); }
+  // nullptr for an index outside the group.
+  const Picture& at(int index) const {
+    static const Picture none;
+    return index >= 0 && index < size() ? m_pictures[static_cast<std::size_t>(index)] : none;
+  }
+
+ private:
+  std::vector<Picture> m_pictures;
+};
+
+enum class ItemViewMode { Icon, Detail };
+
+struct ItemColumn {
+  std::string title;
+  int width = 0;
+};
+
+struct ItemRow {
+  std::vector<std::string> texts;  // one per column; a missing text reads as empty
+  int picture = 0;
+  int itemValue = 0;
+
+  const std::string& text(std::size_t column) const {
+    static const std::string empty;
+    return column < texts.size() ? texts[column] : empty;
+  }
+};
+
+// What `ItemList` shows: columns, rows, the attached picture group, the view mode and the
+// selected row (-1 when none).
+struct ItemListData {
+  ItemViewMode mode = ItemViewMode::Icon;
+  std::vector<ItemColumn> columns;
+  std::vector<ItemRow> rows;
+  PictureGroup pictures;
+  int selected = -1;
+  // Grows with every change, so a view can tell whether it must re-read the data.
+  std::uint64_t revision = 0;
+
+  bool hasSelection() const { return selected >= 0 && selected < static_cast<int>(rows.size()); }
+  const ItemRow* selectedRow() const { return hasSelection() ? &rows[static_cast<std::size_t>(selected)] : nullptr; }
+};
+
+}  // namespace lz

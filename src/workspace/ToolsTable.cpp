@@ -1,0 +1,51 @@
+#include "workspace/ToolsTable.h"
+
+#include "platform/DesktopEntry.h"
+#include "platform/RecordTable.h"
+#include "workspace/FilePictures.h"
+
+namespace lz {
+
+namespace {
+
+// The first character of a UTF-8 text: its lead byte tells how many bytes it takes.
+std::string firstCharacter(const std::string& text) {
+  if (text.empty()) return {};
+  const unsigned char lead = static_cast<unsigned char>(text[0]);
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  return text.substr(0, length);
+}
+
+}  // namespace
+
+std::string toolRowName(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  const std::string part = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (part.empty()) return firstCharacter(path);
+  const auto dot = part.find_last_of('.');
+  return dot == std::string::npos ? part : part.substr(0, dot);
+}
+
+void addToolRecord(RecordTable& tools, FilePictures& pictures, const std::string& path, const std::string& name,
+                   const std::vector<std::uint8_t>& icon) {
+  const std::vector<std::uint8_t> picture = icon.empty() ? pictures.toolIconBytes(path) : icon;
+  std::string rowName = name;
+  if (rowName.empty() && hasDesktopEntryExtension(path))
+    if (auto entry = readDesktopEntryFile(path)) rowName = entry->name;  // a Linux shortcut names itself
+  if (rowName.empty()) rowName = toolRowName(path);
+  if (!tools.appendBlank()) return;
+  tools.writeText(kToolPathField, path);
+  tools.writeText(kToolNameField, rowName);
+  tools.writeBytes(kToolIconField, picture);
+}
+
+DroppedToolKind classifyDroppedTool(const std::string& path, bool executableFile) {
+  if (path.ends_with("lnk")) return DroppedToolKind::ShellLink;
+  if (path.ends_with("exe")) return DroppedToolKind::Program;
+  if (path.ends_with(".desktop")) return DroppedToolKind::DesktopEntry;
+  if (executableFile) return DroppedToolKind::Program;
+  if (path.find('.') == std::string::npos) return DroppedToolKind::NoExtension;
+  return DroppedToolKind::Ignored;
+}
+
+}  // namespace lz

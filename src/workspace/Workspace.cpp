@@ -1,0 +1,424 @@
+#include "workspace/Workspace.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/AppState.h"
+#include "platform/DesktopEntry.h"
+#include "platform/Platform.h"
+#include "platform/RecordTable.h"
+#include "platform/Shell.h"
+#include "platform/TextCodec.h"
+#include "platform/Ui.h"
+#include "workspace/FilePictures.h"
+#include "workspace/FileServices.h"
+#include "workspace/ListSort.h"
+#include "workspace/ShellLink.h"
+#include "workspace/ToolsTable.h"
+
+namespace lz {
+namespace {
+
+constexpr const char* kToolsCaption = "工具栏";
+constexpr const char* kToolsTooltip = "常用的工具选择夹，可以拖拽添加应用，双击打开应用。";
+constexpr const char* kMemoCaption = "备忘录";
+constexpr const char* kMemoTooltip = "添加加密过的备忘录并且有闹钟提醒";
+constexpr const char* kSearchCaption = "搜索";
+constexpr const char* kSearchTooltip = "可以搜索本地硬盘内的文件";
+constexpr const char* kFolderTooltipSuffix = "的文件夹，可以拖拽、复制、粘贴、删除文档，双击打开文档。";
+constexpr const char* kAddFolderTooltip = "添加新的文档夹，";
+
+constexpr const char* kRenamePrompt = "请输入新项目名：";
+constexpr const char* kEmptyName = "项目名不能为空！";
+constexpr const char* kDeleteQuestion = "这是应用删除，只是删除表中的快捷方式，原应用保持不变！确定要删除？";
+constexpr const char* kDeleteAllQuestion = "确定要全部删除？";
+constexpr const char* kFolderPickerTitle = "请选择你要添加的目录：";
+
+// Shell links are small; anything larger is not one and is not read into memory.
+constexpr std::uintmax_t kMaxLinkFileSize = 1 << 20;
+
+std::string joinPath(const std::string& directory, const std::string& name) {
+  return directory.ends_with('/') ? directory + name : directory + "/" + name;
+}
+
+bool isExecutableRegularFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec) && access(path.c_str(), X_OK) == 0;
+}
+
+std::vector<std::uint8_t> readSmallFile(const std::string& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec || size > kMaxLinkFileSize) return {};
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
+}
+
+bool looksLikePng(const std::vector<std::uint8_t>& bytes) {
+  static const std::uint8_t signature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  return bytes.size() > sizeof signature && std::equal(std::begin(signature), std::end(signature), bytes.begin());
+}
+
+}  // namespace
+
+Workspace::Workspace(Platform& platform, AppState& app, RecordTable& tools, FilePictures& pictures,
+                     WorkspaceHooks hooks)
+    : m_platform(platform), m_app(app), m_tools(tools), m_pictures(pictures), m_hooks(std::move(hooks)) {}
+
+std::unique_ptr<DialogGuard> Workspace::guardDialog(bool dropTopmost) {
+  return std::make_unique<DialogGuard>(m_app, dropTopmost ? m_hooks.setTopmost : DialogGuard::SetTopmost{});
+}
+
+// ---- tabs ----
+
+bool Workspace::isFolderTabCurrent() const { return m_currentTab > kSearchTab && m_currentTab != tabCount() - 1; }
+
+const FolderTab* Workspace::currentFolderTab() const {
+  return isFolderTabCurrent() ? &m_folderTabs[static_cast<std::size_t>(m_currentTab - kFirstFolderTab)] : nullptr;
+}
+
+std::string Workspace::tabCaption(int index) const {
+  switch (index) {
+    case kToolsTab: return kToolsCaption;
+    case kMemoTab: return kMemoCaption;
+    case kSearchTab: return kSearchCaption;
+    default: break;
+  }
+  if (index >= kFirstFolderTab && index < tabCount() - 1)
+    return m_folderTabs[static_cast<std::size_t>(index - kFirstFolderTab)].name;
+  return {};
+}
+
+std::string Workspace::tabTooltip(int index) const {
+  switch (index) {
+    case kToolsTab: return kToolsTooltip;
+    case kMemoTab: return kMemoTooltip;
+    case kSearchTab: return kSearchTooltip;
+    default: break;
+  }
+  if (index >= kFirstFolderTab && index < tabCount() - 1) return tabCaption(index) + kFolderTooltipSuffix;
+  return index == tabCount() - 1 ? kAddFolderTooltip : "";
+}
+
+void Workspace::setCurrentTab(int index) {
+  if (index < 0 || index >= tabCount()) return;
+  m_currentTab = index;
+  fillItemList();
+}
+
+bool Workspace::tabRightClicked(int index) {
+  if (index != m_currentTab) {
+    setCurrentTab(index);
+    if (onTabsChanged) onTabsChanged();
+  }
+  return isFolderTabCurrent();
+}
+
+void Workspace::removeCurrentFolderTab() {
+  const auto index = static_cast<std::size_t>(m_currentTab - kFirstFolderTab);
+  const FolderTab removed = m_folderTabs[index];
+  m_folderTabs.erase(m_folderTabs.begin() + static_cast<std::ptrdiff_t>(index));
+  if (m_hooks.forgetFolderTab) m_hooks.forgetFolderTab(removed);
+  m_currentTab = kToolsTab;
+  if (onTabsChanged) onTabsChanged();
+  fillItemList();
+}
+
+// ---- filling the list ----
+
+void Workspace::listChanged() {
+  ++m_list.revision;
+  if (onListChanged) onListChanged();
+}
+
+void Workspace::fillItemList() {
+  if (m_currentTab == kToolsTab) {
+    fillTools();
+  } else if (m_currentTab == kSearchTab) {
+    if (m_hooks.fillSearchScope) m_hooks.fillSearchScope();
+    return;
+  } else if (const FolderTab* tab = currentFolderTab()) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(tab->path, ec)) {
+      removeCurrentFolderTab();  // the folder is gone: its tab goes silently
+      return;
+    }
+    fillFolder(*tab);
+  } else {
+    return;  // the memo tab and the add-folder tab do not show the list
+  }
+  listChanged();
+}
+
+void Workspace::fillTools() {
+  m_list.columns = {{"应用名称", 180}, {"应用所在目录", 300}};
+  m_list.rows.clear();
+  m_list.selected = -1;
+  m_list.pictures = PictureGroup();
+  m_list.pictures.append(m_pictures.folderPicture());
+  const int count = m_tools.recordCount();
+  m_list.rows.reserve(static_cast<std::size_t>(count));
+  for (int record = 1; record <= count; ++record) {
+    if (!m_tools.goTo(record)) break;
+    ItemRow row;
+    row.itemValue = record - 1;
+    row.texts = {m_tools.readText(kToolNameField), m_tools.readText(kToolPathField)};
+    auto icon = m_tools.readBytes(kToolIconField);
+    // A blob that is no picture leaves the row with the folder picture.
+    if (looksLikePng(icon))
+      row.picture = m_list.pictures.append(std::make_shared<const std::vector<std::uint8_t>>(std::move(icon)));
+    m_list.rows.push_back(std::move(row));
+  }
+}
+
+void Workspace::fillFolder(const FolderTab& tab) {
+  m_list.pictures = PictureGroup();
+  m_list.rows.clear();
+  m_list.selected = -1;
+  m_list.columns = {{"应用名称", 180}, {"应用所在目录", 130}};
+  if (m_list.mode == ItemViewMode::Detail) m_list.columns.insert(m_list.columns.end(), {{"创建时间", 100}, {"文档大小", 100}, {"", 0}});
+  const bool use24Hours = localeUses24Hours();
+  for (const std::string& name : listFiles(tab.path, "*.*")) addFolderRow(tab.path, name, use24Hours);
+}
+
+void Workspace::addFolderRow(const std::string& directory, const std::string& name, bool use24Hours) {
+  const bool detail = m_list.mode == ItemViewMode::Detail;
+  const std::string path = joinPath(directory, name);
+  const FileDetails details = fileDetails(path, detail, use24Hours);
+  // A file that vanished since the listing still gets its row, without details.
+  if (isSkippedInFolderList(details.attributes)) return;
+  const int picture = m_list.pictures.append(m_pictures.fileTypePicture(extensionOf(name)));
+  ItemRow row;
+  row.picture = picture;
+  row.itemValue = picture;
+  if (detail)
+    row.texts = {name, details.times.lastWrite, details.times.creation, std::to_string(details.size),
+                 std::to_string(picture)};
+  else
+    row.texts = {name};
+  m_list.rows.push_back(std::move(row));
+}
+
+void Workspace::selectRow(int row) {
+  const int selected = row >= 0 && row < static_cast<int>(m_list.rows.size()) ? row : -1;
+  if (selected == m_list.selected) return;
+  m_list.selected = selected;
+}
+
+void Workspace::showIconView() {
+  auto guard = guardDialog();
+  m_list.mode = ItemViewMode::Icon;
+  fillItemList();
+  listChanged();  // the mode changes even on a tab that shows no list
+}
+
+void Workspace::showDetailView() {
+  auto guard = guardDialog();
+  m_list.mode = ItemViewMode::Detail;
+  fillItemList();
+  listChanged();
+}
+
+// ---- the item menu ----
+
+std::string Workspace::selectedToolPath() const {
+  const ItemRow* row = m_list.selectedRow();
+  if (!row || !m_tools.goTo(row->itemValue + 1)) return {};
+  return m_tools.readText(kToolPathField);
+}
+
+ItemMenuState Workspace::itemMenuState() const {
+  const FolderTab* folder = currentFolderTab();
+  const ItemTabKind kind = folder ? ItemTabKind::Folder : ItemTabKind::Tools;
+  const bool rowSelected = m_list.hasSelection();
+  return composeItemMenu(kind, rowSelected, rowSelected && !folder ? selectedToolPath() : std::string{},
+                         folder ? folder->path : std::string{});
+}
+
+void Workspace::renameItem() {
+  if (isFolderTabCurrent()) {
+    if (m_hooks.renameDocument) m_hooks.renameDocument();
+  } else {
+    renameSelectedTool();
+  }
+}
+
+void Workspace::deleteItem() {
+  if (isFolderTabCurrent()) {
+    if (m_hooks.deleteDocument) m_hooks.deleteDocument();
+  } else {
+    deleteSelectedTool();
+  }
+}
+
+void Workspace::openContainingFolder() {
+  if (const FolderTab* folder = currentFolderTab()) {
+    m_platform.shell->open(folder->path);
+    return;
+  }
+  const std::string path = selectedToolPath();
+  const auto slash = path.find_last_of('/');
+  if (slash != std::string::npos) m_platform.shell->open(path.substr(0, slash + 1));
+}
+
+// ---- launching ----
+
+void Workspace::launchSelectedItem() {
+  const ItemRow* row = m_list.selectedRow();
+  if (const FolderTab* folder = currentFolderTab(); folder && row) {
+    m_platform.shell->open(joinPath(folder->path, row->text(0)));
+  } else if (m_currentTab == kToolsTab && row) {
+    std::string path = selectedToolPath();
+    if (path.ends_with(".dll") && m_hooks.launchSiblingTool) {
+      auto toOpen = m_hooks.launchSiblingTool(path);
+      if (!toOpen) return;
+      path = *toOpen;
+    }
+    m_platform.shell->open(path);  // a path that no longer exists opens nothing, quietly
+  }
+  m_platform.ui->waitProcessingEvents(50);
+  if (m_hooks.hideMainWindow) m_hooks.hideMainWindow();
+}
+
+// ---- sorting and dragging ----
+
+void Workspace::headerClicked(int column) {
+  if (m_list.mode != ItemViewMode::Detail) return;
+  sortList(m_list, column, m_sortToggle == 1);
+  m_sortToggle ^= 1;
+  // Folder rows carry their picture number in the hidden column 4. Tools rows have no such
+  // column; their pictures travelled with them.
+  if (m_list.columns.size() > 4)
+    for (ItemRow& row : m_list.rows) row.picture = static_cast<int>(textToInteger(row.text(4)));
+  listChanged();
+}
+
+void Workspace::dragPressed() {
+  m_drag.dropRow = -1;
+  m_drag.dragRow = -1;
+}
+
+DragCursor Workspace::dragMoved(bool leftButtonDown, int hitRow) {
+  if (m_drag.dropRow == 0) return DragCursor::Default;
+  if (!leftButtonDown) {
+    m_drag = DragState{};
+    return DragCursor::Default;
+  }
+  if (m_drag.dropRow == -1) m_drag.dragRow = m_list.selected;
+  if (hitRow >= 0 && hitRow < static_cast<int>(m_list.rows.size())) m_drag.dropRow = hitRow + 1;
+  selectRow(hitRow);
+  return DragCursor::Move;
+}
+
+void Workspace::dragReleased() {
+  const int from = m_drag.dragRow;
+  const int to = m_drag.dropRow - 1;
+  m_drag = DragState{};
+  const int count = static_cast<int>(m_list.rows.size());
+  if (to < 0 || from < 0 || from >= count || to >= count) return;
+  ItemRow moved = std::move(m_list.rows[static_cast<std::size_t>(from)]);
+  m_list.rows.erase(m_list.rows.begin() + from);
+  m_list.rows.insert(m_list.rows.begin() + to, std::move(moved));
+  m_list.selected = to;
+  listChanged();
+}
+
+// ---- the tools list ----
+
+void Workspace::addToolFromPath() {
+  auto guard = guardDialog();
+  if (!addFromPendingPath) pendingToolPath = m_platform.ui->openFileDialog("", kExecutableFilter);
+  const std::string path = pendingToolPath;
+  // Reset before anything else, so a failed or empty add never leaves the next
+  // "添加工具(&X)" skipping its dialog.
+  pendingToolPath.clear();
+  addFromPendingPath = false;
+  if (path.empty()) return;
+  addToolRecord(m_tools, m_pictures, path, "", {});
+  fillItemList();
+}
+
+void Workspace::addFolderTool() {
+  auto guard = guardDialog();
+  addFromPendingPath = true;
+  pendingToolPath = m_platform.ui->browseForFolder(kFolderPickerTitle);
+  addToolFromPath();
+}
+
+void Workspace::addPathAsTool(const std::string& path) {
+  pendingToolPath = path;
+  addFromPendingPath = true;
+  addToolFromPath();
+}
+
+void Workspace::addDroppedPath(const std::string& path) {
+  if (isFolderTabCurrent()) {
+    if (m_hooks.addDroppedPathOnFolderTab) m_hooks.addDroppedPathOnFolderTab(path);
+    return;
+  }
+  switch (classifyDroppedTool(path, isExecutableRegularFile(path))) {
+    case DroppedToolKind::ShellLink: addPathAsTool(readLinkTarget(readSmallFile(path))); break;
+    case DroppedToolKind::DesktopEntry:
+      if (readDesktopEntryFile(path)) addPathAsTool(path);  // a damaged entry is no shortcut
+      break;
+    case DroppedToolKind::Program:
+    case DroppedToolKind::NoExtension: addPathAsTool(path); break;
+    case DroppedToolKind::Ignored: break;
+  }
+}
+
+void Workspace::renameSelectedTool() {
+  const ItemRow* row = m_list.selectedRow();
+  if (!row) return;
+  const int record = row->itemValue + 1;
+  const std::string current = row->text(0);
+  while (true) {
+    auto guard = guardDialog();
+    const auto answer = m_platform.ui->inputBox(kRenamePrompt, kRenamePrompt, current);
+    if (!answer) return;
+    if (!answer->empty()) {
+      if (m_tools.goTo(record)) m_tools.writeText(kToolNameField, *answer);
+      fillItemList();
+      return;
+    }
+    int again = kAnswerCancel;
+    {
+      DialogGuard topmostOff(m_app, m_hooks.setTopmost);
+      again = m_platform.ui->messageBox(kEmptyName, kDefaultMessageTitle, MessageButtons::OkCancel);
+    }
+    if (again != kAnswerOk) return;
+  }
+}
+
+void Workspace::deleteSelectedTool() {
+  const ItemRow* row = m_list.selectedRow();
+  if (!row) return;
+  const int record = row->itemValue + 1;
+  auto guard = guardDialog(true);
+  if (m_platform.ui->messageBox(kDeleteQuestion, kDefaultMessageTitle, MessageButtons::OkCancel,
+                                MessageIcon::Question) == kAnswerOk &&
+      m_tools.goTo(record)) {
+    m_tools.deleteCurrent();
+    m_tools.purge();
+  }
+  fillItemList();
+}
+
+void Workspace::deleteAllTools() {
+  if (isFolderTabCurrent()) return;
+  auto guard = guardDialog(true);
+  if (m_platform.ui->messageBox(kDeleteAllQuestion, kDefaultMessageTitle, MessageButtons::OkCancel,
+                                MessageIcon::Question) != kAnswerOk)
+    return;
+  m_tools.clear();
+  m_list.rows.clear();
+  m_list.selected = -1;
+  listChanged();
+}
+
+}  // namespace lz

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "workspace/FilePictures.h"
+#include "workspace/Workspace.h"
+
+class QAction;
+class QMenu;
+class QTabWidget;
+
+namespace lz {
+
+class ItemListBinding;
+class ItemListView;
+
+// Wires the main window's `WorkspaceTabs` (a QTabWidget with the tools, memo, search and
+// add-folder tabs in that order), `ItemList` (an ItemListView), `ItemMenu` (a QMenu with the
+// items of populateItemMenu) and, when there is one, `FolderTabMenu` to the workspace logic,
+// and keeps them showing it. Folder tabs are inserted before the add-folder tab.
+class WorkspaceController final : public QObject {
+  Q_OBJECT
+ public:
+  WorkspaceController(QWidget& mainWindow, Platform& platform, AppState& app, RecordTable& tools,
+                      WorkspaceHooks hooks, QObject* parent = nullptr);
+  ~WorkspaceController() override;
+
+  Workspace& workspace() { return m_workspace; }
+  FilePictures& pictures() { return m_pictures; }
+
+  // Adds the items of `ItemMenu`, top to bottom, exactly as the menu shows them.
+  static void populateItemMenu(QMenu& menu);
+
+  // Shows the folder tabs and the current tab of the workspace (after loading folder tabs).
+  void syncTabs();
+  ItemListBinding& itemList() { return *m_binding; }
+
+ signals:
+  // Folder tabs were inserted or removed (the window re-applies its tab pictures).
+  void folderTabsChanged();
+
+ private:
+  QAction* findAction(const char* text) const;
+  QAction* action(const char* text) const;
+  void connectTabs();
+  void connectList();
+  void connectMenu();
+  void renderList();
+  void showItemMenu(const QPoint& globalPos);
+  void showTabMenu(const QPoint& tabBarPos);
+
+  FilePictures m_pictures;
+  Workspace m_workspace;
+  QTabWidget* m_tabs = nullptr;
+  ItemListBinding* m_binding = nullptr;
+  QMenu* m_itemMenu = nullptr;
+  QMenu* m_folderTabMenu = nullptr;
+  std::map<std::string, QPointer<QAction>> m_actions;  // by the item's original text
+  std::unique_ptr<DialogGuard> m_menuGuard;
+  bool m_syncingTabs = false;
+};
+
+}  // namespace lz

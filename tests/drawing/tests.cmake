@@ -1,0 +1,1 @@
+lz_add_test(test_drawing_core LABEL core SOURCES drawing/GdiObjectLayerTest.cpp LIBS lz_core)

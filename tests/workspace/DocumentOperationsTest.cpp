@@ -1,0 +1,235 @@
+#include "FolderFixture.h"
+#include "workspace/ClipboardFiles.h"
+
+namespace lz {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DocumentOperationsTest : ::testing::Test {
+  FolderTempDir root;
+  std::string folder = root.dir("Docs");
+  FakeFolderHost host;
+  FakeUi ui;
+  FakeClipboard clipboard;
+  AppState app;
+  std::vector<bool> topmost;
+  DocumentOperations operations{host, ui, clipboard, app, [this](bool on) { topmost.push_back(on); }};
+
+  DocumentOperationsTest() {
+    host.tabs = {{"Docs", folder}};
+    host.current = 3;
+    host.operations = &operations;
+  }
+  std::string inFolder(const std::string& name) const { return folder + "/" + name; }
+  void select(const std::string& name) { host.selected = name; }
+};
+
+// ---- copy and cut ----
+
+TEST_F(DocumentOperationsTest, CopyAndCutPutTheSelectedFileOnTheClipboard) {
+  root.file("Docs/报告 1.docx");
+  select("报告 1.docx");
+  operations.copyDocument();
+  EXPECT_EQ(GetFilesFromClipboard(clipboard).paths, std::vector<std::string>{inFolder("报告 1.docx")});
+  EXPECT_FALSE(GetFilesFromClipboard(clipboard).cut);
+  EXPECT_TRUE(host.fills.empty());
+
+  operations.cutDocument();
+  EXPECT_TRUE(GetFilesFromClipboard(clipboard).cut);
+  EXPECT_EQ(clipboard.formats.at(kKdeCutSelectionFormat), "1");
+  EXPECT_TRUE(fs::exists(inFolder("报告 1.docx")));  // only a paste elsewhere moves it
+  EXPECT_EQ(host.fills.size(), 1u);
+  EXPECT_TRUE(app.autoHideEnabled);
+}
+
+TEST_F(DocumentOperationsTest, AFolderCannotBeCutEvenWithADotInItsName) {
+  root.dir("Docs/my.project");
+  select("my.project");
+  operations.cutDocument();
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"文件夹不能剪切！"});
+  EXPECT_TRUE(clipboard.formats.empty());
+}
+
+// ---- paste and drop ----
+
+TEST_F(DocumentOperationsTest, PasteCopiesFilesAndFoldersAndReportsEachConflict) {
+  FolderTempDir source;
+  const std::string report = source.file("report.docx", "new");
+  const std::string readme = source.file("README", "readme");
+  const std::string project = source.dir("my.project");
+  source.file("my.project/src/main.cpp", "int main() {}");
+  const std::string clash = source.file("clash.txt", "theirs");
+  const std::string folderClash = source.dir("Sub");
+  root.file("Docs/clash.txt", "ours");
+  root.dir("Docs/Sub");
+  PutFilesOnClipboard(clipboard, {report, readme, project, clash, folderClash, source.path.string() + "/gone.txt"},
+                      true);
+
+  operations.paste();
+  EXPECT_EQ(readFile(inFolder("report.docx")), "new");
+  EXPECT_EQ(readFile(inFolder("README")), "readme");
+  EXPECT_EQ(readFile(inFolder("my.project/src/main.cpp")), "int main() {}");
+  EXPECT_EQ(readFile(inFolder("clash.txt")), "ours");
+  EXPECT_EQ(ui.messages(), (std::vector<std::string>{"粘贴失败！此目录中有同名文件", "粘贴失败！此目录有同名文件夹",
+                                                     "粘贴失败！源文件不存在"}));
+  EXPECT_TRUE(fs::exists(report));   // a cut pasted here is a copy: the source stays
+  EXPECT_EQ(host.fills.size(), 3u);  // after each change
+  EXPECT_TRUE(app.autoHideEnabled);
+}
+
+TEST_F(DocumentOperationsTest, AFolderIsNeverPastedIntoItself) {
+  // The tab shows A/B; pasting A (also by another spelling of its path) must not copy A into A/B/A.
+  const std::string a = root.dir("A");
+  root.file("A/x.txt");
+  host.tabs = {{"B", root.dir("A/B")}};
+  for (const std::string& pasted : {a, a + "/", root.path.string() + "/A/B/..", a + "/B"}) {
+    ui.shown.clear();
+    operations.addDroppedPathOnFolderTab(pasted);
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{"粘贴失败！此目录有同名文件夹"}) << pasted;
+  }
+  EXPECT_FALSE(fs::exists(a + "/B/A"));
+  EXPECT_FALSE(fs::exists(a + "/B/B"));
+
+  // A sibling whose name merely starts the same is no container.
+  host.tabs = {{"AB", root.dir("AB")}};
+  operations.addDroppedPathOnFolderTab(a);
+  EXPECT_TRUE(fs::exists(root.path / "AB/A/x.txt"));
+}
+
+TEST_F(DocumentOperationsTest, PasteOnTheToolsTabGoesToTheToolsBranch) {
+  host.current = 0;
+  clipboard.formats = {{kUriListFormat, "file:///usr/bin/env\r\n"}};
+  operations.paste();
+  EXPECT_EQ(host.toolDrops, std::vector<std::string>{"/usr/bin/env"});
+}
+
+// ---- delete ----
+
+TEST_F(DocumentOperationsTest, DeleteAsksAndDeletesOnlyFiles) {
+  root.file("Docs/README");
+  root.file("Docs/keep.txt");
+  root.dir("Docs/folder");
+  ui.messageAnswers = {kAnswerOk, kAnswerCancel};
+  select("README");
+  operations.deleteDocument();
+  select("keep.txt");
+  operations.deleteDocument();
+  select("folder");
+  operations.deleteDocument();
+  EXPECT_FALSE(fs::exists(inFolder("README")));  // a file, though its name has no "."
+  EXPECT_TRUE(fs::exists(inFolder("keep.txt")));
+  EXPECT_TRUE(fs::exists(inFolder("folder")));
+  EXPECT_EQ(ui.messages(),
+            (std::vector<std::string>{"这是文档的删除，原文档也同时删除！，确定要删除？",
+                                      "这是文档的删除，原文档也同时删除！，确定要删除？", "不能删除文件夹！"}));
+  EXPECT_EQ(host.fills.size(), 3u);
+  EXPECT_EQ(topmost, (std::vector<bool>{false, true, false, true, false, true}));
+  EXPECT_TRUE(app.autoHideEnabled);
+}
+
+// ---- rename ----
+
+TEST_F(DocumentOperationsTest, RenameOffersTheBaseNameAndKeepsTheExtension) {
+  root.file("Docs/report.old.docx", "content");
+  select("report.old.docx");
+  ui.inputAnswers = {std::string("final")};
+  operations.renameDocument();
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].text, "请输入新文档名：");
+  EXPECT_EQ(ui.shown[0].title, "请输入新文档名：");
+  EXPECT_EQ(readFile(inFolder("final.docx")), "content");
+  EXPECT_FALSE(fs::exists(inFolder("report.old.docx")));
+  EXPECT_EQ(host.fills.size(), 1u);
+}
+
+TEST_F(DocumentOperationsTest, InvalidOrTakenNamesChangeNothingAndSayNothing) {
+  root.file("Docs/a.txt", "a");
+  root.file("Docs/taken.txt", "taken");
+  root.dir("Docs/sub");
+  select("a.txt");
+  const std::vector<std::string> names = {"x:y", "what?", "sub/a", "\"q\"", "taken", std::string(300, 'n')};
+  for (const std::string& name : names) {
+    ui.inputAnswers = {name};
+    operations.renameDocument();
+  }
+  EXPECT_TRUE(ui.messages().empty());
+  EXPECT_EQ(readFile(inFolder("a.txt")), "a");
+  EXPECT_EQ(readFile(inFolder("taken.txt")), "taken");
+  EXPECT_EQ(fs::directory_iterator(inFolder("sub")), fs::directory_iterator());
+}
+
+TEST_F(DocumentOperationsTest, AnEmptyNameAsksAgainUntilCancelled) {
+  root.file("Docs/a.txt");
+  select("a.txt");
+  ui.inputAnswers = {std::string(), std::string(), std::string("b")};
+  ui.messageAnswers = {kAnswerOk, kAnswerOk};
+  operations.renameDocument();
+  EXPECT_EQ(ui.messages(), std::vector<std::string>(2, "项目名不能为空！"));
+  EXPECT_TRUE(fs::exists(inFolder("b.txt")));
+
+  ui.shown.clear();
+  select("b.txt");
+  ui.inputAnswers = {std::string()};
+  ui.messageAnswers = {kAnswerCancel};
+  operations.renameDocument();
+  EXPECT_EQ(ui.shown.size(), 2u);  // the input box and the one message
+  EXPECT_TRUE(fs::exists(inFolder("b.txt")));
+  EXPECT_EQ(topmost, (std::vector<bool>{false, true, false, true, false, true}));
+}
+
+TEST(ValidPaths, AbsoluteWithAPlainLastComponent) {
+  const struct {
+    const char* path;
+    bool valid;
+  } cases[] = {{"/home/u/a.txt", true}, {"/记录.txt", true}, {"home/a.txt", false}, {"/home/u/", false},
+               {"/a/b?.txt", false},    {"/a/b:c", false},   {"/a/<b>", false},     {"/a/b|c", false},
+               {"/a/b*", false},        {"/a/\"b\"", false}, {"/a/b\\c", false},    {"", false}};
+  for (const auto& c : cases) EXPECT_EQ(IsValidWindowsPath(c.path), c.valid) << c.path;
+}
+
+// ---- new documents ----
+
+TEST_F(DocumentOperationsTest, NewTextDocumentIsEmptyAndAddedAsTheLastRow) {
+  ui.inputAnswers = {std::string("记录")};
+  operations.newDocument(NewDocumentKind::Text);
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].text, "新建Txt文本文档");
+  EXPECT_EQ(ui.shown[0].title, "新建txt文本文档");
+  EXPECT_TRUE(fs::is_regular_file(inFolder("记录.txt")));
+  EXPECT_EQ(fs::file_size(inFolder("记录.txt")), 0u);
+  EXPECT_EQ(host.addedRows, std::vector<std::string>{"记录.txt"});
+  EXPECT_TRUE(host.fills.empty());
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);  // no temporary left
+}
+
+TEST_F(DocumentOperationsTest, NewDocumentAsksBeforeReplacing) {
+  root.file("Docs/plan.txt", "keep me");
+  ui.inputAnswers = {std::string("plan"), std::string("plan")};
+  ui.messageAnswers = {kAnswerCancel, kAnswerOk};
+  operations.newDocument(NewDocumentKind::Text);
+  EXPECT_EQ(readFile(inFolder("plan.txt")), "keep me");
+  operations.newDocument(NewDocumentKind::Text);
+  EXPECT_EQ(readFile(inFolder("plan.txt")), "");
+  EXPECT_EQ(ui.messages(), std::vector<std::string>(2, "文件已存在，是否替换？"));
+  EXPECT_TRUE(host.addedRows.empty());  // the replaced file had its row
+  EXPECT_EQ(host.fills.size(), 1u);
+}
+
+TEST_F(DocumentOperationsTest, NewDocumentRefusesNamesThatAreNoFileNames) {
+  for (const char* name : {"", "a/b", "a:b"}) {
+    ui.inputAnswers = {std::string(name)};
+    operations.newDocument(NewDocumentKind::Word);
+  }
+  ui.inputAnswers = {std::string(300, 'n')};
+  operations.newDocument(NewDocumentKind::Word);
+  EXPECT_EQ(ui.messages(),
+            (std::vector<std::string>{"文档名不能为空，也不能含有 ? / \\ < > * | : \" 这些字符！",
+                                      "文档名不能为空，也不能含有 ? / \\ < > * | : \" 这些字符！",
+                                      "文档名不能为空，也不能含有 ? / \\ < > * | : \" 这些字符！", "新建文档失败！"}));
+  EXPECT_EQ(fs::directory_iterator(folder), fs::directory_iterator());
+  EXPECT_TRUE(host.addedRows.empty());
+}
+
+}  // namespace
+}  // namespace lz

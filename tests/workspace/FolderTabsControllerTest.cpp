@@ -1,0 +1,148 @@
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include "WorkspaceFixture.h"
+#include "platform/TextCodec.h"
+#include "platform/fake/FakeClipboard.h"
+#include "platform/linux/QtClipboard.h"
+#include "shell/ItemListView.h"
+#include "shell/MainWindow.h"
+#include "workspace/ClipboardFiles.h"
+#include "workspace/FolderTabsController.h"
+#include "workspace/WorkspaceController.h"
+
+namespace lz {
+namespace {
+
+// The real main window with the workspace and the folder-tab controller over fakes.
+struct FolderTabsControllerTest : ::testing::Test {
+  FakeUi ui;
+  FakeShell shell;
+  FakeProcesses processes;
+  FakeFileIcons icons;
+  FakeClipboard clipboard;
+  FakeRecordTable tools{FakeRecordTable::toolsLayout()};
+  AppState app;
+  Platform platform{.ui = &ui, .processes = &processes, .shell = &shell, .fileIcons = &icons, .clipboard = &clipboard};
+  TempDir run;
+  MainWindow window;
+  std::unique_ptr<FolderTabsController> folders;
+  std::unique_ptr<WorkspaceController> workspace;
+
+  void SetUp() override {
+    WorkspaceHooks hooks;
+    FolderTabsController::routeWorkspaceHooks(hooks, [this] { return folders.get(); });
+    workspace = std::make_unique<WorkspaceController>(window, platform, app, tools, hooks);
+    folders = std::make_unique<FolderTabsController>(window, *workspace, platform, app, run.path / "config.ini");
+    window.show();
+  }
+  void TearDown() override {
+    folders.reset();  // before the workspace it points into
+    workspace.reset();
+  }
+
+  QTabWidget* tabs() { return window.workspaceTabs(); }
+  QStringList captions() {
+    QStringList result;
+    for (int i = 0; i < tabs()->count(); ++i) result << tabs()->tabText(i);
+    return result;
+  }
+  void trigger(const char* menu, const char* text) {
+    QAction* item = window.menuAction(menu, QString::fromUtf8(text));
+    ASSERT_NE(item, nullptr) << text;
+    item->setEnabled(true);
+    item->trigger();
+  }
+};
+
+TEST_F(FolderTabsControllerTest, AddFolderPageAddsATabThatTheNextStartLoads) {
+  const std::string docs = run.dir("docs");
+  auto* pathEdit = window.control<QLineEdit>("FolderPathEdit");
+  ui.folderAnswers = {docs, ""};
+  QTest::mouseClick(pathEdit, Qt::LeftButton);
+  EXPECT_EQ(pathEdit->text().toStdString(), docs);
+  EXPECT_EQ(ui.shown.back().title, "选择目标文件夹");
+
+  window.control<QLineEdit>("FolderNameEdit")->setText(QStringLiteral("文档"));
+  QTest::mouseClick(window.control<QPushButton>("AddFolderButton"), Qt::LeftButton);
+  EXPECT_EQ(captions(), (QStringList{"工具栏", "备忘录", "搜索", "文档", ""}));
+  EXPECT_EQ(tabs()->tabToolTip(3), QStringLiteral("文档的文件夹，可以拖拽、复制、粘贴、删除文档，双击打开文档。"));
+  EXPECT_EQ(tabs()->currentIndex(), 3);
+  EXPECT_TRUE(window.itemList()->isVisible());
+
+  QTest::mouseClick(pathEdit, Qt::LeftButton);  // a cancelled picker empties the box
+  EXPECT_TRUE(pathEdit->text().isEmpty());
+
+  // A second start reads the tab back with tab 0 current.
+  MainWindow second;
+  WorkspaceController secondWorkspace(second, platform, app, tools, {});
+  FolderTabsController secondFolders(second, secondWorkspace, platform, app, run.path / "config.ini");
+  secondFolders.loadFolderTabs();
+  EXPECT_EQ(second.workspaceTabs()->count(), 5);
+  EXPECT_EQ(second.workspaceTabs()->tabText(3), QStringLiteral("文档"));
+  EXPECT_EQ(second.workspaceTabs()->currentIndex(), 0);
+}
+
+TEST_F(FolderTabsControllerTest, FolderTabMenuRenamesAndRemoves) {
+  std::ofstream(run.path / "config.ini", std::ios::binary)
+      << utf8ToGb18030("[wenjianjia]\r\nA=" + run.dir("a") + "\r\nB=" + run.dir("b") + "\r\n");
+  folders->loadFolderTabs();
+  EXPECT_EQ(captions(), (QStringList{"工具栏", "备忘录", "搜索", "A", "B", ""}));
+  tabs()->setCurrentIndex(3);
+  ui.inputAnswers = {std::string("C")};
+  trigger("FolderTabMenu", "更改文档夹名称");
+  EXPECT_EQ(captions(), (QStringList{"工具栏", "备忘录", "搜索", "C", "B", ""}));
+  trigger("FolderTabMenu", "删除文档夹(原文件夹保持不变)");
+  EXPECT_EQ(captions(), (QStringList{"工具栏", "备忘录", "搜索", "B", ""}));
+  EXPECT_EQ(tabs()->currentIndex(), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(run.path / "a"));
+}
+
+TEST_F(FolderTabsControllerTest, ItemMenuCreatesCopiesAndPastesDocuments) {
+  const std::string dir = run.dir("docs");
+  std::ofstream(run.path / "config.ini", std::ios::binary) << "[wenjianjia]\r\nD=" << dir << "\r\n";
+  folders->loadFolderTabs();
+  tabs()->setCurrentIndex(3);
+
+  ui.inputAnswers = {std::string("记录")};
+  trigger("ItemMenu", "Txt文本文档");
+  EXPECT_TRUE(std::filesystem::exists(dir + "/记录.txt"));
+  const auto& rows = workspace->workspace().list().rows;
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].text(0), "记录.txt");
+
+  workspace->workspace().selectRow(0);
+  trigger("ItemMenu", "复制文档");
+  EXPECT_EQ(clipboard.formats.at(kGnomeCopiedFilesFormat), "copy\n" + fileUriFromPath(dir + "/记录.txt"));
+
+  const std::string outside = run.file("outside.txt", "o");
+  PutFilesOnClipboard(clipboard, {outside}, true);
+  trigger("ItemMenu", "粘贴");
+  EXPECT_TRUE(std::filesystem::exists(dir + "/outside.txt"));
+  EXPECT_TRUE(std::filesystem::exists(outside));
+  EXPECT_EQ(workspace->workspace().list().rows.size(), 2u);
+
+  // "改名" and "删除" reach the documents through the workspace's hooks.
+  workspace->workspace().selectRow(0);
+  const std::string first = workspace->workspace().list().rows[0].text(0);
+  ui.messageAnswers = {kAnswerOk};
+  workspace->workspace().deleteItem();
+  EXPECT_FALSE(std::filesystem::exists(dir + "/" + first));
+  EXPECT_TRUE(app.autoHideEnabled);
+}
+
+TEST(QtClipboardTest, FileListRoundTripThroughTheSystemClipboard) {
+  QtClipboard clipboard;
+  ASSERT_TRUE(PutFilesOnClipboard(clipboard, {"/tmp/a b.txt", "/数据/c"}, true));
+  const ClipboardFileList read = GetFilesFromClipboard(clipboard);
+  EXPECT_EQ(read.paths, (std::vector<std::string>{"/tmp/a b.txt", "/数据/c"}));
+  EXPECT_TRUE(read.cut);
+  EXPECT_EQ(clipboard.format(kUriListFormat), "file:///tmp/a%20b.txt\r\nfile:///%E6%95%B0%E6%8D%AE/c\r\n");
+  EXPECT_EQ(clipboard.format("application/x-no-such-format"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace lz

@@ -1,0 +1,224 @@
+#include "WorkspaceFixture.h"
+
+namespace lz {
+namespace {
+
+using ItemList = WorkspaceFixture;
+
+TEST_F(ItemList, TabOrderCaptionsAndFolderTabTest) {
+  workspace.folderTabs() = {{"A", "/a"}, {"B", "/b"}};
+  EXPECT_EQ(workspace.tabCount(), 6);
+  const std::vector<std::string> captions = {"工具栏", "备忘录", "搜索", "A", "B", ""};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(workspace.tabCaption(i), captions[static_cast<std::size_t>(i)]);
+  EXPECT_EQ(workspace.tabTooltip(0), "常用的工具选择夹，可以拖拽添加应用，双击打开应用。");
+  EXPECT_EQ(workspace.tabTooltip(4), "B的文件夹，可以拖拽、复制、粘贴、删除文档，双击打开文档。");
+  EXPECT_EQ(workspace.tabTooltip(5), "添加新的文档夹，");
+  const bool folder[] = {false, false, false, true, true, false};
+  for (int i = 0; i < 6; ++i) {
+    // The tab change fills the list; a folder tab on a missing directory would remove itself.
+    workspace.folderTabs() = {{"A", "/"}, {"B", "/"}};
+    workspace.setCurrentTab(i);
+    EXPECT_EQ(workspace.isFolderTabCurrent(), folder[i]) << i;
+  }
+}
+
+TEST_F(ItemList, ColumnsAfterSwitchingTabsInDetailView) {
+  TempDir dir;
+  dir.file("a.txt");
+  addTool("edit", "/apps/edit");
+  workspace.folderTabs() = {{"Docs", dir.path.string()}};
+  workspace.showDetailView();
+  auto titles = [&] {
+    std::vector<std::pair<std::string, int>> result;
+    for (const auto& c : workspace.list().columns) result.emplace_back(c.title, c.width);
+    return result;
+  };
+  const std::vector<std::pair<std::string, int>> toolsColumns = {{"应用名称", 180}, {"应用所在目录", 300}};
+  const std::vector<std::pair<std::string, int>> folderColumns = {
+      {"应用名称", 180}, {"应用所在目录", 130}, {"创建时间", 100}, {"文档大小", 100}, {"", 0}};
+  for (int round = 0; round < 2; ++round) {
+    workspace.setCurrentTab(kToolsTab);
+    EXPECT_EQ(titles(), toolsColumns);
+    workspace.setCurrentTab(3);
+    EXPECT_EQ(titles(), folderColumns);
+  }
+  workspace.showIconView();
+  EXPECT_EQ(titles().size(), 2u);
+  EXPECT_EQ(column(0), std::vector<std::string>{"a.txt"});
+}
+
+TEST_F(ItemList, FolderRowsListFilesOnlyAndSkipTheHiddenArchiveWord) {
+  TempDir dir;
+  dir.file("a.txt", "12345");
+  dir.file("b.doc");
+  dir.file("c.txt");
+  dir.dir("sub");
+  dir.file(".hidden");  // hidden + archive = 34: left out
+  const std::string readOnlyHidden = dir.file(".readonly");
+  chmod(readOnlyHidden.c_str(), 0444);  // 35: listed
+  icons.typeIcons[".txt"] = RgbaImage(32, 32, argb(255, 0, 0, 200));
+  workspace.folderTabs() = {{"Docs", dir.path.string()}};
+  workspace.showDetailView();
+  workspace.setCurrentTab(3);
+
+  std::vector<std::string> names = column(0);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".readonly", "a.txt", "b.doc", "c.txt"}));
+  EXPECT_EQ(icons.typeLookups, 3);  // one per extension: "", ".txt", ".doc"
+  const auto& list = workspace.list();
+  for (std::size_t i = 0; i < list.rows.size(); ++i) {
+    const ItemRow& row = list.rows[i];
+    EXPECT_EQ(row.picture, static_cast<int>(i));
+    EXPECT_EQ(row.itemValue, row.picture);
+    EXPECT_EQ(row.text(4), std::to_string(i));
+    EXPECT_EQ(row.text(1).size(), std::string("2024-03-05 14:07:09").size());
+    if (row.text(0) == "a.txt") {
+      EXPECT_EQ(row.text(3), "5");
+    }
+  }
+  EXPECT_EQ(list.pictures.size(), 4);
+  // Pictures are cached per extension: both .txt rows share one.
+  const ItemRow* a = &*std::find_if(list.rows.begin(), list.rows.end(), [](auto& r) { return r.text(0) == "a.txt"; });
+  const ItemRow* c = &*std::find_if(list.rows.begin(), list.rows.end(), [](auto& r) { return r.text(0) == "c.txt"; });
+  EXPECT_EQ(list.pictures.at(a->picture), list.pictures.at(c->picture));
+  EXPECT_NE(list.pictures.at(a->picture), pictures.documentPicture());
+}
+
+TEST_F(ItemList, FolderSpecialCases) {
+  TempDir dir;
+  dir.dir("only/sub1");
+  dir.dir("only/sub2");
+  workspace.folderTabs() = {{"Only", dir.path.string() + "/only"}, {"Gone", dir.path.string() + "/gone"}};
+  workspace.setCurrentTab(3);
+  EXPECT_TRUE(workspace.list().rows.empty());
+
+  addTool("edit", "/apps/edit");
+  int tabChanges = 0;
+  workspace.onTabsChanged = [&] { ++tabChanges; };
+  workspace.setCurrentTab(4);
+  EXPECT_EQ(workspace.currentTab(), kToolsTab);
+  EXPECT_EQ(workspace.folderTabs().size(), 1u);
+  EXPECT_EQ(forgottenTabs, std::vector<std::string>{"Gone"});
+  EXPECT_EQ(tabChanges, 1);
+  EXPECT_EQ(column(0), std::vector<std::string>{"edit"});
+  EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST_F(ItemList, ToolsRowsPictures) {
+  workspace.fillItemList();
+  const auto folder = pictures.folderPicture();
+  addTool("plain", "/a");
+  addTool("garbage", "/b", {1, 2, 3});
+  addTool("icon", "/c", *pictures.documentPicture());
+  workspace.fillItemList();
+  const auto& list = workspace.list();
+  EXPECT_EQ(list.pictures.at(0), folder);
+  ASSERT_EQ(list.rows.size(), 3u);
+  EXPECT_EQ(list.rows[0].picture, 0);
+  EXPECT_EQ(list.rows[1].picture, 0);  // not a picture: the folder picture
+  EXPECT_EQ(list.rows[2].picture, 1);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(list.rows[static_cast<std::size_t>(i)].itemValue, i);
+}
+
+TEST_F(ItemList, ItemMenuComposition) {
+  using namespace item_menu;
+  const char* items[] = {kOpen, kCopy, kCut, kNew, kAddTool, kAddFolder, kRename, kDelete, kDeleteAll, kOpenFolder};
+  // Columns: tools with a row, tools without, folder with a row, folder without.
+  const bool table[][4] = {
+      {1, 0, 1, 0}, {0, 0, 1, 0}, {0, 0, 1, 0}, {0, 0, 1, 1}, {1, 1, 0, 0},
+      {1, 1, 0, 0}, {1, 0, 1, 0}, {1, 0, 1, 0}, {1, 1, 0, 0}, {1, 0, 1, 1},
+  };
+  const ItemMenuState states[] = {
+      composeItemMenu(ItemTabKind::Tools, true, "/d/Apps/edit.exe", ""),
+      composeItemMenu(ItemTabKind::Tools, false, "", ""),
+      composeItemMenu(ItemTabKind::Folder, true, "", "/d/Docs"),
+      composeItemMenu(ItemTabKind::Folder, false, "", "/d/Docs"),
+  };
+  for (std::size_t i = 0; i < std::size(items); ++i)
+    for (std::size_t c = 0; c < 4; ++c) EXPECT_EQ(states[c].enabled.at(items[i]), table[i][c]) << items[i] << " column " << c;
+  for (const auto& state : states) {
+    EXPECT_FALSE(state.enabled.contains(kPaste));
+    EXPECT_FALSE(state.enabled.contains(kIconView));
+  }
+  EXPECT_EQ(states[0].openFolderCaption, "打开应用所在目录(/d/Apps/edit.exe)");
+  EXPECT_FALSE(states[1].openFolderCaption);
+  EXPECT_EQ(states[3].openFolderCaption, "打开项目所在目录(/d/Docs)");
+  EXPECT_EQ(composeItemMenu(ItemTabKind::Tools, true, "/run/file/Kavrin/pelu.dll", "").openFolderCaption,
+            "打开应用所在目录(/run/file/Kavrin)");
+
+  addTool("edit", "/d/Apps/edit.exe");
+  workspace.fillItemList();
+  workspace.selectRow(0);
+  EXPECT_EQ(workspace.itemMenuState().openFolderCaption, "打开应用所在目录(/d/Apps/edit.exe)");
+}
+
+TEST_F(ItemList, DragToReorderMovesWholeRowsUntilTheNextFill) {
+  for (int i = 0; i < 7; ++i) addTool("t" + std::to_string(i), "/apps/t" + std::to_string(i));
+  workspace.fillItemList();
+  workspace.selectRow(5);
+  workspace.dragPressed();
+  EXPECT_EQ(workspace.dragMoved(true, 5), DragCursor::Move);
+  workspace.dragMoved(true, 3);
+  workspace.dragMoved(true, 1);
+  workspace.dragReleased();
+  EXPECT_EQ(column(0), (std::vector<std::string>{"t0", "t5", "t1", "t2", "t3", "t4", "t6"}));
+  EXPECT_EQ(workspace.list().selected, 1);
+  workspace.launchSelectedItem();
+  EXPECT_EQ(shell.opened, std::vector<std::string>{"/apps/t5"});  // the row kept its record
+
+  // A move with the button up ends the drag without moving anything.
+  workspace.dragPressed();
+  workspace.dragMoved(true, 0);
+  EXPECT_EQ(workspace.dragMoved(false, 4), DragCursor::Default);
+  workspace.dragReleased();
+  EXPECT_EQ(column(0)[1], "t5");
+
+  workspace.setCurrentTab(kToolsTab);
+  EXPECT_EQ(column(0), (std::vector<std::string>{"t0", "t1", "t2", "t3", "t4", "t5", "t6"}));
+}
+
+TEST_F(ItemList, HeaderClicksShareOneDirectionAndMoveWholeRows) {
+  addTool("b", "/apps/b");
+  addTool("A", "/apps/A");
+  addTool("c", "/apps/c");
+  workspace.fillItemList();
+  workspace.headerClicked(0);  // icon view: no sort
+  EXPECT_EQ(column(0), (std::vector<std::string>{"b", "A", "c"}));
+  workspace.showDetailView();
+  workspace.headerClicked(0);
+  EXPECT_EQ(column(0), (std::vector<std::string>{"c", "b", "A"}));
+  workspace.headerClicked(1);  // another column continues the same toggle: ascending
+  EXPECT_EQ(column(0), (std::vector<std::string>{"A", "b", "c"}));
+  workspace.selectRow(0);
+  workspace.launchSelectedItem();
+  EXPECT_EQ(shell.opened, std::vector<std::string>{"/apps/A"});
+
+  TempDir dir;
+  dir.file("x.txt", "1");
+  dir.file("y.doc", "333");
+  dir.file("z.bin", "22");
+  workspace.folderTabs() = {{"Docs", dir.path.string()}};
+  workspace.setCurrentTab(3);
+  workspace.headerClicked(3);  // third click of the run: descending
+  EXPECT_EQ(column(0), (std::vector<std::string>{"y.doc", "z.bin", "x.txt"}));
+  for (const auto& row : workspace.list().rows) EXPECT_EQ(std::to_string(row.picture), row.text(4));
+}
+
+TEST_F(ItemList, LaunchingFromFolderTabAndEmptySpace) {
+  TempDir dir;
+  dir.file("report.txt");
+  workspace.folderTabs() = {{"Docs", dir.path.string()}};
+  workspace.setCurrentTab(3);
+  workspace.launchSelectedItem();  // no row: nothing opened, the window still hides
+  EXPECT_TRUE(shell.opened.empty());
+  EXPECT_EQ(hides, 1);
+  workspace.selectRow(0);
+  workspace.launchSelectedItem();
+  EXPECT_EQ(shell.opened, std::vector<std::string>{dir.path.string() + "/report.txt"});
+  workspace.openContainingFolder();
+  EXPECT_EQ(shell.opened.back(), dir.path.string());
+  EXPECT_EQ(hides, 2);
+}
+
+}  // namespace
+}  // namespace lz
