@@ -6,6 +6,7 @@ class Ui;
 class Clock;
 class Processes;
 class Shell;
+class SoundPlayer;
 class SystemInfo;
 class FileIcons;
 class Clipboard;
@@ -18,6 +19,7 @@ struct Platform {
   Clock* clock = nullptr;
   Processes* processes = nullptr;
   Shell* shell = nullptr;
+  SoundPlayer* soundPlayer = nullptr;
   SystemInfo* systemInfo = nullptr;
   FileIcons* fileIcons = nullptr;
   Clipboard* clipboard = nullptr;

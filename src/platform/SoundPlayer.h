@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace lz {
+
+// Plays one sound file at a time, asynchronously. A missing or unplayable file, or a machine
+// without an output device, plays nothing and reports nothing.
+class SoundPlayer {
+ public:
+  virtual ~SoundPlayer() = default;
+  // Starts playing `file` once (no loop), replacing whatever plays.
+  virtual void playOnce(const std::string& file) = 0;
+  virtual void stop() = 0;
+};
+
+}  // namespace lz
