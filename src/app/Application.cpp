@@ -17,6 +17,7 @@
 #include "actions/VolumeController.h"
 #include "actions/WebSearchController.h"
 #include "app/SingleInstance.h"
+#include "memo/MemoController.h"
 #include "monitor/MonitorController.h"
 #include "net/IniSettingsStore.h"
 #include "net/VersionCheckThread.h"
@@ -28,6 +29,7 @@
 #include "platform/linux/LinuxMixer.h"
 #include "platform/linux/LinuxProcesses.h"
 #include "platform/linux/LinuxShell.h"
+#include "platform/linux/LinuxSoundPlayer.h"
 #include "platform/linux/LinuxSystemInfo.h"
 #include "platform/linux/QtClipboard.h"
 #include "platform/linux/QtUi.h"
@@ -98,6 +100,7 @@ bool Application::start() {
                                                      toPath(m_runDir) / "config.ini");
   m_folders->loadFolderTabs();
   m_window->workspaceTabs()->setCurrentIndex(MainWindow::kToolsTab);
+  startMemos();
   registerVolumeHotkeys();
   createQuickActions();
   createTrayIcon();
@@ -123,6 +126,7 @@ void Application::createPorts() {
   m_fileIcons = std::make_unique<LinuxFileIcons>();
   m_clipboard = std::make_unique<QtClipboard>();
   m_mixer = std::make_unique<LinuxMixer>();
+  m_soundPlayer = std::make_unique<LinuxSoundPlayer>();
   m_hotkeys = std::make_unique<XcbHotkeys>();
   m_hotkeys->setHandler([this](int id) {
     if (m_volume && m_volume->handleHotkey(id)) return;
@@ -136,6 +140,7 @@ void Application::createPorts() {
   m_platform.fileIcons = m_fileIcons.get();
   m_platform.clipboard = m_clipboard.get();
   m_platform.mixer = m_mixer.get();
+  m_platform.soundPlayer = m_soundPlayer.get();
 }
 
 void Application::loadSettings() {
@@ -205,6 +210,15 @@ void Application::applySavedGeometry() {
     onScreen = onScreen || screen->availableGeometry().intersects(placed.adjusted(20, 20, -20, -20));
   if (!onScreen && QGuiApplication::primaryScreen())
     m_window->move(QGuiApplication::primaryScreen()->availableGeometry().topLeft() + QPoint(50, 50));
+}
+
+void Application::startMemos() {
+  MemoControllerHooks hooks;
+  hooks.mainWindow.setOnTop = [this](bool on) { m_window->setTopmost(on); };
+  hooks.mainWindow.show = [this] { m_panel->showMainWindow(); };
+  auto* memos = new MemoController(*m_window, m_platform, m_state, m_memos.get(),
+                                   toPath(m_runDir) / "file" / "memo-password", std::move(hooks));
+  memos->start();
 }
 
 void Application::createQuickActions() {

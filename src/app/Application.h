@@ -21,6 +21,7 @@ class FolderTabsController;
 class LinuxClock;
 class LinuxFileIcons;
 class LinuxMixer;
+class LinuxSoundPlayer;
 class SearchPageController;
 class VolumeController;
 class LinuxProcesses;
@@ -69,6 +70,7 @@ class Application : public QObject {
   void startVersionCheck();
   void connectPanelControls();
   void createQuickActions();
+  void startMemos();
 
   void onWindowTimer();
   void chooseAvatar();
@@ -87,6 +89,7 @@ class Application : public QObject {
   std::unique_ptr<LinuxFileIcons> m_fileIcons;
   std::unique_ptr<QtClipboard> m_clipboard;
   std::unique_ptr<LinuxMixer> m_mixer;
+  std::unique_ptr<LinuxSoundPlayer> m_soundPlayer;
   std::unique_ptr<QtUi> m_ui;
   std::unique_ptr<XcbHotkeys> m_hotkeys;
   std::unique_ptr<XcbMouseWatch> m_mouseWatch;

@@ -24,8 +24,8 @@ MemoRecord readCurrentMemo(const RecordTable& table) {
 bool saveMemo(RecordTable& table, int record, const MemoRecord& memo) {
   auto body = packMemoBody(memo.body);
   if (!body) return false;
-  if (record == 0 ? !table.appendBlank() : !table.goTo(record)) return false;
-  bool written = table.writeText(kMemoTitleField, memo.title) && table.writeBytes(kMemoBodyField, *body) &&
+  if (!table.beginChanges()) return false;
+  bool written = (record == 0 ? table.appendBlank() : table.goTo(record)) && table.writeText(kMemoTitleField, memo.title) && table.writeBytes(kMemoBodyField, *body) &&
                  table.writeDateTime(kMemoSavedAtField, memo.savedAt) &&
                  table.writeLogical(kMemoAlarmArmedField, memo.alarmArmed);
   if (written && memo.alarmArmed) {
@@ -34,9 +34,10 @@ bool saveMemo(RecordTable& table, int record, const MemoRecord& memo) {
               table.writeInt(kMemoAlarmHourField, memo.alarm.hour) &&
               table.writeInt(kMemoAlarmMinuteField, memo.alarm.minute);
   }
-  // A new memo that could not be written whole does not stay behind as a blank row.
-  if (!written && record == 0 && table.deleteCurrent()) table.purge();
-  return written;
+  if (written && table.commitChanges()) return true;
+  // Nothing of a save that could not be written whole stays behind.
+  table.rollbackChanges();
+  return false;
 }
 
 std::string memoDateText(const DateTime& moment) {

@@ -74,6 +74,13 @@ class RecordTable {
   // Removes every record.
   virtual bool clear() = 0;
 
+  // Groups every change until commitChanges() into one transaction, so a crash or a failed
+  // write in between leaves none of them. Not nested. Tables without transactions (test
+  // fakes) accept the calls and keep each change at once.
+  virtual bool beginChanges() { return true; }
+  virtual bool commitChanges() { return true; }
+  virtual void rollbackChanges() {}
+
   // Record numbers whose logical field is true, in record order, found by one indexed query.
   virtual std::vector<int> recordsWhere(const std::string& logicalField) const = 0;
 };

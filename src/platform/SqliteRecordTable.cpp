@@ -475,6 +475,20 @@ bool SqliteRecordTable::purge() {
   return loadRecordIds() && ok;
 }
 
+bool SqliteRecordTable::execute(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+bool SqliteRecordTable::beginChanges() { return execute("BEGIN IMMEDIATE"); }
+
+bool SqliteRecordTable::commitChanges() { return execute("COMMIT"); }
+
+void SqliteRecordTable::rollbackChanges() {
+  execute("ROLLBACK");
+  // Rows appended inside the transaction are gone again.
+  loadRecordIds();
+  m_current = std::min(m_current, recordCount());
+  m_currentRow.reset();
+}
+
 bool SqliteRecordTable::clear() {
   sqlite3_stmt* statement = m_clear->fresh();
   bool ok = sqlite3_step(statement) == SQLITE_DONE;

@@ -51,6 +51,9 @@ class SqliteRecordTable final : public RecordTable {
   bool clear() override;
 
   std::vector<int> recordsWhere(const std::string& logicalField) const override;
+  bool beginChanges() override;
+  bool commitChanges() override;
+  void rollbackChanges() override;
 
  private:
   struct FieldValue {
@@ -62,6 +65,7 @@ class SqliteRecordTable final : public RecordTable {
   SqliteRecordTable(sqlite3* db, const TableLayout& layout);
   bool prepareStatements();
   bool loadRecordIds();
+  bool execute(const char* sql);
   // Index of the layout field `name` when it has `type`.
   std::optional<std::size_t> fieldIndex(const std::string& name, FieldType type) const;
   const FieldValue* currentValue(const std::string& name, FieldType type) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <optional>
 #include <variant>
 
 #include "platform/RecordTable.h"
@@ -75,6 +76,22 @@ class FakeMemoryRecordTable : public RecordTable {
     m_current = 0;
     return true;
   }
+  bool beginChanges() override {
+    m_saved = m_records;
+    m_savedCurrent = m_current;
+    return true;
+  }
+  bool commitChanges() override {
+    m_saved.reset();
+    return true;
+  }
+  void rollbackChanges() override {
+    if (!m_saved) return;
+    m_records = std::move(*m_saved);
+    m_current = m_savedCurrent;
+    m_saved.reset();
+  }
+
   std::vector<int> recordsWhere(const std::string& logicalField) const override {
     ++recordsWhereCalls;
     std::vector<int> numbers;
@@ -118,6 +135,8 @@ class FakeMemoryRecordTable : public RecordTable {
   TableLayout m_layout;
   std::vector<Record> m_records;
   int m_current = 0;
+  std::optional<std::vector<Record>> m_saved;  // the records when the open transaction began
+  int m_savedCurrent = 0;
 };
 
 }  // namespace lz
