@@ -1,5 +1,6 @@
 #include "shell/MainWindowPanel.h"
 
+#include <QApplication>
 #include <QTimer>
 #include <QWindow>
 
@@ -27,6 +28,11 @@ void MainWindowPanel::showNormal() {
   m_window.show();
   m_window.raise();
   m_window.activateWindow();
+  // A box still waiting for an answer must not end up under the panel.
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &m_window) {
+    modal->raise();
+    modal->activateWindow();
+  }
 }
 
 void MainWindowPanel::minimise() {
