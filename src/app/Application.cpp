@@ -186,11 +186,12 @@ void Application::openTables() {
   // Without its file a table lives in memory for this run, so every feature keeps working.
   if (!m_memos) m_memos = SqliteRecordTable::open(":memory:", memoTableLayout());
   if (!m_tools) m_tools = SqliteRecordTable::open(":memory:", toolsTableLayout());
-  // A table that cannot be opened or created is reported once; the program goes on without it.
+  // A table that cannot be opened or created is reported once; the program goes on with an
+  // empty table in memory for this run.
   if (memoResult == TableOpenResult::Failed || toolsResult == TableOpenResult::Failed) {
     DialogGuard guard(m_state);
-    m_platform.ui->messageBox(memoResult == TableOpenResult::Failed ? "备忘录数据表无法打开，备忘录功能暂不可用。"
-                                                           : "工具数据表无法打开，工具栏暂不可用。");
+    m_platform.ui->messageBox(memoResult == TableOpenResult::Failed ? "备忘录数据表无法打开，本次运行的备忘录不会被保存。"
+                                                           : "工具数据表无法打开，本次运行的工具栏改动不会被保存。");
   }
 }
 
