@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 build=${LZ_TEST_BUILD_DIR:-build/test}
 werror=OFF
 [[ ${CI:-} == true ]] && werror=ON
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
   -DLZ_SANITIZE=ON -DLZ_WERROR="$werror" -DLZ_BUILD_TESTS=ON >/dev/null
 cmake --build "$build"
 

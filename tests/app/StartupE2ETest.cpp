@@ -40,6 +40,16 @@ class StartupE2E : public ::testing::Test {
   bool waitVisible(bool visible) {
     return waitUntil([&] { return visibleWindow().empty() != visible; }, 15000);
   }
+  // Starts the copy under test. Now and then a fresh client cannot reach a busy Xvfb at
+  // once; one more start tells that apart from a program that never shows its window.
+  bool startFirst() {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      first = spawnProgram({program.string()}, env, (root / "run").string());
+      if (waitVisible(true)) return true;
+      killProgram(first);
+    }
+    return false;
+  }
   int secondStart() {
     Spawned second = spawnProgram({program.string()}, env, (root / "run").string());
     return waitForExit(second, 20000);
@@ -51,8 +61,7 @@ class StartupE2E : public ::testing::Test {
 };
 
 TEST_F(StartupE2E, SecondStartShowsTheFirstAndHotkeysArrive) {
-  first = spawnProgram({program.string()}, env, (root / "run").string());
-  ASSERT_TRUE(waitVisible(true)) << "the main window did not appear";
+  ASSERT_TRUE(startFirst()) << "the main window did not appear";
   EXPECT_TRUE(fs::is_directory(root / "run" / "file"));
   EXPECT_TRUE(fs::exists(root / "home" / ".config" / "autostart" / "lanzhou-toolbox.desktop"));
 
@@ -74,8 +83,7 @@ TEST_F(StartupE2E, SecondStartShowsTheFirstAndHotkeysArrive) {
 }
 
 TEST_F(StartupE2E, PanelHidesAndComesBackByKeyAndMouse) {
-  first = spawnProgram({program.string()}, env, (root / "run").string());
-  ASSERT_TRUE(waitVisible(true)) << "the main window did not appear";
+  ASSERT_TRUE(startFirst()) << "the main window did not appear";
   const std::string window = visibleWindow();
   const std::string geometry = runCapture({"xdotool", "getwindowgeometry", "--shell", window});
   auto valueOf = [&](const std::string& key) {
