@@ -21,7 +21,6 @@ ItemListView::ItemListView(QWidget* parent)
   m_iconView->setResizeMode(QListView::Adjust);
   m_iconView->setMovement(QListView::Snap);
   m_iconView->setWordWrap(true);
-  m_iconView->setUniformItemSizes(true);
   m_iconView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_iconView->setContextMenuPolicy(Qt::CustomContextMenu);
 
