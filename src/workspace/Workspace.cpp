@@ -204,6 +204,15 @@ void Workspace::addFolderRow(const std::string& directory, const std::string& na
   m_list.rows.push_back(std::move(row));
 }
 
+void Workspace::addDocumentRow(const std::string& name) {
+  ItemRow row;
+  row.picture = m_list.pictures.append(m_pictures.extensionPicture(extensionOf(name)));
+  row.itemValue = row.picture;
+  row.texts = {name};
+  m_list.rows.push_back(std::move(row));
+  listChanged();
+}
+
 void Workspace::selectRow(int row) {
   const int selected = row >= 0 && row < static_cast<int>(m_list.rows.size()) ? row : -1;
   if (selected == m_list.selected) return;

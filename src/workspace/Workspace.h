@@ -103,6 +103,10 @@ class Workspace {
   std::string pendingToolPath;
   bool addFromPendingPath = false;
 
+  // A new document's row at the end of the list, without a refill: only its name and its
+  // extension's picture until the next fill.
+  void addDocumentRow(const std::string& name);
+
  private:
   void fillTools();
   void fillFolder(const FolderTab& tab);

@@ -78,11 +78,7 @@ void WorkspaceFolderHost::fillItemList() {
   m_workspace.fillItemList();
 }
 
-void WorkspaceFolderHost::addDocumentRow(const std::string&) {
-  // The workspace has no call yet that appends one row to its list; a refill shows the new
-  // document as well, in directory order and with its details.
-  m_workspace.fillItemList();
-}
+void WorkspaceFolderHost::addDocumentRow(const std::string& name) { m_workspace.addDocumentRow(name); }
 
 void WorkspaceFolderHost::addDroppedPath(const std::string& path) {
   m_workspace.addDroppedPath(path);

@@ -101,6 +101,24 @@ TEST_F(FolderTabsControllerTest, FolderTabMenuRenamesAndRemoves) {
   EXPECT_TRUE(std::filesystem::is_directory(run.path / "a"));
 }
 
+TEST_F(FolderTabsControllerTest, ANewDocumentIsAppendedWithoutARefill) {
+  const std::string dir = run.dir("docs");
+  run.file("docs/old.txt", "x");
+  std::ofstream(run.path / "config.ini", std::ios::binary) << "[wenjianjia]\r\nD=" << dir << "\r\n";
+  folders->loadFolderTabs();
+  tabs()->setCurrentIndex(3);
+  trigger("ItemMenu", "详细信息显示方式");
+
+  ui.inputAnswers = {std::string("记录")};
+  trigger("ItemMenu", "Txt文本文档");
+  const auto& rows = workspace->workspace().list().rows;
+  ASSERT_EQ(rows.size(), 2u);
+  // A refill would have given the row its times and size; the appended row has its name only.
+  EXPECT_EQ(rows.back().text(0), "记录.txt");
+  EXPECT_EQ(rows.back().texts.size(), 1u);
+  EXPECT_EQ(rows.front().texts.size(), 5u);
+}
+
 TEST_F(FolderTabsControllerTest, ItemMenuCreatesCopiesAndPastesDocuments) {
   const std::string dir = run.dir("docs");
   std::ofstream(run.path / "config.ini", std::ios::binary) << "[wenjianjia]\r\nD=" << dir << "\r\n";
