@@ -27,26 +27,27 @@ fi
 start_once() {
   local t0 t1
   t0=$(date +%s%N)
-  (cd "$work/run" && ./lanzhou-toolbox >/dev/null 2>&1 &)
-  xdotool search --sync --onlyvisible --name '岚舟文件工具箱' >/dev/null
+  (cd "$work/run" && exec ./lanzhou-toolbox >/dev/null 2>&1) &
+  app_pid=$!
+  xdotool search --sync --onlyvisible --pid "$app_pid" --name '岚舟文件工具箱' >/dev/null
   t1=$(date +%s%N)
-  app_pid=$(pgrep -n -f "$work/run/lanzhou-toolbox" || pgrep -n lanzhou-toolbo)
   echo $(((t1 - t0) / 1000000))
 }
 
 # The first start lays out the run folder; time the ordinary starts after it.
 start_once >/dev/null
-kill "$app_pid"; sleep 0.5
+kill "$app_pid"; wait "$app_pid" 2>/dev/null || true
 times=()
 for ((i = 0; i < runs; i++)); do
-  times+=("$(start_once)")
+  start_once >"$work/ms"
+  times+=("$(cat "$work/ms")")
   kill "$app_pid"; wait "$app_pid" 2>/dev/null || true; sleep 0.3
 done
 median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")
 echo "start to window shown: median ${median} ms over $runs starts (${times[*]})"
 
 start_once >/dev/null
-sleep 2
+sleep 5
 rss_kb=$(awk '/VmRSS/ {print $2}' "/proc/$app_pid/status")
 echo "resident memory of the idle window: $((rss_kb / 1024)) MB"
 ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat"; }

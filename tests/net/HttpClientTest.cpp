@@ -220,3 +220,15 @@ TEST_F(HttpRequestTest, NothingReachableGivesEmptyBytes) {
 
 }  // namespace
 }  // namespace lz
+
+namespace lz {
+namespace {
+
+// Reserved ".invalid" names never reach the resolver: the request fails at once, offline.
+TEST(ReservedHosts, InvalidNamesFailWithoutALookup) {
+  for (const char* url : {"https://feed.invalid/x", "http://INVALID/", "https://a.b.invalid.:443/p", "x.invalid"})
+    EXPECT_EQ(HttpRequest(url), "") << url;
+}
+
+}  // namespace
+}  // namespace lz
