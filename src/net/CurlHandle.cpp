@@ -9,16 +9,6 @@
 namespace lz {
 namespace {
 
-bool isReservedInvalidHost(std::string_view url) {
-  const auto schemeEnd = url.find("://");
-  std::string_view rest = schemeEnd == std::string_view::npos ? url : url.substr(schemeEnd + 3);
-  std::string host(rest.substr(0, rest.find_first_of("/:?#")));
-  for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  while (!host.empty() && host.back() == '.') host.pop_back();
-  return host == "invalid" || host.ends_with(".invalid");
-}
-
-
 // Stalls this long (no byte in either direction) abandon a transfer, as the system's own
 // internet calls time out.
 constexpr long kConnectTimeoutSeconds = 30;
@@ -36,11 +26,17 @@ int abandonWhenCancelled(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_
 
 }  // namespace
 
+bool isReservedInvalidHost(std::string_view url) {
+  const auto schemeEnd = url.find("://");
+  std::string_view rest = schemeEnd == std::string_view::npos ? url : url.substr(schemeEnd + 3);
+  std::string host(rest.substr(0, rest.find_first_of("/:?#")));
+  for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  while (!host.empty() && host.back() == '.') host.pop_back();
+  return host == "invalid" || host.ends_with(".invalid");
+}
+
 CurlHandle::CurlHandle(std::string_view url, const std::string& caFile, const std::atomic<bool>* cancel)
     : m_cancel(cancel) {
-  // Names under ".invalid" never resolve (RFC 6761): fail at once instead of asking the
-  // resolver, so an unconfigured address causes no network traffic at all.
-  if (isReservedInvalidHost(url)) return;
   initialiseCurlOnce();
   m_curl = curl_easy_init();
   if (!m_curl) return;

@@ -11,6 +11,10 @@ namespace lz {
 // One easy handle with the settings every transfer of the program shares: only http and
 // https, verified certificates and host names, HTTP/1.1, no downgrade from https to http on
 // redirects, and abandoning the transfer when `cancel` is set.
+// True for a URL whose host is "invalid" or ends in ".invalid": such names never resolve, so a
+// request to one fails at once instead of asking the resolver.
+bool isReservedInvalidHost(std::string_view url);
+
 class CurlHandle {
  public:
   CurlHandle(std::string_view url, const std::string& caFile, const std::atomic<bool>* cancel);

@@ -81,7 +81,7 @@ int Downloader::DownloadToFile(const std::string& url, const std::filesystem::pa
                                const DownloadProgress& progress, const std::atomic<bool>* cancel) {
   CurlHandle curl(url, m_caFile, cancel);
   if (!curl) return kDownloadNoSession;
-  if (!hasAcceptedScheme(url)) return kDownloadUrlFailed;
+  if (!hasAcceptedScheme(url) || isReservedInvalidHost(url)) return kDownloadUrlFailed;
 
   Transfer transfer;
   transfer.curl = curl.get();

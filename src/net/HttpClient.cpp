@@ -244,6 +244,8 @@ std::string HttpRequest(std::string_view url, HttpRequestOptions& options) {
 
   const std::string target =
       std::string(https ? "https://" : "http://") + UrlHost(url) + ":" + std::to_string(UrlPort(url)) + UrlPath(url);
+  // Without a proxy the host is resolved here; a reserved name would only cost a lookup.
+  if (!options.proxy && isReservedInvalidHost(target)) return {};
   CurlHandle curl(target, options.caFile, options.cancel);
   if (!curl) return {};
   curl_easy_setopt(curl.get(), CURLOPT_USERAGENT, withoutLineBreaks(agent).c_str());
