@@ -10,7 +10,7 @@
 #include "platform/Platform.h"
 #include "platform/SqliteRecordTable.h"
 #include "platform/fake/FakeProcesses.h"
-#include "platform/fake/FakeRecordTable.h"
+#include "platform/fake/FakeMemoryRecordTable.h"
 #include "platform/fake/FakeShell.h"
 #include "platform/fake/FakeUi.h"
 #include "workspace/FilePictures.h"
@@ -29,7 +29,7 @@ struct Panel {
   FakeShell shell;
   FakeProcesses processes;
   LinuxFileIcons icons;
-  FakeRecordTable tools{FakeRecordTable::toolsLayout()};
+  FakeMemoryRecordTable tools{toolsTableLayout()};
   AppState app;
   Platform platform{&ui, nullptr, &processes, &shell, &icons};
   FilePictures pictures{icons};

@@ -24,7 +24,7 @@ struct FolderTabsControllerTest : ::testing::Test {
   FakeProcesses processes;
   FakeFileIcons icons;
   FakeClipboard clipboard;
-  FakeRecordTable tools{FakeRecordTable::toolsLayout()};
+  FakeMemoryRecordTable tools{toolsTableLayout()};
   AppState app;
   Platform platform{.ui = &ui, .processes = &processes, .shell = &shell, .fileIcons = &icons, .clipboard = &clipboard};
   TempDir run;

@@ -24,7 +24,7 @@ struct MainWindowFixture : ::testing::Test {
   FakeShell shell;
   FakeProcesses processes;
   FakeFileIcons icons;
-  FakeRecordTable tools{FakeRecordTable::toolsLayout()};
+  FakeMemoryRecordTable tools{toolsTableLayout()};
   AppState app;
   Platform platform{.ui = &ui, .processes = &processes, .shell = &shell, .fileIcons = &icons};
   int hides = 0;

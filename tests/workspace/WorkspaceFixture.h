@@ -7,7 +7,7 @@
 #include "platform/Platform.h"
 #include "platform/fake/FakeFileIcons.h"
 #include "platform/fake/FakeProcesses.h"
-#include "platform/fake/FakeRecordTable.h"
+#include "platform/fake/FakeMemoryRecordTable.h"
 #include "platform/fake/FakeShell.h"
 #include "platform/fake/FakeUi.h"
 #include "workspace/FilePictures.h"
@@ -22,7 +22,7 @@ struct WorkspaceFixture : ::testing::Test {
   FakeShell shell;
   FakeProcesses processes;
   FakeFileIcons icons;
-  FakeRecordTable tools{FakeRecordTable::toolsLayout()};
+  FakeMemoryRecordTable tools{toolsTableLayout()};
   AppState app;
   Platform platform{.ui = &ui, .processes = &processes, .shell = &shell, .fileIcons = &icons};
   FilePictures pictures{icons};
