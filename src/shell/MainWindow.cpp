@@ -1,6 +1,7 @@
 #include "shell/MainWindow.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QHeaderView>
@@ -15,10 +16,13 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWindow>
+#include <vector>
 
+#include "platform/linux/WindowStacking.h"
 #include "shell/ColourStyle.h"
 #include "shell/ItemListView.h"
 #include "shell/MainWindowLayout.h"
+#include "shell/MenuBuilder.h"
 #include "shell/PanelLabel.h"
 #include "shell/StylePictures.h"
 
@@ -76,51 +80,15 @@ const ControlSpec kControls[] = {
 };
 
 // Buttons whose background follows the style so hover and focus show no colour change.
-const char* const kStyledButtons[] = {"SettingsButton",   "CalculatorButton",   "BrowserButton", "CmdButton",
-                                      "MyComputerButton", "ShutdownButton",     "ScreenshotButton",
-                                      "QqScreenshotButton", "OcrButton",        "QqOcrButton",
-                                      "EverythingButton", "QqTranslateButton",  "QqRecordButton"};
+const char* const kStyledButtons[] = {"SettingsButton",   "CalculatorButton", "BrowserButton",    "CmdButton",
+                                      "MyComputerButton", "ShutdownButton",   "ScreenshotButton", "QqScreenshotButton",
+                                      "OcrButton",        "QqOcrButton",      "EverythingButton", "QqTranslateButton",
+                                      "QqRecordButton"};
 
-const char* const kSearchPage[] = {"SearchNameEdit",  "SearchStartButton", "SearchStopButton",
-                                   "SearchScopeLabel", "SearchScopeCombo", "SearchResultList"};
-const char* const kAddFolderPage[] = {"FolderPathHintLabel", "FolderPathEdit", "FolderNameHintLabel",
-                                      "FolderNameEdit", "AddFolderButton"};
-
-struct MenuItem {
-  const char* text;  // nullptr = separator
-  int level = 0;     // 1 = in the submenu above
-};
-
-const MenuItem kItemMenu[] = {{"关闭界面（鼠标中键或F1键快捷显示）"},
-                              {"固定界面到桌面"},
-                              {"退出软件"},
-                              {nullptr},
-                              {"打开"},
-                              {"复制文档"},
-                              {"剪切文档"},
-                              {"新建"},
-                              {"Word文档", 1},
-                              {"Excel文档", 1},
-                              {"PowerPoint演示文稿", 1},
-                              {"Txt文本文档", 1},
-                              {nullptr},
-                              {"添加工具(&X)"},
-                              {"添加目录(&L)"},
-                              {nullptr},
-                              {"粘贴"},
-                              {"改名"},
-                              {"删除"},
-                              {"全部删除(&D)"},
-                              {nullptr},
-                              {"图标显示方式"},
-                              {"详细信息显示方式"},
-                              {nullptr},
-                              {"打开项目所在目录(&A)"}};
-const MenuItem kTrayMenu[] = {{"最小化"}, {"弹出窗口"}, {nullptr}, {"退出程序"}};
-const MenuItem kSearchResultMenu[] = {{"运行该文件(&R)"}, {"复制全路径名(&C)"}, {"打开文件所在目录(&A)"}};
-const MenuItem kMemoMenu[] = {{"添加备忘录(&N)"},      {"打开该备忘录(&O)"}, {nullptr},
-                              {"备忘录密码设置(&S)"}, {"删除该备忘录(&D)"}, {"删除全部记录"}};
-const MenuItem kFolderTabMenu[] = {{"删除文档夹(原文件夹保持不变)"}, {"更改文档夹名称"}};
+const char* const kSearchPage[] = {"SearchNameEdit",   "SearchStartButton", "SearchStopButton",
+                                   "SearchScopeLabel", "SearchScopeCombo",  "SearchResultList"};
+const char* const kAddFolderPage[] = {"FolderPathHintLabel", "FolderPathEdit", "FolderNameHintLabel", "FolderNameEdit",
+                                      "AddFolderButton"};
 
 // Menu colour schemes by number.
 QString menuStyleSheet(int scheme) {
@@ -132,34 +100,13 @@ QString menuStyleSheet(int scheme) {
                                    {"#F4FCEF", "#89F952"}, {"#FFF2F2", "#F95252"}, {"#FFF0FC", "#FF76E4"},
                                    {"#FFFAEA", "#FFD860"}};
   const Scheme& s = schemes[scheme >= 0 && scheme <= 6 ? scheme : 1];
-  return QStringLiteral("QMenu { background: %1; border: 1px solid %2; padding: 2px; }"
-                        "QMenu::item { padding: 4px 22px 4px 22px; color: #202020; }"
-                        "QMenu::item:selected { background: %2; color: #000000; }"
-                        "QMenu::item:disabled { color: #A0A0A0; }"
-                        "QMenu::separator { height: 1px; background: %2; margin: 3px 6px; }")
+  return QStringLiteral(
+             "QMenu { background: %1; border: 1px solid %2; padding: 2px; }"
+             "QMenu::item { padding: 4px 22px 4px 22px; color: #202020; }"
+             "QMenu::item:selected { background: %2; color: #000000; }"
+             "QMenu::item:disabled { color: #A0A0A0; }"
+             "QMenu::separator { height: 1px; background: %2; margin: 3px 6px; }")
       .arg(QString::fromLatin1(s.background), QString::fromLatin1(s.selected));
-}
-
-QMenu* buildMenu(QWidget* owner, const char* id, const MenuItem* items, std::size_t count) {
-  auto* menu = new QMenu(owner);
-  menu->setObjectName(QString::fromLatin1(id));
-  QMenu* submenu = nullptr;
-  for (std::size_t i = 0; i < count; ++i) {
-    const MenuItem& item = items[i];
-    if (!item.text) {
-      menu->addSeparator();
-      continue;
-    }
-    const QString text = QString::fromUtf8(item.text);
-    if (item.level == 1 && submenu) {
-      submenu->addAction(text);
-    } else if (i + 1 < count && items[i + 1].level == 1) {
-      submenu = menu->addMenu(text);
-    } else {
-      menu->addAction(text);
-    }
-  }
-  return menu;
 }
 
 QWidget* createControl(const ControlSpec& spec, QWidget* parent) {
@@ -173,7 +120,9 @@ QWidget* createControl(const ControlSpec& spec, QWidget* parent) {
       widget = label;
       break;
     }
-    case Kind::Edit: widget = new QLineEdit(text, parent); break;
+    case Kind::Edit:
+      widget = new QLineEdit(text, parent);
+      break;
     case Kind::PictureButton: {
       auto* button = new QToolButton(parent);
       button->setAutoRaise(true);
@@ -181,14 +130,18 @@ QWidget* createControl(const ControlSpec& spec, QWidget* parent) {
       widget = button;
       break;
     }
-    case Kind::Button: widget = new QPushButton(text, parent); break;
+    case Kind::Button:
+      widget = new QPushButton(text, parent);
+      break;
     case Kind::Combo: {
       auto* combo = new QComboBox(parent);
       combo->addItem(text);
       widget = combo;
       break;
     }
-    case Kind::ListBox: widget = new QListWidget(parent); break;
+    case Kind::ListBox:
+      widget = new QListWidget(parent);
+      break;
   }
   widget->setObjectName(QString::fromLatin1(spec.id));
   if (spec.tooltip) widget->setToolTip(QString::fromUtf8(spec.tooltip));
@@ -282,42 +235,44 @@ void MainWindow::createControls() {
   const struct {
     const char* id;
     pictures::Glyph glyph;
-  } glyphs[] = {{"CalculatorButton", pictures::Glyph::Calculator},   {"BrowserButton", pictures::Glyph::Browser},
-                {"CmdButton", pictures::Glyph::Cmd},                 {"MyComputerButton", pictures::Glyph::MyComputer},
-                {"SearchStartButton", pictures::Glyph::SearchStart}, {"SearchStopButton", pictures::Glyph::SearchStop}};
+  } glyphs[] = {{"CalculatorButton", pictures::Glyph::Calculator},
+                {"BrowserButton", pictures::Glyph::Browser},
+                {"CmdButton", pictures::Glyph::Cmd},
+                {"MyComputerButton", pictures::Glyph::MyComputer},
+                {"SearchStartButton", pictures::Glyph::SearchStart},
+                {"SearchStopButton", pictures::Glyph::SearchStop}};
   for (const auto& g : glyphs) control<QToolButton>(g.id)->setIcon(pictures::glyph(g.glyph, 16));
   // The status frame lies under the web search box and the countdown.
   label("StatusLabel")->lower();
 }
 
 void MainWindow::createMenus() {
-  auto add = [this](const char* id, const MenuItem* items, std::size_t count) {
-    m_menus.insert(QString::fromLatin1(id), buildMenu(this, id, items, count));
-  };
-  add("ItemMenu", kItemMenu, std::size(kItemMenu));
-  add("TrayMenu", kTrayMenu, std::size(kTrayMenu));
-  add("SearchResultMenu", kSearchResultMenu, std::size(kSearchResultMenu));
-  add("MemoMenu", kMemoMenu, std::size(kMemoMenu));
-  add("FolderTabMenu", kFolderTabMenu, std::size(kFolderTabMenu));
+  for (MenuId id :
+       {MenuId::ItemMenu, MenuId::TrayMenu, MenuId::SearchResultMenu, MenuId::MemoMenu, MenuId::FolderTabMenu}) {
+    auto* built = new QMenu(this);
+    built->setObjectName(QString::fromLatin1(menuName(id)));
+    fillMenu(*built, id);
+    m_menus.insert(built->objectName(), built);
+  }
   // The list starts in icon view.
-  menuAction("ItemMenu", QStringLiteral("图标显示方式"))->setEnabled(false);
-  menuAction("ItemMenu", QStringLiteral("详细信息显示方式"))->setEnabled(true);
+  menuItem(MenuItemId::IconView)->setEnabled(false);
+  menuItem(MenuItemId::DetailView)->setEnabled(true);
 }
 
-PanelLabel* MainWindow::label(const char* id) const { return control<PanelLabel>(id); }
+PanelLabel* MainWindow::label(const char* id) const {
+  return control<PanelLabel>(id);
+}
 
-QMenu* MainWindow::menu(const char* id) const { return m_menus.value(QString::fromLatin1(id)); }
+QMenu* MainWindow::menu(const char* id) const {
+  return m_menus.value(QString::fromLatin1(id));
+}
 
-QAction* MainWindow::menuAction(const char* menuId, const QString& text) const {
-  QMenu* root = menu(menuId);
-  if (!root) return nullptr;
-  for (QAction* action : root->actions()) {
-    if (action->text() == text) return action;
-    if (QMenu* sub = action->menu())
-      for (QAction* inner : sub->actions())
-        if (inner->text() == text) return inner;
-  }
-  return nullptr;
+QMenu* MainWindow::menu(MenuId id) const {
+  return menu(menuName(id));
+}
+
+QAction* MainWindow::menuItem(MenuItemId id) const {
+  return findMenuItem(*this, id);
 }
 
 void MainWindow::applyColourStyle(int styleIndex) {
@@ -357,9 +312,10 @@ void MainWindow::applyColourStyle(int styleIndex) {
                  picture ? QStringLiteral("none") : QStringLiteral("1px solid %1; border-radius: 2px").arg(frame)));
   }
   // The control skin: frames of the standard boxes and lists in the theme's colour.
-  const QString skin = QStringLiteral("QLineEdit, QComboBox, QListWidget, QTreeView, QListView "
-                                      "{ border: 1px solid %1; background: white; }"
-                                      "QPushButton#AddFolderButton { border: 1px solid %1; background: white; }")
+  const QString skin = QStringLiteral(
+                           "QLineEdit, QComboBox, QListWidget, QTreeView, QListView "
+                           "{ border: 1px solid %1; background: white; }"
+                           "QPushButton#AddFolderButton { border: 1px solid %1; background: white; }")
                            .arg(frame);
   for (const char* id : {"ItemList", "MemoList", "SearchResultList", "SearchNameEdit", "SearchScopeCombo",
                          "FolderPathEdit", "FolderNameEdit", "AddFolderButton", "WebSearchEdit"})
@@ -376,19 +332,17 @@ void MainWindow::refreshTabPictures() {
     m_tabs->setTabIcon(i, pictures::tabPicture(i == current ? style.tabPictureHot : style.tabPicture));
 }
 
-void MainWindow::setTransparencyStep(int step) { setWindowOpacity(windowAlphaForStep(step) / 255.0); }
-
-void MainWindow::setTopmost(bool topmost) {
-  if (isTopmost() == topmost) return;
-  // Changing window flags re-creates the native window; keep it where and as it was.
-  const bool wasVisible = isVisible();
-  const QRect geometryBefore = geometry();
-  setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
-  setGeometry(geometryBefore);
-  if (wasVisible) show();
+void MainWindow::setTransparencyStep(int step) {
+  setWindowOpacity(windowAlphaForStep(step) / 255.0);
 }
 
-bool MainWindow::isTopmost() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+void MainWindow::setTopmost(bool topmost) {
+  setStaysOnTop(*this, topmost);
+}
+
+bool MainWindow::isTopmost() const {
+  return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
 
 int MainWindow::insertFolderTab(int index, const QString& caption, const QString& tooltip) {
   const int at = m_tabs->insertTab(index, new QWidget, caption);
@@ -396,17 +350,31 @@ int MainWindow::insertFolderTab(int index, const QString& caption, const QString
   return at;
 }
 
-bool MainWindow::isLastTab(int index) const { return index == m_tabs->count() - 1; }
+bool MainWindow::isLastTab(int index) const {
+  return index == m_tabs->count() - 1;
+}
 
 void MainWindow::showControlsOfTab(int index) {
   const bool last = isLastTab(index);
   const bool itemListTab = index == kToolsTab || (index >= kFirstFolderTab && !last);
   m_itemList->setVisible(itemListTab);
   m_memoList->setVisible(index == kMemoTab);
-  for (const char* id : kSearchPage) findChild<QWidget*>(QString::fromLatin1(id))->setVisible(index == kSearchTab);
-  for (const char* id : kAddFolderPage) findChild<QWidget*>(QString::fromLatin1(id))->setVisible(last);
-  for (QWidget* w : m_tabs->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-    if (w->isVisible() && w != m_tabs->tabBar()) w->raise();
+  std::vector<QWidget*> shown;
+  if (itemListTab) shown.push_back(m_itemList);
+  if (index == kMemoTab) shown.push_back(m_memoList);
+  for (const char* id : kSearchPage) {
+    auto* control = findChild<QWidget*>(QString::fromLatin1(id));
+    control->setVisible(index == kSearchTab);
+    if (index == kSearchTab) shown.push_back(control);
+  }
+  for (const char* id : kAddFolderPage) {
+    auto* control = findChild<QWidget*>(QString::fromLatin1(id));
+    control->setVisible(last);
+    if (last) shown.push_back(control);
+  }
+  // The controls lie on the tab control beside its own page stack, which must stay beneath
+  // them: raise only this tab's controls, never the stack, or the list stops taking clicks.
+  for (QWidget* control : shown) control->raise();
 }
 
 void MainWindow::applyLayout() {
@@ -416,7 +384,8 @@ void MainWindow::applyLayout() {
     current[id] = {w->x(), w->y(), w->width(), w->height()};
   }
   const WindowLayout layout = layoutMainWindow(width(), height(), current, 4);
-  for (const auto& [id, r] : layout.controls) findChild<QWidget*>(QString::fromStdString(id))->setGeometry(r.x, r.y, r.width, r.height);
+  for (const auto& [id, r] : layout.controls)
+    findChild<QWidget*>(QString::fromStdString(id))->setGeometry(r.x, r.y, r.width, r.height);
   QFont font = label("HeaderLabel2")->font();
   font.setPointSize(layout.headerLabel2FontPt);
   label("HeaderLabel2")->setFont(font);
@@ -433,10 +402,16 @@ void MainWindow::moveEvent(QMoveEvent* event) {
   emit moved();
 }
 
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // A close from the window manager (Alt+F4, its close button) asks like CloseIcon does; the
+  // answer decides whether the program ends, so the window itself never just goes away.
+  event->ignore();
+  emit closeRequested();
+}
+
 void MainWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
-    emit minimisedFromOutside();
+  if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) emit minimisedFromOutside();
 }
 
 // The panel has no title bar: dragging any free spot of it moves the window.

@@ -25,6 +25,7 @@ class MainWindowPanel final : public PanelWindow {
  private:
   MainWindow& m_window;
   QTimer& m_timer;
+  bool m_minimised = false;
 };
 
 }  // namespace lz

@@ -49,7 +49,7 @@ class Panel {
 
   Panel(AppState& state, PanelWindow& window, Ui& ui, IniFile& settings, Hooks hooks);
 
-  bool isPinned() const { return m_state.pinned; }
+  bool isPinned() const { return m_state.autoHide.pinned(); }
   void showMainWindow();
   void hideMainWindow();
   void minimiseToTray();
@@ -70,8 +70,15 @@ class Panel {
   Ui& m_ui;
   IniFile& m_settings;
   Hooks m_hooks;
+  // Where a hidden panel comes back: the saved position, or the one it last had on screen
+  // when nothing could be saved (config.ini not writable, hidden before the first save).
+  int shownCoordinate(const char* key, int lastVisible, int fallback) const;
+  void rememberVisibleFrame();
+
   bool m_hiddenAtLeftEdge = false;
+  bool m_lastSaveFailed = false;
   std::optional<Rect> m_lastSaved;
+  std::optional<Rect> m_lastVisible;
 };
 
 // The outside test of the mouse watch: a pointer on the right or bottom border counts as inside.

@@ -141,9 +141,8 @@ bool RenameIfValidPath(const std::string& oldPath, const std::string& newPath) {
   return IsValidWindowsPath(newPath) && renameNoReplace(oldPath, newPath);
 }
 
-DocumentOperations::DocumentOperations(DocumentHost& host, Ui& ui, Clipboard& clipboard, AppState& app,
-                                       SetTopmost setTopmost)
-    : m_host(host), m_ui(ui), m_clipboard(clipboard), m_app(app), m_setTopmost(std::move(setTopmost)) {}
+DocumentOperations::DocumentOperations(DocumentHost& host, Ui& ui, Clipboard& clipboard, AppState& app)
+    : m_host(host), m_ui(ui), m_clipboard(clipboard), m_app(app) {}
 
 std::string DocumentOperations::selectedPath() const {
   const FolderTab* tab = m_host.currentFolderTab();
@@ -237,7 +236,7 @@ void DocumentOperations::pasteFile(const std::string& source, const std::string&
 void DocumentOperations::deleteDocument() {
   const std::string path = selectedPath();
   if (path.empty()) return;
-  DialogGuard guard(m_app, m_setTopmost);
+  DialogGuard guard(m_app, AutoHide::OnTop::Drop);
   if (isDirectory(path)) {
     m_ui.messageBox(kFolderCannotBeDeleted);
   } else if (m_ui.messageBox(kDeleteQuestion, kDefaultMessageTitle, MessageButtons::OkCancel, MessageIcon::Question) ==
@@ -257,9 +256,11 @@ void DocumentOperations::renameDocument() {
     const auto answer = m_ui.inputBox(kRenamePrompt, kRenamePrompt, name.substr(0, name.find('.')));
     if (!answer) return;
     if (answer->empty()) {
-      if (m_setTopmost) m_setTopmost(false);
-      const int again = m_ui.messageBox(kEmptyName, kDefaultMessageTitle, MessageButtons::OkCancel);
-      if (m_setTopmost) m_setTopmost(true);
+      int again = kAnswerCancel;
+      {
+        DialogGuard topmostOff(m_app, AutoHide::OnTop::Drop);
+        again = m_ui.messageBox(kEmptyName, kDefaultMessageTitle, MessageButtons::OkCancel);
+      }
       if (again == kAnswerOk) continue;
       return;
     }

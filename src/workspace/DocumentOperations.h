@@ -40,9 +40,7 @@ enum class NewDocumentKind { Word, Excel, PowerPoint, Text };
 // a folder tab. Each shows its questions and messages inside the dialog guard.
 class DocumentOperations {
  public:
-  using SetTopmost = std::function<void(bool)>;
-
-  DocumentOperations(DocumentHost& host, Ui& ui, Clipboard& clipboard, AppState& app, SetTopmost setTopmost = {});
+  DocumentOperations(DocumentHost& host, Ui& ui, Clipboard& clipboard, AppState& app);
 
   void copyDocument();
   void cutDocument();
@@ -64,7 +62,6 @@ class DocumentOperations {
   Ui& m_ui;
   Clipboard& m_clipboard;
   AppState& m_app;
-  SetTopmost m_setTopmost;
 };
 
 }  // namespace lz

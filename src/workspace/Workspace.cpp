@@ -71,12 +71,14 @@ Workspace::Workspace(Platform& platform, AppState& app, RecordTable& tools, File
     : m_platform(platform), m_app(app), m_tools(tools), m_pictures(pictures), m_hooks(std::move(hooks)) {}
 
 std::unique_ptr<DialogGuard> Workspace::guardDialog(bool dropTopmost) {
-  return std::make_unique<DialogGuard>(m_app, dropTopmost ? m_hooks.setTopmost : DialogGuard::SetTopmost{});
+  return std::make_unique<DialogGuard>(m_app, dropTopmost ? AutoHide::OnTop::Drop : AutoHide::OnTop::Keep);
 }
 
 // ---- tabs ----
 
-bool Workspace::isFolderTabCurrent() const { return m_currentTab > kSearchTab && m_currentTab != tabCount() - 1; }
+bool Workspace::isFolderTabCurrent() const {
+  return m_currentTab > kSearchTab && m_currentTab != tabCount() - 1;
+}
 
 const FolderTab* Workspace::currentFolderTab() const {
   return isFolderTabCurrent() ? &m_folderTabs[static_cast<std::size_t>(m_currentTab - kFirstFolderTab)] : nullptr;
@@ -84,10 +86,14 @@ const FolderTab* Workspace::currentFolderTab() const {
 
 std::string Workspace::tabCaption(int index) const {
   switch (index) {
-    case kToolsTab: return kToolsCaption;
-    case kMemoTab: return kMemoCaption;
-    case kSearchTab: return kSearchCaption;
-    default: break;
+    case kToolsTab:
+      return kToolsCaption;
+    case kMemoTab:
+      return kMemoCaption;
+    case kSearchTab:
+      return kSearchCaption;
+    default:
+      break;
   }
   if (index >= kFirstFolderTab && index < tabCount() - 1)
     return m_folderTabs[static_cast<std::size_t>(index - kFirstFolderTab)].name;
@@ -96,10 +102,14 @@ std::string Workspace::tabCaption(int index) const {
 
 std::string Workspace::tabTooltip(int index) const {
   switch (index) {
-    case kToolsTab: return kToolsTooltip;
-    case kMemoTab: return kMemoTooltip;
-    case kSearchTab: return kSearchTooltip;
-    default: break;
+    case kToolsTab:
+      return kToolsTooltip;
+    case kMemoTab:
+      return kMemoTooltip;
+    case kSearchTab:
+      return kSearchTooltip;
+    default:
+      break;
   }
   if (index >= kFirstFolderTab && index < tabCount() - 1) return tabCaption(index) + kFolderTooltipSuffix;
   return index == tabCount() - 1 ? kAddFolderTooltip : "";
@@ -181,7 +191,8 @@ void Workspace::fillFolder(const FolderTab& tab) {
   m_list.rows.clear();
   m_list.selected = -1;
   m_list.columns = {{"应用名称", 180}, {"应用所在目录", 130}};
-  if (m_list.mode == ItemViewMode::Detail) m_list.columns.insert(m_list.columns.end(), {{"创建时间", 100}, {"文档大小", 100}, {"", 0}});
+  if (m_list.mode == ItemViewMode::Detail)
+    m_list.columns.insert(m_list.columns.end(), {{"创建时间", 100}, {"文档大小", 100}, {"", 0}});
   const bool use24Hours = localeUses24Hours();
   for (const std::string& name : listFiles(tab.path, "*.*")) addFolderRow(tab.path, name, use24Hours);
 }
@@ -371,13 +382,18 @@ void Workspace::addDroppedPath(const std::string& path) {
     return;
   }
   switch (classifyDroppedTool(path, isExecutableRegularFile(path))) {
-    case DroppedToolKind::ShellLink: addPathAsTool(readLinkTarget(readSmallFile(path))); break;
+    case DroppedToolKind::ShellLink:
+      addPathAsTool(readLinkTarget(readSmallFile(path)));
+      break;
     case DroppedToolKind::DesktopEntry:
       if (readDesktopEntryFile(path)) addPathAsTool(path);  // a damaged entry is no shortcut
       break;
     case DroppedToolKind::Program:
-    case DroppedToolKind::NoExtension: addPathAsTool(path); break;
-    case DroppedToolKind::Ignored: break;
+    case DroppedToolKind::NoExtension:
+      addPathAsTool(path);
+      break;
+    case DroppedToolKind::Ignored:
+      break;
   }
 }
 
@@ -397,7 +413,7 @@ void Workspace::renameSelectedTool() {
     }
     int again = kAnswerCancel;
     {
-      DialogGuard topmostOff(m_app, m_hooks.setTopmost);
+      DialogGuard topmostOff(m_app, AutoHide::OnTop::Drop);
       again = m_platform.ui->messageBox(kEmptyName, kDefaultMessageTitle, MessageButtons::OkCancel);
     }
     if (again != kAnswerOk) return;

@@ -14,9 +14,10 @@ struct DocumentOperationsTest : ::testing::Test {
   FakeClipboard clipboard;
   AppState app;
   std::vector<bool> topmost;
-  DocumentOperations operations{host, ui, clipboard, app, [this](bool on) { topmost.push_back(on); }};
+  DocumentOperations operations{host, ui, clipboard, app};
 
   DocumentOperationsTest() {
+    app.autoHide.setTopmostSwitch([this](bool on) { topmost.push_back(on); });
     host.tabs = {{"Docs", folder}};
     host.current = 3;
     host.operations = &operations;
@@ -40,7 +41,7 @@ TEST_F(DocumentOperationsTest, CopyAndCutPutTheSelectedFileOnTheClipboard) {
   EXPECT_EQ(clipboard.formats.at(kKdeCutSelectionFormat), "1");
   EXPECT_TRUE(fs::exists(inFolder("报告 1.docx")));  // only a paste elsewhere moves it
   EXPECT_EQ(host.fills.size(), 1u);
-  EXPECT_TRUE(app.autoHideEnabled);
+  EXPECT_TRUE(app.autoHide.enabled());
 }
 
 TEST_F(DocumentOperationsTest, AFolderCannotBeCutEvenWithADotInItsName) {
@@ -75,7 +76,7 @@ TEST_F(DocumentOperationsTest, PasteCopiesFilesAndFoldersAndReportsEachConflict)
                                                      "粘贴失败！源文件不存在"}));
   EXPECT_TRUE(fs::exists(report));   // a cut pasted here is a copy: the source stays
   EXPECT_EQ(host.fills.size(), 3u);  // after each change
-  EXPECT_TRUE(app.autoHideEnabled);
+  EXPECT_TRUE(app.autoHide.enabled());
 }
 
 TEST_F(DocumentOperationsTest, AFolderIsNeverPastedIntoItself) {
@@ -125,7 +126,7 @@ TEST_F(DocumentOperationsTest, DeleteAsksAndDeletesOnlyFiles) {
                                       "这是文档的删除，原文档也同时删除！，确定要删除？", "不能删除文件夹！"}));
   EXPECT_EQ(host.fills.size(), 3u);
   EXPECT_EQ(topmost, (std::vector<bool>{false, true, false, true, false, true}));
-  EXPECT_TRUE(app.autoHideEnabled);
+  EXPECT_TRUE(app.autoHide.enabled());
 }
 
 // ---- rename ----

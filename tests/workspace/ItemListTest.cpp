@@ -121,8 +121,8 @@ TEST_F(ItemList, ToolsRowsPictures) {
 }
 
 TEST_F(ItemList, ItemMenuComposition) {
-  using namespace item_menu;
-  const char* items[] = {kOpen, kCopy, kCut, kNew, kAddTool, kAddFolder, kRename, kDelete, kDeleteAll, kOpenFolder};
+  using enum MenuItemId;
+  const MenuItemId items[] = {Open, Copy, Cut, New, AddTool, AddFolder, Rename, Delete, DeleteAll, OpenFolder};
   // Columns: tools with a row, tools without, folder with a row, folder without.
   const bool table[][4] = {
       {1, 0, 1, 0}, {0, 0, 1, 0}, {0, 0, 1, 0}, {0, 0, 1, 1}, {1, 1, 0, 0},
@@ -135,10 +135,11 @@ TEST_F(ItemList, ItemMenuComposition) {
       composeItemMenu(ItemTabKind::Folder, false, "", "/d/Docs"),
   };
   for (std::size_t i = 0; i < std::size(items); ++i)
-    for (std::size_t c = 0; c < 4; ++c) EXPECT_EQ(states[c].enabled.at(items[i]), table[i][c]) << items[i] << " column " << c;
+    for (std::size_t c = 0; c < 4; ++c)
+      EXPECT_EQ(states[c].enabled.at(items[i]), table[i][c]) << menuItem(items[i]).name << " column " << c;
   for (const auto& state : states) {
-    EXPECT_FALSE(state.enabled.contains(kPaste));
-    EXPECT_FALSE(state.enabled.contains(kIconView));
+    EXPECT_FALSE(state.enabled.contains(Paste));
+    EXPECT_FALSE(state.enabled.contains(IconView));
   }
   EXPECT_EQ(states[0].openFolderCaption, "打开应用所在目录(/d/Apps/edit.exe)");
   EXPECT_FALSE(states[1].openFolderCaption);

@@ -1,6 +1,6 @@
-#include "workspace/ShellLink.h"
 #include "WorkspaceFixture.h"
 #include "drawing/PngCodec.h"
+#include "workspace/ShellLink.h"
 
 namespace lz {
 namespace {
@@ -120,12 +120,12 @@ TEST_F(ToolsList, AddByDialogAndFolderPicker) {
   EXPECT_EQ(ui.shown[2].kind, "folder");
   EXPECT_EQ(ui.shown[2].title, "请选择你要添加的目录：");
   EXPECT_EQ(ui.shown[3].kind, "folder");
-  EXPECT_TRUE(app.autoHideEnabled);
+  EXPECT_TRUE(app.autoHide.enabled());
   EXPECT_EQ(column(1), (std::vector<std::string>{"/opt/app/edit.exe", "/home/u/Reports"}));
 
-  app.pinned = true;
+  app.autoHide.setPinned(true);
   workspace.addToolFromPath();
-  EXPECT_FALSE(app.autoHideEnabled);  // a pinned panel stays without auto-hide
+  EXPECT_FALSE(app.autoHide.enabled());  // a pinned panel stays without auto-hide
 }
 
 TEST_F(ToolsList, RenameAsksAgainOnEmptyName) {
@@ -148,7 +148,7 @@ TEST_F(ToolsList, RenameAsksAgainOnEmptyName) {
   ui.inputAnswers = {std::nullopt};
   workspace.renameItem();
   EXPECT_EQ(recordNames(), std::vector<std::string>{"新名字"});
-  EXPECT_TRUE(app.autoHideEnabled);
+  EXPECT_TRUE(app.autoHide.enabled());
 }
 
 TEST_F(ToolsList, DeletingTheSecondOfThreeThenLaunchingTheNewSecondRow) {
@@ -204,7 +204,8 @@ TEST_F(ToolsList, LaunchingASiblingToolGoesThroughItsHook) {
   std::vector<std::string> asked;
   h.launchSiblingTool = [&](const std::string& path) -> std::optional<std::string> {
     asked.push_back(path);
-    return path.find("Zeldor") != std::string::npos ? std::nullopt : std::optional<std::string>("/run/file/Kavrin/pelu.exe");
+    return path.find("Zeldor") != std::string::npos ? std::nullopt
+                                                    : std::optional<std::string>("/run/file/Kavrin/pelu.exe");
   };
   Workspace ws(platform, app, tools, pictures, h);
   addTool("*音乐下载", "/run/file/Kavrin/pelu.dll");

@@ -6,8 +6,8 @@
 #include "app/AppState.h"
 #include "platform/Platform.h"
 #include "platform/fake/FakeFileIcons.h"
-#include "platform/fake/FakeProcesses.h"
 #include "platform/fake/FakeMemoryRecordTable.h"
+#include "platform/fake/FakeProcesses.h"
 #include "platform/fake/FakeShell.h"
 #include "platform/fake/FakeUi.h"
 #include "workspace/FilePictures.h"
@@ -34,7 +34,7 @@ struct WorkspaceFixture : ::testing::Test {
   WorkspaceHooks hooks() {
     WorkspaceHooks h;
     h.hideMainWindow = [this] { ++hides; };
-    h.setTopmost = [this](bool on) { stayOnTopCalls.push_back(on); };
+    app.autoHide.setTopmostSwitch([this](bool on) { stayOnTopCalls.push_back(on); });
     h.forgetFolderTab = [this](const FolderTab& tab) { forgottenTabs.push_back(tab.name); };
     return h;
   }
