@@ -47,10 +47,13 @@ void MainWindowPanel::showNormal() {
 void MainWindowPanel::minimise() {
   // Withdrawn rather than iconified: an iconify request is answered later (or, without a
   // window manager, never), and a late answer would hide the panel again right after the
-  // user asked for it. Withdrawn, it has no taskbar button either.
+  // user asked for it. Withdrawn, it has no taskbar button either. A window the window
+  // manager iconified leaves that state first, while Qt still counts it as shown: leaving it
+  // later, hidden, would map the window behind Qt's back.
   m_minimised = true;
+  if (m_window.windowState() & Qt::WindowMinimized)
+    m_window.setWindowState(m_window.windowState() & ~Qt::WindowMinimized);
   m_window.hide();
-  m_window.setWindowState(m_window.windowState() & ~Qt::WindowMinimized);
 }
 
 void MainWindowPanel::setWindowTimerRunning(bool running) {
