@@ -79,7 +79,10 @@ Application::Application()
     : m_runDir(QCoreApplication::applicationDirPath()),
       m_hotkeyDispatcher([this](HotkeyAction action) { runHotkeyAction(action); }) {}
 
-Application::~Application() = default;
+Application::~Application() {
+  // Holds released while the windows go must end at once, not in events nobody runs.
+  m_state.autoHide.setReleaseDeferral({});
+}
 
 bool Application::start() {
   m_state.osBits = detectOsBits();
@@ -123,6 +126,7 @@ bool Application::start() {
   registerMainHotkeys();
   releaseTextKeysWhileTyping();
   startMouseWatch();
+  deferAutoHideReleases();
   connectPanelControls();
 
   m_window->show();
@@ -340,16 +344,17 @@ void Application::connectPanelControls() {
 void Application::holdAutoHideWhileOpen(QMenu& menu) {
   auto hold = std::make_shared<AutoHide::Hold>();
   connect(&menu, &QMenu::aboutToShow, this, [this, hold] { *hold = m_state.autoHide.hold(); });
-  // The item is chosen by a press and release that may lie outside the panel (a long menu
-  // reaches below it). Keep the hold until the chosen action has run and the mouse watch has
-  // seen that press, so the press cannot hide the panel.
-  connect(&menu, &QMenu::aboutToHide, this, [this, hold] {
-    auto ending = std::make_shared<AutoHide::Hold>(std::move(*hold));
-    QTimer::singleShot(0, this, [this, ending] {
-      if (m_mouseWatch) m_mouseWatch->sync();
-      QMetaObject::invokeMethod(
-          this, [ending] { ending->release(); }, Qt::QueuedConnection);
-    });
+  // The release is deferred past the chosen item's action (see deferAutoHideReleases).
+  connect(&menu, &QMenu::aboutToHide, this, [hold] { hold->release(); });
+}
+
+void Application::deferAutoHideReleases() {
+  // A box or menu is closed by a click that may lie outside the panel. Its hold ends only
+  // after the mouse watch has queued that press (ignored while held) and after whatever the
+  // click started on this turn of the event loop, such as a menu item's action.
+  m_state.autoHide.setReleaseDeferral([this](std::function<void()> release) {
+    if (m_mouseWatch) m_mouseWatch->sync();
+    QMetaObject::invokeMethod(this, std::move(release), Qt::QueuedConnection);
   });
 }
 

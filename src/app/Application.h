@@ -75,6 +75,7 @@ class Application : public QObject {
   void startMemos();
 
   void holdAutoHideWhileOpen(QMenu& menu);
+  void deferAutoHideReleases();
   void onWindowTimer();
   void chooseAvatar();
   void loadAvatar(const QString& path);

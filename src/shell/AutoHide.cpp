@@ -26,6 +26,13 @@ AutoHide::Hold AutoHide::hold(OnTop onTop) {
 }
 
 void AutoHide::release(OnTop onTop) {
+  if (m_deferral)
+    m_deferral([this, onTop] { finishRelease(onTop); });
+  else
+    finishRelease(onTop);
+}
+
+void AutoHide::finishRelease(OnTop onTop) {
   --m_holds;
   if (onTop == OnTop::Drop && --m_topmostDrops == 0 && m_setTopmost) m_setTopmost(true);
 }

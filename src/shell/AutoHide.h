@@ -14,6 +14,9 @@ class AutoHide {
  public:
   enum class OnTop { Keep, Drop };
   using SetTopmost = std::function<void(bool topmost)>;
+  // Runs a release later: the program lets the mouse watch see every press made so far first,
+  // so the click that closed a box or chose a menu item is never taken for a click outside.
+  using ReleaseDeferral = std::function<void(std::function<void()> release)>;
 
   class Hold {
    public:
@@ -47,14 +50,18 @@ class AutoHide {
 
   // How the panel's always-on-top state is switched; unset in tests that do not care.
   void setTopmostSwitch(SetTopmost setTopmost) { m_setTopmost = std::move(setTopmost); }
+  // Unset (in tests and at shutdown), a hold ends at once.
+  void setReleaseDeferral(ReleaseDeferral deferral) { m_deferral = std::move(deferral); }
 
  private:
   void release(OnTop onTop);
+  void finishRelease(OnTop onTop);
 
   bool m_pinned = false;
   int m_holds = 0;
   int m_topmostDrops = 0;
   SetTopmost m_setTopmost;
+  ReleaseDeferral m_deferral;
 };
 
 }  // namespace lz

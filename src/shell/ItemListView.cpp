@@ -12,7 +12,9 @@
 namespace lz {
 
 ItemListView::ItemListView(QWidget* parent)
-    : QWidget(parent), m_iconView(new QListView(this)), m_detailView(new QTreeView(this)),
+    : QWidget(parent),
+      m_iconView(new QListView(this)),
+      m_detailView(new QTreeView(this)),
       m_stack(new QStackedLayout(this)) {
   m_iconView->setObjectName("ItemListIconView");
   m_iconView->setViewMode(QListView::IconMode);
@@ -32,8 +34,8 @@ ItemListView::ItemListView(QWidget* parent)
   m_detailView->header()->setSectionsClickable(true);
   m_detailView->header()->setStretchLastSection(false);
 
-  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_iconView),
-                                  static_cast<QAbstractItemView*>(m_detailView)}) {
+  for (QAbstractItemView* view :
+       {static_cast<QAbstractItemView*>(m_iconView), static_cast<QAbstractItemView*>(m_detailView)}) {
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setAcceptDrops(false);
     view->viewport()->setAcceptDrops(false);

@@ -56,6 +56,11 @@ void MainWindowPanel::minimise() {
   m_window.hide();
 }
 
+bool MainWindowPanel::isProgramWindowAt(int x, int y) const {
+  const QWidget* window = QApplication::topLevelAt(QPoint(x, y));
+  return window && window != &m_window && window->isVisible();
+}
+
 void MainWindowPanel::setWindowTimerRunning(bool running) {
   if (running)
     m_timer.start(500);

@@ -21,6 +21,7 @@ class MainWindowPanel final : public PanelWindow {
   void showNormal() override;
   void minimise() override;
   void setWindowTimerRunning(bool running) override;
+  bool isProgramWindowAt(int x, int y) const override;
 
  private:
   MainWindow& m_window;

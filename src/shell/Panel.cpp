@@ -94,7 +94,10 @@ void Panel::onTrayEvent(int kind) {
 void Panel::onMouseButton(int code, int state, int pointerX, int pointerY) {
   if (!m_state.autoHide.enabled()) return;
   const bool pressed = state == 1;
-  if (pressed && m_window.isShown() && isOutside(m_window.frame(), pointerX, pointerY)) {
+  // A press in one of the program's own windows is work the panel started, not a click
+  // elsewhere: the memo editor or a box may lie beside or over the panel.
+  if (pressed && m_window.isShown() && isOutside(m_window.frame(), pointerX, pointerY) &&
+      !m_window.isProgramWindowAt(pointerX, pointerY)) {
     if (code == kMouseLeft && m_state.leftClickHides) hideMainWindow();
     if (code == kMouseRight) hideMainWindow();
   }

@@ -24,6 +24,8 @@ class PanelWindow {
   virtual void showNormal() = 0;  // visible and not minimised
   virtual void minimise() = 0;    // minimised and invisible
   virtual void setWindowTimerRunning(bool running) = 0;
+  // Another window of this program (a memo editor, a box) lies at this screen point.
+  virtual bool isProgramWindowAt(int x, int y) const = 0;
 };
 
 // How the pin looks in each state.

@@ -27,6 +27,11 @@ class FakePanelWindow : public PanelWindow {
   void showNormal() override { shown = true, minimised = false; }
   void minimise() override { shown = false, minimised = true; }
   void setWindowTimerRunning(bool running) override { timerRunning = running; }
+  bool isProgramWindowAt(int x, int y) const override {
+    return ownWindow.x <= x && x < ownWindow.x + ownWindow.width && ownWindow.y <= y &&
+           y < ownWindow.y + ownWindow.height;
+  }
+  Rect ownWindow{0, 0, 0, 0};  // another window of the program
 };
 
 class PanelTest : public ::testing::Test {
@@ -102,6 +107,11 @@ TEST_F(PanelTest, MouseWatchRules) {
     panel.onMouseButton(c.code, 1, c.x, c.y);
     EXPECT_EQ(!window.shown, c.hides) << c.what;
   }
+  // A press in another window of the program is not a press elsewhere.
+  window = FakePanelWindow{};
+  window.ownWindow = {0, 0, 90, 90};
+  panel.onMouseButton(kMouseRight, 1, 50, 60);
+  EXPECT_TRUE(window.shown);
   // The middle button toggles.
   state.autoHide.setPinned(false);
   window = FakePanelWindow{};
@@ -214,6 +224,16 @@ TEST(AutoHide, HoldsCountAndRestoreOnEveryPath) {
   moved = AutoHide::Hold();
   EXPECT_TRUE(state.autoHide.enabled());
   EXPECT_EQ(topmost, (std::vector<bool>{false, true}));
+
+  // With a deferral, the panel stays held until the deferred release runs.
+  std::vector<std::function<void()>> pending;
+  state.autoHide.setReleaseDeferral([&](std::function<void()> release) { pending.push_back(std::move(release)); });
+  { DialogGuard box(state, AutoHide::OnTop::Drop); }
+  EXPECT_FALSE(state.autoHide.enabled());
+  ASSERT_EQ(pending.size(), 1u);
+  pending.front()();
+  EXPECT_TRUE(state.autoHide.enabled());
+  EXPECT_EQ(topmost, (std::vector<bool>{false, true, false, true}));
 }
 
 }  // namespace
