@@ -4,5 +4,5 @@ lz_add_test(test_workspace_core LABEL core
   LIBS lz_core)
 
 lz_add_test(test_workspace_gui LABEL gui
-  SOURCES workspace/WorkspaceControllerTest.cpp workspace/LinuxWorkspacePlatformTest.cpp
+  SOURCES workspace/WorkspaceControllerTest.cpp workspace/LinuxWorkspacePlatformTest.cpp workspace/WorkspaceTabsTest.cpp
   LIBS lz_gui lz_qt_test_main)
