@@ -4,7 +4,7 @@ lz_add_test(test_workspace_core LABEL core
   LIBS lz_core)
 
 lz_add_test(test_workspace_gui LABEL gui
-  SOURCES workspace/WorkspaceControllerTest.cpp workspace/LinuxWorkspacePlatformTest.cpp workspace/WorkspaceTabsTest.cpp
+  SOURCES workspace/WorkspaceControllerTest.cpp workspace/LinuxWorkspacePlatformTest.cpp workspace/WorkspaceTabsTest.cpp workspace/TranslationsTest.cpp
   LIBS lz_gui lz_qt_test_main)
 
 # A file manager's drag for end-to-end tests: drags the given files from a small window.
