@@ -6,4 +6,5 @@ target_sources(lz_gui PRIVATE
   app/Application.cpp
   app/SingleInstance.cpp
   app/Translations.cpp
+  app/WidgetProbe.cpp
 )
