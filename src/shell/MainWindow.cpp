@@ -279,8 +279,8 @@ class WorkspaceTabBar final : public QTabBar {
     const int padding = option.icon.isNull() ? 0 : 4;
     const int thickness = qMax(fontMetrics().height(), icon.height()) + vframe;
     const int length = textLength(shown) + icon.width() + hframe + padding;
-    const bool vertical = shape() == RoundedWest || shape() == RoundedEast || shape() == TriangularWest ||
-                          shape() == TriangularEast;
+    const bool vertical =
+        shape() == RoundedWest || shape() == RoundedEast || shape() == TriangularWest || shape() == TriangularEast;
     const QSize contents = vertical ? QSize(thickness, length) : QSize(length, thickness);
     return style()->sizeFromContents(QStyle::CT_TabBarTab, &option, contents, this);
   }
@@ -292,8 +292,8 @@ class WorkspaceTabBar final : public QTabBar {
   }
 
   int alongBar(const QSize& size) const {
-    const bool vertical = shape() == RoundedWest || shape() == RoundedEast || shape() == TriangularWest ||
-                          shape() == TriangularEast;
+    const bool vertical =
+        shape() == RoundedWest || shape() == RoundedEast || shape() == TriangularWest || shape() == TriangularEast;
     return vertical ? size.height() : size.width();
   }
 
@@ -331,9 +331,7 @@ class WorkspaceTabBar final : public QTabBar {
 // The tab control with the bar above.
 class WorkspaceTabWidget final : public QTabWidget {
  public:
-  explicit WorkspaceTabWidget(QWidget* parent) : QTabWidget(parent), m_bar(new WorkspaceTabBar) {
-    setTabBar(m_bar);
-  }
+  explicit WorkspaceTabWidget(QWidget* parent) : QTabWidget(parent), m_bar(new WorkspaceTabBar) { setTabBar(m_bar); }
 
  protected:
   void resizeEvent(QResizeEvent* event) override {

@@ -23,8 +23,8 @@ bool beginsWithShebang(const std::string& path) {
 
 bool isProgramContentType(std::string_view type) {
   static constexpr std::string_view kPrograms[] = {
-      "application/x-executable",     "application/x-pie-executable", "application/x-sharedlib",
-      "application/x-shellscript",    "application/vnd.appimage",     "application/x-iso9660-appimage",
+      "application/x-executable",  "application/x-pie-executable", "application/x-sharedlib",
+      "application/x-shellscript", "application/vnd.appimage",     "application/x-iso9660-appimage",
   };
   for (std::string_view program : kPrograms)
     if (type == program) return true;

@@ -20,10 +20,10 @@ enum class FileKind {
 struct FileFacts {
   bool exists = false;
   bool directory = false;
-  bool executable = false;     // a regular file the user may execute
+  bool executable = false;         // a regular file the user may execute
   bool startsWithShebang = false;  // the first line begins with "#!"
-  std::string contentType;     // shared-mime-info type, e.g. "application/pdf"; may be empty
-  std::string name;            // the last path component
+  std::string contentType;         // shared-mime-info type, e.g. "application/pdf"; may be empty
+  std::string name;                // the last path component
 };
 
 // An execute bit alone makes no program: removable media (FAT, exFAT, NTFS) give every file
@@ -37,6 +37,8 @@ bool isProgramContentType(std::string_view contentType);
 // Gathers the facts for `path`; the content type is asked of the shell only where it matters
 // (regular files with an execute bit).
 FileFacts fileFactsOf(const std::string& path, Shell& shell);
-inline FileKind fileKindOf(const std::string& path, Shell& shell) { return classifyFile(fileFactsOf(path, shell)); }
+inline FileKind fileKindOf(const std::string& path, Shell& shell) {
+  return classifyFile(fileFactsOf(path, shell));
+}
 
 }  // namespace lz

@@ -21,7 +21,9 @@ enum FileAttribute : unsigned { kAttrReadOnly = 1, kAttrHidden = 2, kAttrSystem 
 unsigned fileAttributes(const std::string& path);
 // Folder tabs leave out hidden files. On Linux hidden means a name that begins with ".",
 // whatever the permission bits say (a read-only dotfile is as hidden as any other).
-inline bool isSkippedInFolderList(unsigned attributes) { return (attributes & kAttrHidden) != 0; }
+inline bool isSkippedInFolderList(unsigned attributes) {
+  return (attributes & kAttrHidden) != 0;
+}
 
 struct FileTimeTexts {
   std::string creation;

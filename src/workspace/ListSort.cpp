@@ -127,10 +127,14 @@ double numberSortKey(const std::string& text) {
 int folderColumnSortType(int column) {
   switch (column) {
     case 1:
-    case 2: return kSortDateTime;
-    case 3: return kSortReal;
-    case 4: return kSortInteger;
-    default: return kSortText;
+    case 2:
+      return kSortDateTime;
+    case 3:
+      return kSortReal;
+    case 4:
+      return kSortInteger;
+    default:
+      return kSortText;
   }
 }
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "platform/DesktopEntry.h"
-#include "workspace/FileKind.h"
 #include "platform/RecordTable.h"
+#include "workspace/FileKind.h"
 #include "workspace/FilePictures.h"
 
 namespace lz {

@@ -59,7 +59,9 @@ class FilesE2E : public SessionTest {
     for (const fs::path& p : paths) argv.push_back(p.string());
     dragSource = lz::testing::spawnProgram(argv, {"XDG_RUNTIME_DIR=" + (session.root() / "runtime").string()});
     const bool shown = lz::testing::waitUntil(
-        [] { return !lz::testing::runCapture({"xdotool", "search", "--onlyvisible", "--name", "lz-drag-source"}).empty(); },
+        [] {
+          return !lz::testing::runCapture({"xdotool", "search", "--onlyvisible", "--name", "lz-drag-source"}).empty();
+        },
         kWaitMs);
     if (!shown) return "no drag source";
     const Rect list = session.viewport("ItemList");
@@ -152,9 +154,9 @@ TEST_F(FilesE2E, FoldersWithDotsLinksAndProgramsDroppedOnTheToolsTab) {
   const auto row = session.row("ItemList", "myviewer");
   ASSERT_TRUE(row);
   const Point icon{row->rect.centre().x, row->rect.y + 20};
-  const std::string pixels = lz::testing::runCapture({"import", "-window", "root", "-depth", "8", "-crop",
-                                                      "4x4+" + std::to_string(icon.x - 2) + "+" + std::to_string(icon.y - 2),
-                                                      "txt:-"});
+  const std::string pixels =
+      lz::testing::runCapture({"import", "-window", "root", "-depth", "8", "-crop",
+                               "4x4+" + std::to_string(icon.x - 2) + "+" + std::to_string(icon.y - 2), "txt:-"});
   EXPECT_NE(pixels.find("#FF0000"), std::string::npos) << pixels;
 }
 
@@ -192,8 +194,8 @@ TEST_F(FilesE2E, SizesSortAsNumbers) {
 }
 
 TEST_F(FilesE2E, SixFolderTabsAreEachOneClickAwayAtTheDefaultSize) {
-  seedFolderTabs({{"文档", "t/1"}, {"下载", "t/2"}, {"图片", "t/3"}, {"音乐", "t/4"}, {"工程资料", "t/5"},
-                  {"桌面", "t/6"}});
+  seedFolderTabs(
+      {{"文档", "t/1"}, {"下载", "t/2"}, {"图片", "t/3"}, {"音乐", "t/4"}, {"工程资料", "t/5"}, {"桌面", "t/6"}});
   ASSERT_TRUE(session.start());
   const auto bar = session.widget("WorkspaceTabs");
   ASSERT_TRUE(bar);

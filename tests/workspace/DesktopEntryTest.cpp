@@ -1,9 +1,8 @@
-#include "platform/DesktopEntry.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "TempDir.h"
+#include "platform/DesktopEntry.h"
 
 namespace lz {
 namespace {

@@ -90,7 +90,7 @@ TEST_F(DocumentOperationsTest, CopiesKeepTimesAndPermissions) {
   const std::string inner = source.file("tree.d/sub/old.txt", "old");
   chmod(inner.c_str(), 0400);
   fs::create_symlink("sub/old.txt", fs::path(tree) / "link");
-  chmod((tree + "/sub").c_str(), 0555);  // a read-only folder still receives its files
+  chmod((tree + "/sub").c_str(), 0555);                                // a read-only folder still receives its files
   const timespec old[2] = {{1000000000, 0}, {1000000000, 123456789}};  // 2001-09-09
   for (const std::string& path : {script, inner, tree + "/sub", tree})
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0) << path;
@@ -99,7 +99,8 @@ TEST_F(DocumentOperationsTest, CopiesKeepTimesAndPermissions) {
   operations.paste();
   ASSERT_TRUE(ui.shown.empty());
   for (const char* name : {"tool.sh", "tree.d/sub/old.txt", "tree.d/sub", "tree.d"}) {
-    struct stat original {}, copy {};
+    struct stat original {
+    }, copy{};
     ASSERT_EQ(stat((source.path / name).c_str(), &original), 0) << name;
     ASSERT_EQ(stat(inFolder(name).c_str(), &copy), 0) << name;
     EXPECT_EQ(copy.st_mode, original.st_mode) << name;

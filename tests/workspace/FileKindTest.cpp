@@ -1,9 +1,8 @@
-#include "workspace/FileKind.h"
-
 #include <gtest/gtest.h>
 
 #include "TempDir.h"
 #include "platform/fake/FakeShell.h"
+#include "workspace/FileKind.h"
 
 namespace lz {
 namespace {

@@ -75,7 +75,7 @@ TEST(FilePictures, ProgramIconsFromTheirLauncherTheThemeOrTheGenericPicture) {
       {dir.file("bin/htop", "ELF", true), true, htop.at(0, 0)},  // the theme's icon of its name
       {dir.file("bin/tool", "ELF", true), true, generic.at(0, 0)},
       {dir.path.string() + "/bin/tool", false, std::nullopt},  // no theme icon at all: the drawn one
-      {dir.file("notes.txt"), true, 0u},                      // a document has no program picture
+      {dir.file("notes.txt"), true, 0u},                       // a document has no program picture
   };
   for (const auto& c : cases) {
     icons.program = c.withGenericIcon ? std::optional<RgbaImage>(generic) : std::nullopt;

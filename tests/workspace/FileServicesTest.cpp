@@ -97,7 +97,8 @@ TEST(FileDetails, SizesTimesAndAttributes) {
   EXPECT_EQ(fileAttributes(hidden), 35u);
   EXPECT_EQ(fileAttributes(dir.path.string()), 16u);
   // Hidden is the leading ".", whatever the other bits say.
-  const std::pair<unsigned, bool> skip[] = {{34, true}, {39, true}, {2, true}, {38, true}, {35, true}, {32, false}, {33, false}};
+  const std::pair<unsigned, bool> skip[] = {{34, true}, {39, true},  {2, true},  {38, true},
+                                            {35, true}, {32, false}, {33, false}};
   for (const auto& [word, skipped] : skip) EXPECT_EQ(isSkippedInFolderList(word), skipped) << word;
 }
 

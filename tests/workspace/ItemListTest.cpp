@@ -248,7 +248,13 @@ TEST_F(ItemList, FolderTabsOpenDocumentsAndAskBeforePrograms) {
       {"notes.txt", "#!", false, "", {}, {{}, true}},
       {"build.sh", "#!/bin/sh\n", true, "application/x-shellscript", {kAnswerNo}, {{run}, false}},
       {"build.sh", "#!/bin/sh\n", true, "application/x-shellscript", {kAnswerYes}, {{run}, true}},
-      {"viewer", "\x7F" "ELF", true, "application/x-executable", {kAnswerYes}, {{run}, true}},
+      {"viewer",
+       "\x7F"
+       "ELF",
+       true,
+       "application/x-executable",
+       {kAnswerYes},
+       {{run}, true}},
       {"Krita.AppImage", "AI", true, "application/vnd.appimage", {kAnswerNo}, {{run}, false}},
       {"tool.desktop", "[Desktop Entry]\nExec=tool\n", false, "", {kAnswerNo}, {{trust}, false}},
       {"tool.desktop", "[Desktop Entry]\nExec=tool\n", false, "", {kAnswerYes}, {{trust}, true}},
@@ -313,10 +319,10 @@ TEST_F(ItemList, FolderColumnsSortSizesAsNumbersAndTimesAsTimes) {
     const timespec times[2] = {{modified, 0}, {modified, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
   };
-  sized("six.txt", 6, 1709647629);                 // 2024-03-05
-  sized("video.mkv", 5LL << 30, 978307200);        // 2001-01-01
-  sized("photo.jpg", 900 << 10, 1709600000);       // 2024-03-05, earlier that day
-  sized("copy.txt", 6, 1000000000);                // 2001-09-09; same size as six.txt
+  sized("six.txt", 6, 1709647629);            // 2024-03-05
+  sized("video.mkv", 5LL << 30, 978307200);   // 2001-01-01
+  sized("photo.jpg", 900 << 10, 1709600000);  // 2024-03-05, earlier that day
+  sized("copy.txt", 6, 1000000000);           // 2001-09-09; same size as six.txt
   workspace.folderTabs() = {{"Docs", dir.path.string()}};
   workspace.showDetailView();
   workspace.setCurrentTab(3);
@@ -324,7 +330,7 @@ TEST_F(ItemList, FolderColumnsSortSizesAsNumbersAndTimesAsTimes) {
   for (const std::string& name : column(0))
     if (name == "six.txt" || name == "copy.txt") sixes.push_back(name);
 
-  workspace.headerClicked(3);  // descending
+  workspace.headerClicked(3);                                                          // descending
   EXPECT_EQ(column(3), (std::vector<std::string>{"5368709120", "921600", "6", "6"}));  // texts stay byte counts
   // Equal keys keep the rule of the list sort: the reverse of their order before.
   EXPECT_EQ(column(0), (std::vector<std::string>{"video.mkv", "photo.jpg", sixes[1], sixes[0]}));

@@ -90,8 +90,8 @@ TEST(DateTimeSortKey, OleDayNumbers) {
 }
 
 TEST(SortKeys, FolderColumnsAndNumbers) {
-  const std::pair<int, int> types[] = {{0, kSortText}, {1, kSortDateTime}, {2, kSortDateTime}, {3, kSortReal},
-                                       {4, kSortInteger}, {5, kSortText}};
+  const std::pair<int, int> types[] = {{0, kSortText}, {1, kSortDateTime}, {2, kSortDateTime},
+                                       {3, kSortReal}, {4, kSortInteger},  {5, kSortText}};
   for (const auto& [column, type] : types) EXPECT_EQ(folderColumnSortType(column), type) << column;
   const std::pair<const char*, double> numbers[] = {
       {"6", 6}, {"921600", 921600}, {"5368709120", 5368709120.0}, {" +12.5", 12.5}, {"", 0}, {"12 KB", 12}, {"KB", 0}};

@@ -80,7 +80,10 @@ TEST_F(ToolsList, DroppedPaths) {
     std::string path;
     std::string addedName;  // empty: nothing is added
   };
-  const std::string elf = dir.file("viewer", "\x7F" "ELF", true);
+  const std::string elf = dir.file("viewer",
+                                   "\x7F"
+                                   "ELF",
+                                   true);
   shell.contentTypes[elf] = "application/x-executable";
   const std::string appImage = dir.file("Tool.AppImage", "AI", true);
   shell.contentTypes[appImage] = "application/vnd.appimage";
@@ -97,7 +100,7 @@ TEST_F(ToolsList, DroppedPaths) {
       {dir.file("script.sh", "#!/bin/sh\n", true), "script"},
       {elf, "viewer"},
       {appImage, "Tool"},
-      {executablePdf, ""},                          // an execute bit alone makes no program
+      {executablePdf, ""},  // an execute bit alone makes no program
       {dir.file("empty.bin", "", true), ""},
       {dir.file("noextension"), "noextension"},
       {dir.dir("Data"), "Data"},

@@ -1,6 +1,4 @@
 // Qt's own dialogs speak the interface's language, whatever the machine's locale.
-#include "app/Translations.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,6 +7,8 @@
 #include <QLibraryInfo>
 #include <QPushButton>
 #include <QTest>
+
+#include "app/Translations.h"
 
 namespace lz {
 namespace {

@@ -21,11 +21,13 @@ bool LinuxShell::open(const std::string& pathOrUrl) {
   const std::filesystem::path path(pathOrUrl);
   if (path.is_absolute()) {
     switch (fileKindOf(pathOrUrl, *this)) {
-      case FileKind::Missing: return false;
+      case FileKind::Missing:
+        return false;
       case FileKind::Folder:
       case FileKind::Document:
         return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(pathOrUrl)));
-      case FileKind::Program: return m_processes.startDetached({pathOrUrl}, path.parent_path().string());
+      case FileKind::Program:
+        return m_processes.startDetached({pathOrUrl}, path.parent_path().string());
       case FileKind::DesktopEntry:
         // A launcher nobody trusted yet never runs from here: the caller asks the user first.
         return isTrustedDesktopEntry(path, applicationFolders()) && startDesktopEntry(path);
