@@ -11,12 +11,15 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSizeGrip>
+#include <QStyleOptionTab>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <QWindow>
 #include <vector>
+#include <limits>
 
 #include "platform/linux/WindowStacking.h"
 #include "shell/ColourStyle.h"
@@ -148,6 +151,151 @@ QWidget* createControl(const ControlSpec& spec, QWidget* parent) {
   return widget;
 }
 
+// The workspace tabs stand on the left of the list, 24 pixels wide, with captions written
+// downwards. So that every folder tab stays one click away, captions shrink before the bar
+// scrolls: first the folder captions are cut to the room they have (the whole name stays in
+// the tooltip), then the three fixed tabs show two characters, and only when a folder
+// caption would drop below two characters do the scroll arrows appear. The tabs leave out
+// their style pictures, which would take the room of two characters; the add-folder tab,
+// which has no caption, shows a "+".
+class WorkspaceTabBar final : public QTabBar {
+ public:
+  using QTabBar::QTabBar;
+
+  // Lays the tabs out again: the room for them changed.
+  void relayout() {
+    QEvent change(QEvent::FontChange);  // makes the bar forget its text sizes and lay out anew
+    QTabBar::changeEvent(&change);
+  }
+
+ protected:
+  QSize tabSizeHint(int index) const override { return hintFor(index, compaction()); }
+  QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+
+  void initStyleOption(QStyleOptionTab* option, int index) const override {
+    QTabBar::initStyleOption(option, index);
+    option->text = shownCaption(index, compaction());
+    if (!option->text.isEmpty()) option->icon = QIcon();
+  }
+
+  // The wheel scrolls the bar when it has more tabs than room; it never switches tabs.
+  void wheelEvent(QWheelEvent* event) override {
+    event->accept();
+    const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
+    if (delta == 0) return;
+    const Qt::ArrowType wanted = delta > 0 ? Qt::UpArrow : Qt::DownArrow;
+    for (QToolButton* arrow : findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+      if (arrow->arrowType() == wanted && arrow->isVisible() && arrow->isEnabled()) arrow->click();
+  }
+
+ private:
+  struct Compaction {
+    bool shortFixedCaptions = false;
+    int folderTextRoom = std::numeric_limits<int>::max();  // pixels of caption per folder tab
+  };
+
+  bool isFolderTab(int index) const { return index >= MainWindow::kFirstFolderTab && index < count() - 1; }
+
+  int textLength(const QString& text) const { return fontMetrics().size(Qt::TextShowMnemonic, text).width(); }
+
+  // The longest start of the caption that fits `room` pixels; never less than one character.
+  QString cutToRoom(const QString& caption, int room) const {
+    if (textLength(caption) <= room) return caption;
+    QString shown;
+    for (int i = 0; i < caption.size();) {
+      const int next = caption.at(i).isHighSurrogate() && i + 1 < caption.size() ? i + 2 : i + 1;
+      const QString longer = caption.left(next);
+      if (!shown.isEmpty() && textLength(longer) > room) break;
+      shown = longer;
+      i = next;
+    }
+    return shown;
+  }
+
+  QString shownCaption(int index, const Compaction& c) const {
+    const QString caption = tabText(index);
+    if (index == count() - 1 && caption.isEmpty()) return QStringLiteral("+");  // the add-folder tab
+    if (isFolderTab(index)) return cutToRoom(caption, c.folderTextRoom);
+    return c.shortFixedCaptions && index < MainWindow::kFirstFolderTab ? caption.left(2) : caption;
+  }
+
+  // The tab's size for a caption, computed as QTabBar does for a tab without buttons, so
+  // style sheets keep their say in paddings and borders.
+  QSize sizeFor(int index, const QString& shown) const {
+    QStyleOptionTab option;
+    QTabBar::initStyleOption(&option, index);
+    option.text = shown;
+    if (!shown.isEmpty()) option.icon = QIcon();
+    const QSize icon = option.icon.isNull() ? QSize(0, 0) : option.iconSize;
+    const int hframe = style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &option, this);
+    const int vframe = style()->pixelMetric(QStyle::PM_TabBarTabVSpace, &option, this);
+    const int padding = option.icon.isNull() ? 0 : 4;
+    const int thickness = qMax(fontMetrics().height(), icon.height()) + vframe;
+    const int length = textLength(shown) + icon.width() + hframe + padding;
+    const bool vertical =
+        shape() == RoundedWest || shape() == RoundedEast || shape() == TriangularWest || shape() == TriangularEast;
+    const QSize contents = vertical ? QSize(thickness, length) : QSize(length, thickness);
+    return style()->sizeFromContents(QStyle::CT_TabBarTab, &option, contents, this);
+  }
+
+  // The add-folder tab is as long as a character at least, so its "+" is easy to hit.
+  QSize hintFor(int index, const Compaction& c) const {
+    const QSize size = sizeFor(index, shownCaption(index, c));
+    return index == count() - 1 ? size.expandedTo(sizeFor(index, QStringLiteral("文"))) : size;
+  }
+
+  int alongBar(const QSize& size) const {
+    const bool vertical =
+        shape() == RoundedWest || shape() == RoundedEast || shape() == TriangularWest || shape() == TriangularEast;
+    return vertical ? size.height() : size.width();
+  }
+
+  Compaction compaction() const {
+    const QWidget* host = parentWidget();
+    const int room = host ? alongBar(host->contentsRect().size()) : alongBar(size());
+    int folders = 0;
+    for (int i = 0; i < count(); ++i) folders += isFolderTab(i) ? 1 : 0;
+    const int twoCharacters = textLength(QStringLiteral("文件"));
+    for (const bool shortFixed : {false, true}) {
+      Compaction c;
+      c.shortFixedCaptions = shortFixed;
+      int fixed = 0;
+      int frames = 0;  // what a folder tab takes besides its caption
+      for (int i = 0; i < count(); ++i) {
+        if (isFolderTab(i))
+          frames += alongBar(sizeFor(i, QString(QChar(u'x')))) - textLength(QStringLiteral("x"));
+        else
+          fixed += alongBar(hintFor(i, c));
+      }
+      if (folders == 0) {
+        if (fixed <= room || shortFixed) return c;
+        continue;
+      }
+      const int perFolder = (room - fixed - frames) / folders;
+      if (perFolder >= twoCharacters) {
+        c.folderTextRoom = perFolder;
+        return c;
+      }
+    }
+    return {true, twoCharacters};  // the bar scrolls
+  }
+};
+
+// The tab control with the bar above.
+class WorkspaceTabWidget final : public QTabWidget {
+ public:
+  explicit WorkspaceTabWidget(QWidget* parent) : QTabWidget(parent), m_bar(new WorkspaceTabBar) { setTabBar(m_bar); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QTabWidget::resizeEvent(event);
+    m_bar->relayout();
+  }
+
+ private:
+  WorkspaceTabBar* m_bar;
+};
+
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
@@ -174,7 +322,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
 }
 
 void MainWindow::createTabs() {
-  m_tabs = new QTabWidget(this);
+  m_tabs = new WorkspaceTabWidget(this);
   m_tabs->setObjectName("WorkspaceTabs");
   m_tabs->setTabPosition(QTabWidget::West);
   m_tabs->setDocumentMode(false);
@@ -295,11 +443,11 @@ void MainWindow::applyColourStyle(int styleIndex) {
   label("BottomBar")->setPixmap(QPixmap::fromImage(pictures::bottomBar(style)));
   label("AvatarFrame")->setPixmap(pictures::avatarFrame(style));
 
-  // Compact tabs, so several folder tabs fit beside the list before the bar scrolls.
+  // Tight tabs: six folder tabs and the fixed ones fit beside the list at the default size.
   m_tabs->setStyleSheet(QStringLiteral("QTabWidget::pane { border: 1px solid %2; background: %1; }"
                                        "QTabWidget { background: %1; }"
                                        "QTabBar::tab { background: #EEF4FA; border: 1px solid %2; color: #202020;"
-                                       " padding: 5px 1px; margin-bottom: 1px; }"
+                                       " padding: 2px 1px; margin: 0px; }"
                                        "QTabBar::tab:selected, QTabBar::tab:hover { background: white; }")
                             .arg(bg, frame));
   for (const char* id : kStyledButtons) {

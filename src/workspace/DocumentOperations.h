@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -44,10 +45,12 @@ class DocumentOperations {
 
   void copyDocument();
   void cutDocument();
-  // Every file of the clipboard through the host's addDroppedPath, in clipboard order. A
-  // cut file is copied too: its source stays.
+  // Every file of the clipboard through the host's addDroppedPath, in clipboard order. A cut
+  // file moves into a folder tab where a rename can move it (one file system); elsewhere it
+  // is copied and its source stays.
   void paste();
-  // The folder-tab branch of AddDroppedPath: copies the file or folder into the tab's directory.
+  // The folder-tab branch of AddDroppedPath: copies the file or folder into the tab's
+  // directory, keeping permissions and times (moves it during the paste of a cut list).
   void addDroppedPathOnFolderTab(const std::string& path);
   void deleteDocument();
   void renameDocument();
@@ -57,11 +60,15 @@ class DocumentOperations {
   std::string selectedPath() const;
   void pasteFolder(const std::string& source, const std::string& directory);
   void pasteFile(const std::string& source, const std::string& directory);
+  // During the paste of a cut list: renames the source to the target; true when it moved.
+  bool moveInstead(const std::string& source, const std::filesystem::path& target);
 
   DocumentHost& m_host;
   Ui& m_ui;
   Clipboard& m_clipboard;
   AppState& m_app;
+  bool m_pasteMoves = false;
+  int m_moved = 0;
 };
 
 }  // namespace lz

@@ -112,6 +112,9 @@ class Workspace {
   void addFolderRow(const std::string& directory, const std::string& name, bool use24Hours);
   void removeCurrentFolderTab();
   std::string selectedToolPath() const;
+  // Opens the path the desktop's way, asking first before an untrusted launcher and, with
+  // `askBeforePrograms`, before a program.
+  void openPath(const std::string& path, bool askBeforePrograms);
   void addPathAsTool(const std::string& path);
   void listChanged();
 

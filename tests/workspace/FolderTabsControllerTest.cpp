@@ -140,7 +140,7 @@ TEST_F(FolderTabsControllerTest, ItemMenuCreatesCopiesAndPastesDocuments) {
   PutFilesOnClipboard(clipboard, {outside}, true);
   trigger(MenuItemId::Paste);
   EXPECT_TRUE(std::filesystem::exists(dir + "/outside.txt"));
-  EXPECT_TRUE(std::filesystem::exists(outside));
+  EXPECT_FALSE(std::filesystem::exists(outside));  // a cut file moves within one file system
   EXPECT_EQ(workspace->workspace().list().rows.size(), 2u);
 
   // "改名" and "删除" reach the documents through the workspace's hooks.

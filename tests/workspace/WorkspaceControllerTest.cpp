@@ -190,6 +190,24 @@ TEST_F(MainWindowFixture, DroppedFilesArriveOneAtATime) {
   QApplication::sendEvent(list, &drop);
   EXPECT_EQ(tools.recordCount(), 2);
   EXPECT_EQ(shownNames(), (std::vector<QString>{"Data", "run"}));
+  EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+
+  // Whatever the source proposes, the drop is reported to it as a copy: it must never delete
+  // its file as if moved. A source that offers only a move is turned away.
+  QDragEnterEvent offersMove(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::ShiftModifier);
+  QApplication::sendEvent(list, &offersMove);
+  EXPECT_TRUE(offersMove.isAccepted());
+  EXPECT_EQ(offersMove.dropAction(), Qt::CopyAction);
+  QDropEvent moveDrop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::ShiftModifier);
+  QApplication::sendEvent(list, &moveDrop);
+  EXPECT_TRUE(moveDrop.isAccepted());
+  EXPECT_EQ(moveDrop.dropAction(), Qt::CopyAction);
+  EXPECT_EQ(tools.recordCount(), 4);
+  QDropEvent onlyMove(QPointF(at), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  onlyMove.ignore();
+  QApplication::sendEvent(list, &onlyMove);
+  EXPECT_FALSE(onlyMove.isAccepted());
+  EXPECT_EQ(tools.recordCount(), 4);
 }
 
 TEST_F(MainWindowFixture, TabRightClickAndVanishedFolders) {

@@ -31,6 +31,9 @@ struct WorkspaceFixture : ::testing::Test {
   std::vector<std::string> forgottenTabs;
   Workspace workspace{platform, app, tools, pictures, hooks()};
 
+  // Program icons come from the fakes only, never from the machine's launchers.
+  WorkspaceFixture() { pictures.setApplicationFolders({"/nonexistent/applications"}); }
+
   WorkspaceHooks hooks() {
     WorkspaceHooks h;
     h.hideMainWindow = [this] { ++hides; };
