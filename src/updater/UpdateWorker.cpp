@@ -83,10 +83,12 @@ bool UpdateWorker(const UpdaterSetup& setup, SettingsStore& settings, UpdaterHos
 }
 
 void refreshFeedValues(const UpdaterSetup& setup, SettingsStore& settings) {
+  const std::string feed = feedUrlFor(settings, setup.feedUrl);
+  if (feed.empty()) return;
   HttpRequestOptions options;
   options.caFile = setup.caFile;
   options.cancel = setup.cancel;
-  const auto values = ParseFeedPage(HttpRequest(setup.feedUrl, options));
+  const auto values = ParseFeedPage(HttpRequest(feed, options));
   if (!values) return;
   settings.write("banbenxinxi", "num", values->latestVersion);
   settings.write("banbenxinxi", "url", values->programPage);
@@ -106,7 +108,15 @@ void RunUpdater(const UpdaterSetup& setup, SettingsStore& settings, Processes& p
       }
       return;
     }
-    if (cancelled(setup) || host.ask("程序升级失败，是否再试一次？", kQuestionTitle) != kAnswerOk) return;
+    if (cancelled(setup)) return;
+    if (host.ask("程序升级失败，是否再试一次？", kQuestionTitle) != kAnswerOk) {
+      // The program quit for the update: giving up brings the old one back.
+      const std::string name = settings.read("banbenxinxi", "name");
+      std::error_code ec;
+      if (isPlainFileName(name) && fs::is_regular_file(setup.baseDir / name, ec))
+        processes.startDetached({(setup.baseDir / name).string()}, setup.baseDir.string());
+      return;
+    }
     refreshFeedValues(setup, settings);
   }
 }

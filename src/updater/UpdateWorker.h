@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "net/FeedAddress.h"
 #include "net/VersionFeed.h"
 
 namespace lz {
@@ -17,9 +18,9 @@ class SettingsStore;
 inline constexpr std::array<const char*, 3> kReplacedToolNames = {"doziz", "dedud", "resizer"};
 
 struct UpdaterSetup {
-  std::filesystem::path baseDir;  // the main program's run directory (the updater lives in its "file/")
-  std::string feedUrl = kFeedPageUrl;
-  std::string caFile;  // a CA bundle instead of the system's (tests)
+  std::filesystem::path baseDir;           // the main program's run directory (the updater lives in its "file/")
+  std::string feedUrl = builtInFeedUrl();  // [gengxin] feed= of config.ini goes first when accepted
+  std::string caFile;                      // a CA bundle instead of the system's (tests)
   const std::atomic<bool>* cancel = nullptr;
 };
 
@@ -48,8 +49,9 @@ bool UpdateWorker(const UpdaterSetup& setup, SettingsStore& settings, UpdaterHos
 void refreshFeedValues(const UpdaterSetup& setup, SettingsStore& settings);
 
 // The updater's whole run: attempts, the completion question (starting the new program on OK)
-// or the retry question (refreshing the feed values before each retry). Returns when the
-// updater should end.
+// or the retry question (refreshing the feed values before each retry; Cancel starts the old
+// program again, so giving up leaves the user where they were). Returns when the updater
+// should end.
 void RunUpdater(const UpdaterSetup& setup, SettingsStore& settings, Processes& processes, UpdaterHost& host);
 
 }  // namespace lz

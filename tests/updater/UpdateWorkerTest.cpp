@@ -96,16 +96,18 @@ TEST_F(UpdaterTest, ReplacesTheProgramAfterCheckingItAndOffersToStartIt) {
   EXPECT_EQ(host.ratios.back(), "100%");
 }
 
-TEST_F(UpdaterTest, AWrongOrMissingDigestIsRefusedAndTheDownloadDeleted) {
+// Cancel on the retry question gives the user the old program back: it quit for the update.
+TEST_F(UpdaterTest, AWrongOrMissingDigestIsRefusedAndCancelStartsTheOldProgramAgain) {
   for (const std::string& digest : {std::string(64, 'a'), std::string()}) {
     settings.write(kDigestSection, kProgramDigestName, digest);
     host.questions.clear();
+    processes.started.clear();
     run();
     EXPECT_EQ(test::readFile(base / "lanzhou-toolbox"), "old program");
     EXPECT_FALSE(fs::exists(base / "aa"));
     EXPECT_TRUE(toolFoldersPresent());
     EXPECT_EQ(host.questions, std::vector<std::string>{kFailedQuestion});
-    EXPECT_TRUE(processes.started.empty());
+    EXPECT_EQ(processes.started, std::vector<std::vector<std::string>>{{(base / "lanzhou-toolbox").string()}});
   }
 }
 
