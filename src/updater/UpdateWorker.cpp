@@ -1,5 +1,7 @@
 #include "updater/UpdateWorker.h"
 
+#include <algorithm>
+
 #include "net/Downloader.h"
 #include "net/FileDigest.h"
 #include "net/HttpClient.h"
@@ -55,12 +57,24 @@ bool removeToolFolders(const fs::path& baseDir) {
 
 }  // namespace
 
-void endReplacedTools(Processes& processes) {
+fs::path runningExecutable(int pid) {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+  return ec ? fs::path() : exe;
+}
+
+void endReplacedTools(Processes& processes, const fs::path& toolsDir,
+                      const std::function<fs::path(int pid)>& executableOf) {
+  const fs::path folder = toolsDir.lexically_normal();
+  auto isOurs = [&](int pid) {
+    const fs::path exe = executableOf(pid).lexically_normal();
+    return !exe.empty() && std::mismatch(folder.begin(), folder.end(), exe.begin(), exe.end()).first == folder.end();
+  };
   const auto running = processes.list();
   for (const char* tool : kReplacedToolNames) {
     const std::string exe = std::string(tool) + ".exe";
     for (const auto& process : running) {
-      if (process.executableName == exe || process.executableName == tool) {
+      if ((process.executableName == exe || process.executableName == tool) && isOurs(process.pid)) {
         processes.terminate(process.pid);
         break;
       }
