@@ -3,13 +3,14 @@
 #include <array>
 #include <string>
 
+#include "shell/AutoHide.h"
+
 namespace lz {
 
 // The program-wide state the event handlers share. Lives on the event loop's thread only.
 struct AppState {
-  bool autoHideEnabled = true;
-  // The panel is pinned to the desktop (never saved; each start begins unpinned).
-  bool pinned = false;
+  // Pin and holds decide whether the panel may hide itself (each start begins unpinned).
+  AutoHide autoHide;
   bool leftClickHides = true;
   int dockMargin = 8;
   int osBits = 0;

@@ -1,16 +1,21 @@
 #include "app/Application.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QToolTip>
 
 #include "actions/ShutdownController.h"
@@ -44,6 +49,7 @@
 #include "shell/ItemListView.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowPanel.h"
+#include "shell/MenuItems.h"
 #include "shell/Panel.h"
 #include "shell/PanelLabel.h"
 #include "shell/StylePictures.h"
@@ -55,7 +61,17 @@
 namespace lz {
 namespace {
 
-std::filesystem::path toPath(const QString& s) { return std::filesystem::path(s.toStdString()); }
+std::filesystem::path toPath(const QString& s) {
+  return std::filesystem::path(s.toStdString());
+}
+
+bool acceptsTyping(const QWidget* widget) {
+  if (const auto* line = qobject_cast<const QLineEdit*>(widget)) return !line->isReadOnly();
+  if (const auto* text = qobject_cast<const QTextEdit*>(widget)) return !text->isReadOnly();
+  if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) return !plain->isReadOnly();
+  if (const auto* combo = qobject_cast<const QComboBox*>(widget)) return combo->isEditable();
+  return qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
+}
 
 }  // namespace
 
@@ -63,7 +79,10 @@ Application::Application()
     : m_runDir(QCoreApplication::applicationDirPath()),
       m_hotkeyDispatcher([this](HotkeyAction action) { runHotkeyAction(action); }) {}
 
-Application::~Application() = default;
+Application::~Application() {
+  // Holds released while the windows go must end at once, not in events nobody runs.
+  m_state.autoHide.setReleaseDeferral({});
+}
 
 bool Application::start() {
   m_state.osBits = detectOsBits();
@@ -77,21 +96,18 @@ bool Application::start() {
   m_settings = std::make_unique<IniFile>(toPath(m_runDir) / "config.ini");
   m_panel = std::make_unique<Panel>(
       m_state, *m_panelWindow, *m_ui, *m_settings,
-      Panel::Hooks{[this] { m_window->menu("TrayMenu")->exec(QCursor::pos()); },
+      Panel::Hooks{[this] { m_window->menu(MenuId::TrayMenu)->popup(QCursor::pos()); },
                    [this](const PinPresentation& look) {
                      m_window->label("PinIcon")->setPixmap(pictures::pin(look.pinnedPicture));
                      m_window->label("PinIcon")->setToolTip(QString::fromStdString(look.balloon));
-                     m_window->menuAction("ItemMenu", QStringLiteral("固定界面到桌面"))
-                         ->setText(QString::fromStdString(look.itemCaption));
-                     m_window->menuAction("ItemMenu", QStringLiteral("关闭界面（鼠标中键或F1键快捷显示）"))
-                         ->setEnabled(look.hideItemEnabled);
+                     m_window->menuItem(MenuItemId::Pin)->setText(QString::fromStdString(look.itemCaption));
+                     m_window->menuItem(MenuItemId::Hide)->setEnabled(look.hideItemEnabled);
                    }});
   m_monitor = std::make_unique<MonitorController>(m_state, *m_systemInfo);
   connect(m_singleInstance.get(), &SingleInstance::showRequested, this, [this] { m_panel->showMainWindow(); });
 
-  m_state.pinned = false;
+  m_state.autoHide.setTopmostSwitch([this](bool on) { m_window->setTopmost(on); });
   m_state.leftClickHides = true;
-  m_state.autoHideEnabled = true;
   m_state.dockMargin = 8;
   loadSettings();
   deploy();
@@ -108,7 +124,9 @@ bool Application::start() {
   placeDesktopShortcut();
   startVersionCheck();
   registerMainHotkeys();
+  releaseTextKeysWhileTyping();
   startMouseWatch();
+  deferAutoHideReleases();
   connectPanelControls();
 
   m_window->show();
@@ -146,8 +164,7 @@ void Application::createPorts() {
 void Application::loadSettings() {
   const LoadedSettings settings = loadStartupSettings(*m_settings, toPath(m_runDir));
   applyToAppState(settings, m_state);
-  if (m_state.autorunEnabled)
-    registerAutostart(toPath(QCoreApplication::applicationFilePath()), configHomeFolder());
+  if (m_state.autorunEnabled) registerAutostart(toPath(QCoreApplication::applicationFilePath()), configHomeFolder());
   if (settings.avatarImagePath.empty())
     m_window->label("AvatarPicture")->setPixmap(pictures::defaultAvatar());
   else
@@ -168,7 +185,6 @@ void Application::deploy() {
 void Application::createWorkspace() {
   WorkspaceHooks hooks;
   hooks.hideMainWindow = [this] { m_panel->hideMainWindow(); };
-  hooks.setTopmost = [this](bool on) { m_window->setTopmost(on); };
   hooks.fillSearchScope = [this] {
     if (m_search) m_search->fillScope();
   };
@@ -190,8 +206,9 @@ void Application::openTables() {
   // empty table in memory for this run.
   if (memoResult == TableOpenResult::Failed || toolsResult == TableOpenResult::Failed) {
     DialogGuard guard(m_state);
-    m_platform.ui->messageBox(memoResult == TableOpenResult::Failed ? "备忘录数据表无法打开，本次运行的备忘录不会被保存。"
-                                                           : "工具数据表无法打开，本次运行的工具栏改动不会被保存。");
+    m_platform.ui->messageBox(memoResult == TableOpenResult::Failed
+                                  ? "备忘录数据表无法打开，本次运行的备忘录不会被保存。"
+                                  : "工具数据表无法打开，本次运行的工具栏改动不会被保存。");
   }
 }
 
@@ -215,7 +232,6 @@ void Application::applySavedGeometry() {
 
 void Application::startMemos() {
   MemoControllerHooks hooks;
-  hooks.mainWindow.setOnTop = [this](bool on) { m_window->setTopmost(on); };
   hooks.mainWindow.show = [this] { m_panel->showMainWindow(); };
   auto* memos = new MemoController(*m_window, m_platform, m_state, m_memos.get(),
                                    toPath(m_runDir) / "file" / "memo-password", std::move(hooks));
@@ -224,7 +240,7 @@ void Application::startMemos() {
 
 void Application::createQuickActions() {
   DialogScopeFactory dialogs = [this]() -> DialogScope {
-    return std::make_shared<DialogGuard>(m_state, [this](bool on) { m_window->setTopmost(on); });
+    return std::make_shared<AutoHide::Hold>(m_state.autoHide.hold(AutoHide::OnTop::Drop));
   };
   m_search = new SearchPageController(*m_window, m_platform, dialogs);
   new ShutdownController(*m_window, m_platform, dialogs, [this] { quit(); });
@@ -245,6 +261,12 @@ void Application::registerMainHotkeys() {
   m_state.hotkeyF4Id = m_hotkeys->registerHotkey(0, 115);
 }
 
+void Application::releaseTextKeysWhileTyping() {
+  // A global Shift+K would swallow every capital K typed into the panel's own boxes.
+  connect(qApp, &QApplication::focusChanged, this,
+          [this](QWidget*, QWidget* now) { m_hotkeys->setTextEntryActive(acceptsTyping(now)); });
+}
+
 void Application::createTrayIcon() {
   // Desktops without a notification area still reach the panel by hotkey, middle button or
   // a second start.
@@ -252,10 +274,17 @@ void Application::createTrayIcon() {
   m_tray->setToolTip(QStringLiteral("岚舟工具箱"));
   connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
-      case QSystemTrayIcon::Trigger: m_panel->onTrayEvent(1); break;
-      case QSystemTrayIcon::DoubleClick: m_panel->onTrayEvent(2); break;
-      case QSystemTrayIcon::Context: m_panel->onTrayEvent(3); break;
-      default: break;
+      case QSystemTrayIcon::Trigger:
+        m_panel->onTrayEvent(1);
+        break;
+      case QSystemTrayIcon::DoubleClick:
+        m_panel->onTrayEvent(2);
+        break;
+      case QSystemTrayIcon::Context:
+        m_panel->onTrayEvent(3);
+        break;
+      default:
+        break;
     }
   });
   if (QSystemTrayIcon::isSystemTrayAvailable()) m_tray->show();
@@ -284,28 +313,49 @@ void Application::startVersionCheck() {
   };
   hooks.cleanUpForQuit = [this] { cleanUpForQuit(); };
   hooks.endProgram = [this] { quit(); };
-  m_versionCheck = std::make_unique<VersionCheckThread>(*m_window, check, *m_settingsStore, *m_processes, *m_ui,
-                                                        std::move(hooks));
+  m_versionCheck =
+      std::make_unique<VersionCheckThread>(*m_window, check, *m_settingsStore, *m_processes, *m_ui, std::move(hooks));
 }
 
 void Application::connectPanelControls() {
-  auto onItem = [this](const char* menu, const char* text, auto handler) {
-    connect(m_window->menuAction(menu, QString::fromUtf8(text)), &QAction::triggered, this, handler);
+  auto onItem = [this](MenuItemId id, auto handler) {
+    connect(m_window->menuItem(id), &QAction::triggered, this, handler);
   };
-  onItem("TrayMenu", "最小化", [this] { m_panel->minimiseToTray(); });
-  onItem("TrayMenu", "弹出窗口", [this] { m_panel->showMainWindow(); });
-  onItem("TrayMenu", "退出程序", [this] { quit(); });
-  onItem("ItemMenu", "关闭界面（鼠标中键或F1键快捷显示）", [this] { m_panel->hideMainWindow(); });
-  onItem("ItemMenu", "固定界面到桌面", [this] { m_panel->togglePin(); });
-  onItem("ItemMenu", "退出软件", [this] {
+  auto confirmQuit = [this] {
     if (m_panel->confirmQuit()) quit();
-  });
+  };
+  onItem(MenuItemId::TrayMinimise, [this] { m_panel->minimiseToTray(); });
+  onItem(MenuItemId::TrayShow, [this] { m_panel->showMainWindow(); });
+  onItem(MenuItemId::TrayQuit, [this] { quit(); });
+  onItem(MenuItemId::Hide, [this] { m_panel->hideMainWindow(); });
+  onItem(MenuItemId::Pin, [this] { m_panel->togglePin(); });
+  onItem(MenuItemId::Quit, confirmQuit);
+  connect(m_window.get(), &MainWindow::closeRequested, this, confirmQuit);
+  for (QMenu* menu : m_window->findChildren<QMenu*>()) holdAutoHideWhileOpen(*menu);
   connect(m_window->label("PinIcon"), &PanelLabel::clicked, this, [this] { m_panel->togglePin(); });
-  connect(m_window->label("CloseIcon"), &PanelLabel::clicked, this, [this] {
-    if (m_panel->confirmQuit()) quit();
-  });
+  connect(m_window->label("CloseIcon"), &PanelLabel::clicked, this, confirmQuit);
   connect(m_window->label("AvatarPicture"), &PanelLabel::clicked, this, &Application::chooseAvatar);
-  connect(m_window.get(), &MainWindow::minimisedFromOutside, this, [this] { m_panel->onMinimisedFromOutside(); });
+  // Queued: the panel withdraws the window, which must not happen inside its own state change.
+  connect(
+      m_window.get(), &MainWindow::minimisedFromOutside, this, [this] { m_panel->onMinimisedFromOutside(); },
+      Qt::QueuedConnection);
+}
+
+void Application::holdAutoHideWhileOpen(QMenu& menu) {
+  auto hold = std::make_shared<AutoHide::Hold>();
+  connect(&menu, &QMenu::aboutToShow, this, [this, hold] { *hold = m_state.autoHide.hold(); });
+  // The release is deferred past the chosen item's action (see deferAutoHideReleases).
+  connect(&menu, &QMenu::aboutToHide, this, [hold] { hold->release(); });
+}
+
+void Application::deferAutoHideReleases() {
+  // A box or menu is closed by a click that may lie outside the panel. Its hold ends only
+  // after the mouse watch has queued that press (ignored while held) and after whatever the
+  // click started on this turn of the event loop, such as a menu item's action.
+  m_state.autoHide.setReleaseDeferral([this](std::function<void()> release) {
+    if (m_mouseWatch) m_mouseWatch->sync();
+    QMetaObject::invokeMethod(this, std::move(release), Qt::QueuedConnection);
+  });
 }
 
 void Application::onWindowTimer() {
@@ -349,9 +399,14 @@ void Application::quit() {
 
 void Application::runHotkeyAction(HotkeyAction action) {
   switch (action) {
-    case HotkeyAction::ShowWindow: m_panel->showMainWindow(); break;
-    case HotkeyAction::HideWindow: m_panel->hideMainWindow(); break;
-    default: break;
+    case HotkeyAction::ShowWindow:
+      m_panel->showMainWindow();
+      break;
+    case HotkeyAction::HideWindow:
+      m_panel->hideMainWindow();
+      break;
+    default:
+      break;
   }
 }
 

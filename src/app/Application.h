@@ -10,6 +10,7 @@
 #include "platform/Platform.h"
 #include "shell/HotkeyDispatch.h"
 
+class QMenu;
 class QSystemTrayIcon;
 
 namespace lz {
@@ -66,12 +67,15 @@ class Application : public QObject {
   void createTrayIcon();
   void placeDesktopShortcut();
   void registerMainHotkeys();
+  void releaseTextKeysWhileTyping();
   void startMouseWatch();
   void startVersionCheck();
   void connectPanelControls();
   void createQuickActions();
   void startMemos();
 
+  void holdAutoHideWhileOpen(QMenu& menu);
+  void deferAutoHideReleases();
   void onWindowTimer();
   void chooseAvatar();
   void loadAvatar(const QString& path);

@@ -2,10 +2,12 @@
 #include <QFont>
 
 #include "app/Application.h"
+#include "app/Translations.h"
 #include "app/WidgetProbe.h"
 
 int main(int argc, char** argv) {
   QApplication qtApp(argc, argv);
+  lz::installQtTranslations(qtApp);
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setApplicationName(QStringLiteral("lanzhou-toolbox"));
   QFont font(QStringLiteral("Noto Sans CJK SC"), 9);

@@ -12,6 +12,7 @@
 #include "platform/Platform.h"
 #include "platform/SystemInfo.h"
 #include "shell/ColourStyle.h"
+#include "shell/MenuBuilder.h"
 #include "shell/StylePictures.h"
 
 namespace lz {
@@ -19,11 +20,8 @@ namespace {
 
 constexpr int kAlarmRole = Qt::UserRole + 1;
 
-QAction* actionWithText(QMenu* menu, const QString& text) {
-  if (menu == nullptr) return nullptr;
-  for (QAction* action : menu->actions())
-    if (action->text() == text) return action;
-  return nullptr;
+QAction* actionOf(QMenu* menu, MenuItemId id) {
+  return menu ? findMenuItem(*menu, id) : nullptr;
 }
 
 QPixmap drawAlarmMarker() {
@@ -112,11 +110,11 @@ void MemoController::connectList() {
 }
 
 void MemoController::connectMenu() {
-  m_addAction = actionWithText(m_menu, QStringLiteral("添加备忘录(&N)"));
-  m_openAction = actionWithText(m_menu, QStringLiteral("打开该备忘录(&O)"));
-  m_passwordAction = actionWithText(m_menu, QStringLiteral("备忘录密码设置(&S)"));
-  m_deleteAction = actionWithText(m_menu, QStringLiteral("删除该备忘录(&D)"));
-  m_deleteAllAction = actionWithText(m_menu, QStringLiteral("删除全部记录"));
+  m_addAction = actionOf(m_menu, MenuItemId::MemoAdd);
+  m_openAction = actionOf(m_menu, MenuItemId::MemoOpen);
+  m_passwordAction = actionOf(m_menu, MenuItemId::MemoPassword);
+  m_deleteAction = actionOf(m_menu, MenuItemId::MemoDelete);
+  m_deleteAllAction = actionOf(m_menu, MenuItemId::MemoDeleteAll);
   if (m_addAction)
     connect(m_addAction, &QAction::triggered, this, [this] {
       if (m_commands && m_commands->addMemo()) openEditor(MemoEditMode::New, 0);

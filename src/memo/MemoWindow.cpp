@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 
 #include "platform/TextCodec.h"
+#include "platform/linux/WindowStacking.h"
 
 namespace lz {
 namespace {
@@ -213,11 +214,7 @@ void MemoWindow::limitTitle(const QString& edited) {
 }
 
 void MemoWindow::setOnTop(bool onTop) {
-  if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop) return;
-  // Changing a window flag hides the window; show it again where it was.
-  bool wasVisible = isVisible();
-  setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-  if (wasVisible) show();
+  setStaysOnTop(*this, onTop);
 }
 
 }  // namespace lz

@@ -1,5 +1,10 @@
 #include "monitor/MonitorController.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+
 #include "app/AppState.h"
 #include "monitor/MonitorDocking.h"
 #include "monitor/MonitorWindow.h"
@@ -14,14 +19,31 @@ MonitorRect toMonitorRect(const QRect& rect) {
 }  // namespace
 
 MonitorController::MonitorController(AppState& app, SystemInfo& system, QObject* parent)
-    : QObject(parent), m_app(app), m_system(system), m_trimmer(system) {}
+    : QObject(parent), m_app(app), m_system(system), m_trimmer(system, [this](const TrimReport& report) {
+        // From the trim's worker thread over to the strip, if it is still open then.
+        QMetaObject::invokeMethod(
+            this,
+            [this, report] {
+              if (MonitorWindow* strip = window()) strip->trimFinished(report);
+            },
+            Qt::QueuedConnection);
+      }) {}
 
 MonitorController::~MonitorController() {
   delete m_window;
 }
 
 void MonitorController::followAvatarHover(bool pointerOverAvatar, const QRect& mainWindow, const QRect& avatarFrame) {
-  switch (monitorHoverAction(m_app, pointerOverAvatar)) {
+  bool towardsStrip = false;
+  if (MonitorWindow* strip = window(); strip && !pointerOverAvatar) {
+    const QPoint cursor = QCursor::pos();
+    const MonitorPoint pointer{cursor.x(), cursor.y()};
+    const MonitorRect stripRect = toMonitorRect(strip->frameGeometry());
+    if (pointerOverStrip(pointer, stripRect)) m_app.monitorKeepOpen = true;
+    const MonitorRect avatar = toMonitorRect(avatarFrame.translated(mainWindow.topLeft()));
+    towardsStrip = pointerBetweenAvatarAndStrip(pointer, avatar, stripRect);
+  }
+  switch (monitorHoverAction(m_app, pointerOverAvatar, towardsStrip)) {
     case MonitorHoverAction::Open:
       open(mainWindow, avatarFrame);
       break;
@@ -36,9 +58,25 @@ void MonitorController::followAvatarHover(bool pointerOverAvatar, const QRect& m
 void MonitorController::open(const QRect& mainWindow, const QRect& avatarFrame) {
   if (isOpen()) return;
   // A strip closed a moment ago may still wait for its deferred deletion; it goes on its own.
-  m_window = new MonitorWindow(m_app, m_state, m_system, [this] { m_trimmer.trimAllWorkingSets(); });
-  MonitorPoint place = monitorWindowPlacement(toMonitorRect(mainWindow), toMonitorRect(avatarFrame), m_window->width());
-  m_window->move(place.x, place.y);
+  m_window = new MonitorWindow(m_app, m_state, m_system, [this] { return m_trimmer.trimAllWorkingSets(); });
+  connect(m_window, &MonitorWindow::placed, this, [this](QPoint topLeft) { m_placed = topLeft; });
+  QPoint place;
+  if (m_placed) {
+    // Kept on the screen, in case the screen has shrunk since.
+    place = *m_placed;
+    const QScreen* screen = QGuiApplication::screenAt(place);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) {
+      const QRect area = screen->geometry();
+      place.setX(std::clamp(place.x(), area.left(), std::max(area.left(), area.right() + 1 - m_window->width())));
+      place.setY(std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() + 1 - m_window->height())));
+    }
+  } else {
+    const MonitorPoint beside =
+        monitorWindowPlacement(toMonitorRect(mainWindow), toMonitorRect(avatarFrame), m_window->width());
+    place = {beside.x, beside.y};
+  }
+  m_window->move(place);
   m_window->show();
 }
 

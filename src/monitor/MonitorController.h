@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <optional>
 
 #include "monitor/MonitorState.h"
 #include "monitor/WorkingSetTrimmer.h"
@@ -23,10 +24,13 @@ class MonitorController : public QObject {
   ~MonitorController() override;
 
   // The main window's half-second check. `mainWindow` is the main window's frame in screen
-  // coordinates, `avatarFrame` the AvatarFrame's place in main-window coordinates.
+  // coordinates, `avatarFrame` the AvatarFrame's place in main-window coordinates. Whether the
+  // pointer is on its way to the strip is looked at here, at the moment of deciding, so the
+  // strip's own 10 ms pointer watch cannot lose a race against this check.
   void followAvatarHover(bool pointerOverAvatar, const QRect& mainWindow, const QRect& avatarFrame);
 
-  // Opens the strip beside the main window unless it is open already.
+  // Opens the strip unless it is open already: where the user last put it during this run,
+  // else beside the main window.
   void open(const QRect& mainWindow, const QRect& avatarFrame);
   void close();
   bool isOpen() const;
@@ -37,6 +41,7 @@ class MonitorController : public QObject {
   AppState& m_app;
   SystemInfo& m_system;
   MonitorState m_state;
+  std::optional<QPoint> m_placed;  // where the user put the strip last
   WorkingSetTrimmer m_trimmer;
   QPointer<MonitorWindow> m_window;
 };

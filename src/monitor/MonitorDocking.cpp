@@ -1,5 +1,7 @@
 #include "monitor/MonitorDocking.h"
 
+#include <algorithm>
+
 #include "app/AppState.h"
 
 namespace lz {
@@ -58,7 +60,7 @@ MonitorPoint monitorWindowPlacement(const MonitorRect& mainWindow, const Monitor
   return {left, mainWindow.top + kBelowMainTop};
 }
 
-MonitorMouseStep monitorMouseStep(MonitorPoint pointer, const MonitorRect& window, int screenWidth) {
+MonitorMouseStep monitorMouseStep(MonitorPoint pointer, const MonitorRect& window, int screenWidth, bool entered) {
   const MonitorPoint current{window.left, window.top};
   if (contains(window, pointer)) {
     // On the border lines the pointer is outside the window for the window system, which
@@ -66,13 +68,26 @@ MonitorMouseStep monitorMouseStep(MonitorPoint pointer, const MonitorRect& windo
     MonitorPoint to = snapped(window, screenWidth);
     return {to, true, to == current && onOwnPixels(window, pointer)};
   }
+  if (!entered) return {current, false, true};
   MonitorPoint to = slidOut(window, screenWidth);
   return {to, false, to == current};
 }
 
-MonitorHoverAction monitorHoverAction(const AppState& app, bool pointerOverAvatar) {
+bool pointerOverStrip(MonitorPoint pointer, const MonitorRect& strip) {
+  return contains(strip, pointer);
+}
+
+bool pointerBetweenAvatarAndStrip(MonitorPoint pointer, const MonitorRect& avatar, const MonitorRect& strip) {
+  const int left = std::min(avatar.left, strip.left), top = std::min(avatar.top, strip.top);
+  const int right = std::max(avatar.left + avatar.width, strip.left + strip.width);
+  const int bottom = std::max(avatar.top + avatar.height, strip.top + strip.height);
+  return contains({left, top, right - left, bottom - top}, pointer);
+}
+
+MonitorHoverAction monitorHoverAction(const AppState& app, bool pointerOverAvatar, bool pointerTowardsStrip) {
   if (!app.monitorWindowOpen && pointerOverAvatar) return MonitorHoverAction::Open;
-  if (app.monitorWindowOpen && !pointerOverAvatar && !app.monitorKeepOpen) return MonitorHoverAction::Close;
+  if (app.monitorWindowOpen && !pointerOverAvatar && !pointerTowardsStrip && !app.monitorKeepOpen)
+    return MonitorHoverAction::Close;
   return MonitorHoverAction::None;
 }
 

@@ -32,13 +32,24 @@ struct MonitorMouseStep {
 
 // One tick of the pointer watch. With the pointer over the strip (borders included) it
 // snaps to the top, left and right screen edges within 8 pixels; otherwise a strip at one
-// of those edges slides one step further out until 2 pixels of it remain visible.
-MonitorMouseStep monitorMouseStep(MonitorPoint pointer, const MonitorRect& window, int screenWidth);
+// of those edges slides one step further out until 2 pixels of it remain visible. The strip
+// docks only once the pointer has been over it (`entered`): a strip that has just opened
+// beside the avatar, or at the edge where it was left, stays in sight until then.
+MonitorMouseStep monitorMouseStep(MonitorPoint pointer, const MonitorRect& window, int screenWidth,
+                                  bool entered = true);
+
+// The pointer is over the strip, borders included.
+bool pointerOverStrip(MonitorPoint pointer, const MonitorRect& strip);
+// The pointer is on its way from the avatar to the strip: inside the smallest rectangle that
+// holds both (in screen coordinates).
+bool pointerBetweenAvatarAndStrip(MonitorPoint pointer, const MonitorRect& avatar, const MonitorRect& strip);
 
 enum class MonitorHoverAction { None, Open, Close };
 
 // The main window's half-second check: open the strip while the pointer rests on the avatar,
-// close it once the pointer has left unless the strip asked to stay.
-MonitorHoverAction monitorHoverAction(const AppState& app, bool pointerOverAvatar);
+// close it once the pointer has left unless the strip asked to stay. `pointerTowardsStrip`:
+// the pointer is over the strip or between it and the avatar right now, which keeps the strip
+// whatever the strip's own pointer watch has seen so far.
+MonitorHoverAction monitorHoverAction(const AppState& app, bool pointerOverAvatar, bool pointerTowardsStrip = false);
 
 }  // namespace lz

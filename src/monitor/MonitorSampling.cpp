@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
+#include <optional>
 #include <utility>
 
 #include "platform/SystemInfo.h"
@@ -88,7 +90,7 @@ std::vector<NetInterfaceCounters> parseNetDev(std::string_view text) {
     std::string_view name = trimmed(line.substr(0, colon));
     auto numbers = leadingNumbers(line.substr(colon + 1));
     if (name.empty() || numbers.size() <= kSentColumn) return;
-    rows.push_back({std::string(name), 0, numbers[0], numbers[kSentColumn]});
+    rows.push_back({std::string(name), numbers[0], numbers[kSentColumn]});
   });
   return rows;
 }
@@ -113,21 +115,81 @@ std::optional<CpuTimes> parseProcStat(std::string_view text) {
   return times;
 }
 
-const NetInterfaceCounters* chooseInterface(std::span<const NetInterfaceCounters> rows) {
+std::string parseDefaultRouteInterface(std::string_view text) {
+  constexpr std::uint64_t kRouteUp = 0x1;
+  std::string chosen;
+  std::uint64_t bestMetric = 0;
+  bool header = true;
+  forEachLine(text, [&](std::string_view line) {
+    if (std::exchange(header, false)) return;
+    // Iface Destination Gateway Flags RefCnt Use Metric Mask ...; numbers in hexadecimal
+    // except the counts and the metric.
+    std::vector<std::string_view> fields;
+    for (std::size_t at = 0; at < line.size();) {
+      const std::size_t start = line.find_first_not_of(" \t\r", at);
+      if (start == std::string_view::npos) break;
+      const std::size_t end = std::min(line.find_first_of(" \t\r", start), line.size());
+      fields.push_back(line.substr(start, end - start));
+      at = end;
+    }
+    if (fields.size() < 8) return;
+    auto number = [](std::string_view field, int base) -> std::optional<std::uint64_t> {
+      std::uint64_t value = 0;
+      auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value, base);
+      if (error != std::errc{} || end != field.data() + field.size()) return std::nullopt;
+      return value;
+    };
+    const auto destination = number(fields[1], 16), flags = number(fields[3], 16), metric = number(fields[6], 10),
+               mask = number(fields[7], 16);
+    if (!destination || !flags || !metric || !mask) return;
+    if (*destination != 0 || *mask != 0 || !(*flags & kRouteUp)) return;
+    if (chosen.empty() || *metric < bestMetric) {
+      chosen = std::string(fields[0]);
+      bestMetric = *metric;
+    }
+  });
+  return chosen;
+}
+
+bool isVirtualInterface(std::string_view name) {
+  return name == "lo" || name.starts_with("docker") || name.starts_with("br-") || name.starts_with("veth") ||
+         name.starts_with("virbr");
+}
+
+const NetInterfaceCounters* chooseInterface(std::span<const NetInterfaceCounters> rows,
+                                            std::string_view defaultRouteInterface) {
+  if (!defaultRouteInterface.empty())
+    for (const auto& row : rows)
+      if (row.name == defaultRouteInterface) return &row;
+  // Physical interfaces first, then virtual bridges, loopback last.
+  auto rank = [](const NetInterfaceCounters& row) {
+    return row.name == "lo" ? 2 : isVirtualInterface(row.name) ? 1 : 0;
+  };
   const NetInterfaceCounters* chosen = nullptr;
   for (const auto& row : rows) {
     if (row.receivedBytes < 2 || row.sentBytes < 2) continue;
-    if (!chosen || row.index >= chosen->index) chosen = &row;
+    if (!chosen || rank(row) < rank(*chosen) ||
+        (rank(row) == rank(*chosen) && row.receivedBytes + row.sentBytes > chosen->receivedBytes + chosen->sentBytes))
+      chosen = &row;
   }
   return chosen;
 }
 
 std::string speedText(double kilobytes) {
+  constexpr const char* kUnits[] = {"K/s", "M/s", "G/s", "T/s"};
+  constexpr std::size_t kLastUnit = std::size(kUnits) - 1;
+  double value = std::max(kilobytes, 0.0);
+  std::size_t unit = 0;
+  // Rounded first, so that 999.96 K/s is written as 1.0M/s and never as 1000.0K/s.
+  while (unit < kLastUnit && roundHalfAwayFromZero(value, 1) >= 1000) {
+    value /= 1024;
+    ++unit;
+  }
   char buffer[64];
-  double rounded = roundHalfAwayFromZero(kilobytes, 1);
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, 1);
-  if (error != std::errc{}) return "0.0";
-  return std::string(buffer, end);
+  auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, roundHalfAwayFromZero(value, 1), std::chars_format::fixed, 1);
+  if (error != std::errc{}) return std::string("0.0") + kUnits[0];
+  return std::string(buffer, end) + kUnits[unit];
 }
 
 std::string nextSpeedText(std::uint64_t& previous, std::uint64_t counter) {
@@ -159,18 +221,24 @@ NetSpeedTexts sampleNetCounters(MonitorState& state, SystemInfo& system) {
   auto text = system.readProcFile("net/dev");
   std::vector<NetInterfaceCounters> rows = text ? parseNetDev(*text) : std::vector<NetInterfaceCounters>{};
 
-  auto byName = [&](const NetInterfaceCounters& row) { return row.name == state.interfaceName; };
-  auto found = std::find_if(rows.begin(), rows.end(), byName);
-  const NetInterfaceCounters* row = found == rows.end() || state.interfaceName.empty() ? nullptr : &*found;
+  auto routeText = system.readProcFile("net/route");
+  const std::string routed = routeText ? parseDefaultRouteInterface(*routeText) : std::string{};
+
+  auto named = [&](std::string_view name) -> const NetInterfaceCounters* {
+    if (name.empty()) return nullptr;
+    auto found = std::find_if(rows.begin(), rows.end(), [&](const auto& row) { return row.name == name; });
+    return found == rows.end() ? nullptr : &*found;
+  };
+  const NetInterfaceCounters* row = named(state.interfaceName);
+  // The default route moved (a cable pulled, another network joined): follow it.
+  if (const NetInterfaceCounters* viaRoute = named(routed); viaRoute && viaRoute != row) row = nullptr;
   if (!row) {
-    // Indices are looked up only when choosing; the choice then stays by name.
-    for (auto& candidate : rows) candidate.index = system.interfaceIndex(candidate.name);
-    row = chooseInterface(rows);
+    row = chooseInterface(rows, routed);
     state.interfaceName = row ? row->name : std::string{};
     state.previousReceivedBytes = 0;
     state.previousSentBytes = 0;
   }
-  if (!row) return {"0.0", "0.0"};
+  if (!row) return {speedText(0), speedText(0)};
   return {nextSpeedText(state.previousSentBytes, row->sentBytes),
           nextSpeedText(state.previousReceivedBytes, row->receivedBytes)};
 }

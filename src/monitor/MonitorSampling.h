@@ -21,7 +21,6 @@ MemoryStatus parseMemInfo(std::string_view text);
 
 struct NetInterfaceCounters {
   std::string name;
-  int index = 0;  // kernel interface index; 0 until looked up
   std::uint64_t receivedBytes = 0;
   std::uint64_t sentBytes = 0;
 };
@@ -36,13 +35,24 @@ struct CpuTimes {
 // /proc/stat; nullopt without a usable "cpu" line.
 std::optional<CpuTimes> parseProcStat(std::string_view text);
 
+// /proc/net/route: the interface of the default route (destination and mask 0, route up),
+// the one with the lowest metric when there are several; empty without one.
+std::string parseDefaultRouteInterface(std::string_view text);
+
 // ---- rules ----
 
-// The interface whose traffic is shown: the one with the highest index whose received and
-// sent counters are both at least 2. nullptr when none qualifies.
-const NetInterfaceCounters* chooseInterface(std::span<const NetInterfaceCounters> rows);
+// Loopback and the virtual bridges of containers and virtual machines (docker*, br-*, veth*,
+// virbr*): their traffic is the machine talking to itself.
+bool isVirtualInterface(std::string_view name);
 
-// A speed in kilobytes with exactly one decimal, halves away from zero ("0.0", "12.5", "3.0").
+// The interface whose traffic is shown: the one carrying the default route; else the busiest
+// (most bytes both ways) other interface whose received and sent counters are both at least
+// 2, physical ones before virtual bridges, loopback last. nullptr when none qualifies.
+const NetInterfaceCounters* chooseInterface(std::span<const NetInterfaceCounters> rows,
+                                            std::string_view defaultRouteInterface = {});
+
+// A speed with one decimal, halves away from zero, in the unit that keeps it below 1000 so
+// that it fits the strip: "0.0K/s", "999.9K/s", "12.3M/s", "1.2G/s" (steps of 1024).
 std::string speedText(double kilobytes);
 
 // The figure of one direction from the new counter value, updating `previous`. The first
@@ -62,8 +72,9 @@ struct NetSpeedTexts {
   std::string sent;
   std::string received;
 };
-// Speeds since the previous sample. The interface is chosen on the first sample and chosen
-// again when it has disappeared; until one qualifies both figures are "0.0".
+// Speeds since the previous sample. The interface is chosen on the first sample, chosen again
+// when it has disappeared, and follows the default route when that moves to another
+// interface; until one qualifies both figures are "0.0K/s".
 NetSpeedTexts sampleNetCounters(MonitorState& state, SystemInfo& system);
 
 // 1 ... 100, or -1 when the system's times cannot be read (the previous values then stay).

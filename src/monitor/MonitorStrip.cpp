@@ -23,7 +23,7 @@ std::string memoryText(int memoryLoad) {
 }
 
 std::string netSpeedText(const NetSpeedTexts& speeds) {
-  return "    " + speeds.sent + "Kb/s\n    " + speeds.received + "Kb/s";
+  return "    " + speeds.sent + "\n    " + speeds.received;
 }
 
 std::string monitorIpText(const std::vector<std::string>& addresses) {
@@ -36,7 +36,7 @@ double monitorOpacity(int transparencyLevel) {
   return (255 - 30 * transparencyLevel) / 255.0;
 }
 
-MonitorStrip::MonitorStrip(MonitorState& state, SystemInfo& system, std::function<void()> trim)
+MonitorStrip::MonitorStrip(MonitorState& state, SystemInfo& system, std::function<std::uint64_t()> trim)
     : m_state(state), m_system(system), m_trim(std::move(trim)) {}
 
 void MonitorStrip::tick() {
@@ -58,7 +58,21 @@ void MonitorStrip::tick() {
 void MonitorStrip::startTrim() {
   m_state.memorySnapshot.memoryLoad = -1;
   m_period = kEmptyingPeriodMs;
-  m_trim();
+  m_trimming = true;
+  m_availableBeforeTrim = static_cast<std::int64_t>(sampleMemory(m_system).availablePhysical);
+  m_finalTrimRequest = 0;
+  m_firstTrimRequest = m_trim();
+}
+
+bool MonitorStrip::trimFinished(const TrimReport& report) {
+  // Passes of an earlier trim, or the first pass of this one, end nothing yet.
+  if (!m_trimming || report.throughRequest < m_firstTrimRequest || m_finalTrimRequest == 0 ||
+      report.throughRequest < m_finalTrimRequest)
+    return false;
+  m_trimming = false;
+  const auto availableAfter = static_cast<std::int64_t>(sampleMemory(m_system).availablePhysical);
+  m_trimResult = trimResultText(m_availableBeforeTrim, availableAfter, report);
+  return true;
 }
 
 void MonitorStrip::refreshFigures() {
@@ -71,7 +85,7 @@ void MonitorStrip::refreshFigures() {
 void MonitorStrip::emptyBar() {
   m_memoryBarWidth = std::max(m_memoryBarWidth - 1, 0);
   if (m_memoryBarWidth < 1) {
-    m_trim();
+    m_finalTrimRequest = m_trim();
     m_period = kRefillingPeriodMs;
   }
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "monitor/MonitorSampling.h"
 #include "monitor/MonitorState.h"
+#include "monitor/WorkingSetTrimmer.h"
 
 namespace lz {
 
@@ -22,6 +24,7 @@ int memoryBarWidthFor(int memoryLoad);
 std::vector<int> cpuLineRows(int cpuLoad);
 std::string cpuText(int cpuLoad);
 std::string memoryText(int memoryLoad);
+// Two lines of four blanks and a figure with its unit: sent first, received second.
 std::string netSpeedText(const NetSpeedTexts& speeds);
 // The last of the first ten addresses, or "无" without one.
 std::string monitorIpText(const std::vector<std::string>& addresses);
@@ -32,12 +35,18 @@ double monitorOpacity(int transparencyLevel);
 // every MonitorTimer tick, restarts the timer when period() changed, and renders.
 class MonitorStrip {
  public:
-  // `trim` starts a pass over all processes' working sets; it must not block.
-  MonitorStrip(MonitorState& state, SystemInfo& system, std::function<void()> trim);
+  // `trim` asks for a pass over the processes' working sets and returns the request's
+  // number (see WorkingSetTrimmer); it must not block.
+  MonitorStrip(MonitorState& state, SystemInfo& system, std::function<std::uint64_t()> trim);
 
   void tick();
   // A double click on the memory figure or the menu item: empty the bar, trim, refill.
   void startTrim();
+  // A trim pass has ended. Once the pass of the trim at the empty bar is done, the result
+  // is measured against the available memory at startTrim(). True when trimResult() changed.
+  bool trimFinished(const TrimReport& report);
+  // "已释放 N MB" (see trimResultText) of the last finished trim; empty before the first.
+  const std::string& trimResult() const { return m_trimResult; }
 
   int period() const { return m_period; }
   int memoryBarWidth() const { return m_memoryBarWidth; }
@@ -54,8 +63,15 @@ class MonitorStrip {
 
   MonitorState& m_state;
   SystemInfo& m_system;
-  std::function<void()> m_trim;
+  std::function<std::uint64_t()> m_trim;
   int m_period = kSamplingPeriodMs;
+  // The trim under way: available memory when it started, the request whose pass ends it
+  // (0 until the bar is empty and the second request is made).
+  bool m_trimming = false;
+  std::int64_t m_availableBeforeTrim = 0;
+  std::uint64_t m_firstTrimRequest = 0;
+  std::uint64_t m_finalTrimRequest = 0;
+  std::string m_trimResult;
   // The designed look until the first sample arrives.
   int m_memoryBarWidth = 142;
   std::string m_memoryText = "内存\n30%";

@@ -1,5 +1,6 @@
 #include "monitor/MonitorWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
@@ -79,8 +80,8 @@ void CpuCanvas::paintEvent(QPaintEvent*) {
   painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop, m_text);
 }
 
-MonitorWindow::MonitorWindow(AppState& app, MonitorState& state, SystemInfo& system, std::function<void()> trim,
-                             QWidget* parent)
+MonitorWindow::MonitorWindow(AppState& app, MonitorState& state, SystemInfo& system,
+                             std::function<std::uint64_t()> trim, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_app(app),
       m_strip(state, system, std::move(trim)) {
@@ -101,7 +102,6 @@ MonitorWindow::MonitorWindow(AppState& app, MonitorState& state, SystemInfo& sys
   m_ipLabel->setText(toQt(monitorIpText(system.ipv4Addresses())));
   m_monitorTimer->start(m_strip.period());
   m_mouseTimer->start(kMouseTimerPeriodMs);
-  showTip();
 }
 
 MonitorWindow::~MonitorWindow() {
@@ -144,6 +144,20 @@ void MonitorWindow::buildControls() {
   m_mouseTimer = new QTimer(m_mouseHolder);
   m_mouseTimer->setObjectName("MonitorMouseTimer");
   connect(m_mouseTimer, &QTimer::timeout, this, &MonitorWindow::onMouseTick);
+
+  m_tip = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint);
+  m_tip->setObjectName("MonitorTip");
+  m_tip->setStyleSheet(
+      "QLabel { background-color: rgb(255, 255, 225); color: black; border: 1px solid gray;"
+      " padding: 2px 4px; }");
+  m_tipTimer = new QTimer(this);
+  m_tipTimer->setSingleShot(true);
+  connect(m_tipTimer, &QTimer::timeout, m_tip, &QWidget::hide);
+
+  // A press anywhere may start a drag, on the controls as on the strip itself; only the
+  // close button keeps its press to itself.
+  for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (control != m_tip && control != m_closeButton) control->installEventFilter(this);
 }
 
 void MonitorWindow::buildMenu() {
@@ -153,33 +167,86 @@ void MonitorWindow::buildMenu() {
   connect(m_menu->addAction(QStringLiteral("关闭")), &QAction::triggered, this, &QWidget::close);
 }
 
-void MonitorWindow::showTip() {
-  m_tip = new QLabel(QStringLiteral("双击清理内存"), this, Qt::ToolTip);
-  m_tip->setObjectName("MonitorTip");
-  m_tip->setStyleSheet(
-      "QLabel { background-color: rgb(255, 255, 225); color: black; border: 1px solid gray;"
-      " padding: 2px 4px; }");
+// The balloon sits just above the strip (below it at the top of the screen), clear of the
+// strip whatever the window system stacks on top, and is raised over everything.
+void MonitorWindow::showTip(const QString& text) {
+  if (m_shutDown) return;
+  m_tip->setText(text);
+  m_tip->ensurePolished();  // the style sheet's padding counts in the size
   m_tip->adjustSize();
-  m_tip->move(QCursor::pos() + QPoint(8, 16));
+  const QRect frame = frameGeometry();
+  QPoint at(frame.left(), frame.top() - m_tip->height() - 2);
+  if (at.y() < 0) at.setY(frame.bottom() + 3);
+  m_tip->move(at);
   m_tip->show();
-  QTimer::singleShot(kTipShownMs, m_tip, &QWidget::hide);
+  m_tip->raise();
+  m_tipTimer->start(kTipShownMs);
+}
+
+void MonitorWindow::trimFinished(const TrimReport& report) {
+  if (!m_shutDown && m_strip.trimFinished(report)) showTip(toQt(m_strip.trimResult()));
 }
 
 // The pointer watch pauses while its ticks would change nothing; the window system reports
 // what can end that rest.
 bool MonitorWindow::event(QEvent* event) {
   switch (event->type()) {
+    case QEvent::Show:
+      // The hint comes once the strip itself is up, so the strip never covers it.
+      if (!m_tip->isVisible() && m_tip->text().isEmpty())
+        QTimer::singleShot(0, this, [this] { showTip(QStringLiteral("双击清理内存")); });
+      wakeMouseWatch();
+      break;
     case QEvent::Enter:
     case QEvent::Leave:
     case QEvent::Move:
-    case QEvent::Show:
     case QEvent::WindowStateChange:
       wakeMouseWatch();
+      break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+      if (followDrag(event)) return true;
       break;
     default:
       break;
   }
   return QWidget::event(event);
+}
+
+// Left button pressed, moved beyond the drag distance: the strip follows the pointer until
+// the button is released. A press without such a move stays a click (or a double click).
+bool MonitorWindow::followDrag(QEvent* event) {
+  auto* mouse = static_cast<QMouseEvent*>(event);
+  const QPoint pointer = mouse->globalPosition().toPoint();
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      if (mouse->button() != Qt::LeftButton) return false;
+      m_pressed = true;
+      m_dragging = false;
+      m_pressPointer = pointer;
+      m_pressPosition = pos();
+      return false;
+    case QEvent::MouseMove:
+      if (!m_pressed || !(mouse->buttons() & Qt::LeftButton)) return false;
+      if (!m_dragging && (pointer - m_pressPointer).manhattanLength() < QApplication::startDragDistance()) return false;
+      m_dragging = true;
+      m_app.monitorKeepOpen = true;
+      move(m_pressPosition + pointer - m_pressPointer);
+      return true;
+    case QEvent::MouseButtonRelease: {
+      if (mouse->button() != Qt::LeftButton) return false;
+      const bool dragged = m_dragging;
+      m_pressed = m_dragging = false;
+      if (!dragged) return false;
+      // Snapping to an edge under the pointer follows at once, then the place is kept.
+      onMouseTick();
+      emit placed(pos());
+      return true;  // a drag that ends on the close button does not click it
+    }
+    default:
+      return false;
+  }
 }
 
 bool MonitorWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -195,6 +262,10 @@ bool MonitorWindow::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
+  if (watched != m_tip && watched != m_closeButton &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+       event->type() == QEvent::MouseButtonRelease))
+    if (followDrag(event)) return true;
   return QWidget::eventFilter(watched, event);
 }
 
@@ -217,10 +288,14 @@ void MonitorWindow::onMouseTick() {
   }
   const QPoint pointer = QCursor::pos();
   const QRect frame = frameGeometry();
-  MonitorMouseStep step = monitorMouseStep({pointer.x(), pointer.y()},
-                                           {frame.x(), frame.y(), frame.width(), frame.height()}, screenWidth());
+  MonitorMouseStep step =
+      monitorMouseStep({pointer.x(), pointer.y()}, {frame.x(), frame.y(), frame.width(), frame.height()}, screenWidth(),
+                       m_app.monitorKeepOpen);
   if (step.pointerOver) m_app.monitorKeepOpen = true;
-  if (step.position != MonitorPoint{frame.x(), frame.y()}) move(step.position.x, step.position.y);
+  if (step.position != MonitorPoint{frame.x(), frame.y()}) {
+    move(step.position.x, step.position.y);
+    if (step.pointerOver && !m_dragging) emit placed(pos());  // snapped to an edge
+  }
   // Idle cost: a 10 ms wake-up with a pointer query is more than the strip's whole budget.
   if (step.settled) m_mouseTimer->stop();
 }
@@ -248,6 +323,7 @@ void MonitorWindow::shutDown() {
   m_shutDown = true;
   m_monitorTimer->stop();
   m_mouseTimer->stop();
+  m_tipTimer->stop();
   m_tip->hide();
   m_app.monitorWindowOpen = false;
   m_app.monitorKeepOpen = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 
 #include "monitor/MonitorStrip.h"
@@ -35,16 +36,23 @@ class CpuCanvas : public QWidget {
 
 // The floating monitor strip: IP address, CPU graph, memory load and network speed. It only
 // renders; MonitorStrip decides the figures and the timer's state, MonitorDocking the moves.
-// Deletes itself when closed.
+// Dragging it anywhere moves it. Deletes itself when closed.
 class MonitorWindow : public QWidget {
   Q_OBJECT
  public:
-  // `trim` starts emptying all working sets without blocking.
-  MonitorWindow(AppState& app, MonitorState& state, SystemInfo& system, std::function<void()> trim,
+  // `trim` asks for a pass over the working sets without blocking and returns its number.
+  MonitorWindow(AppState& app, MonitorState& state, SystemInfo& system, std::function<std::uint64_t()> trim,
                 QWidget* parent = nullptr);
   ~MonitorWindow() override;
 
   const MonitorStrip& strip() const { return m_strip; }
+  // A trim pass has ended; the result of a finished trim is shown in the balloon.
+  void trimFinished(const TrimReport& report);
+
+ signals:
+  // The user put the strip here: dropped it after a drag, or it snapped to an edge under
+  // the pointer.
+  void placed(QPoint topLeft);
 
  protected:
   bool event(QEvent* event) override;
@@ -54,7 +62,8 @@ class MonitorWindow : public QWidget {
  private:
   void buildControls();
   void buildMenu();
-  void showTip();
+  void showTip(const QString& text);
+  bool followDrag(QEvent* event);
   void onMonitorTick();
   void onMouseTick();
   void wakeMouseWatch();
@@ -65,6 +74,11 @@ class MonitorWindow : public QWidget {
   AppState& m_app;
   MonitorStrip m_strip;
   bool m_shutDown = false;
+  // A press of the left button anywhere on the strip, and whether it became a drag.
+  bool m_pressed = false;
+  bool m_dragging = false;
+  QPoint m_pressPointer;
+  QPoint m_pressPosition;
 
   QLabel* m_ipLabel = nullptr;
   QPushButton* m_closeButton = nullptr;
@@ -76,6 +90,7 @@ class MonitorWindow : public QWidget {
   QTimer* m_monitorTimer = nullptr;
   QTimer* m_mouseTimer = nullptr;
   QLabel* m_tip = nullptr;
+  QTimer* m_tipTimer = nullptr;
   QMenu* m_menu = nullptr;
 };
 

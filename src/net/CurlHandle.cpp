@@ -1,7 +1,7 @@
 #include "net/CurlHandle.h"
 
 #include <cctype>
-
+#include <cstdlib>
 #include <mutex>
 
 #include "net/TextOperations.h"
@@ -47,7 +47,13 @@ CurlHandle::CurlHandle(std::string_view url, const std::string& caFile, const st
   curl_easy_setopt(m_curl, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!caFile.empty()) curl_easy_setopt(m_curl, CURLOPT_CAINFO, caFile.c_str());
+  // A CA bundle named by the caller, else one named in SSL_CERT_FILE as OpenSSL and the curl
+  // tool honour it (whoever sets the environment could run anything anyway), else the system's.
+  const char* bundleFromEnvironment = std::getenv("SSL_CERT_FILE");
+  if (!caFile.empty())
+    curl_easy_setopt(m_curl, CURLOPT_CAINFO, caFile.c_str());
+  else if (bundleFromEnvironment && *bundleFromEnvironment)
+    curl_easy_setopt(m_curl, CURLOPT_CAINFO, bundleFromEnvironment);
   curl_easy_setopt(m_curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);

@@ -1,5 +1,6 @@
 #include "net/Downloader.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <limits>
@@ -96,9 +97,11 @@ int Downloader::DownloadToFile(const std::string& url, const std::filesystem::pa
 
   curl_easy_setopt(curl.get(), CURLOPT_USERAGENT, kDownloadAgent);
   curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
-  // Sends "Accept-Encoding: gzip, deflate" and unpacks such a body, so the file holds the
-  // document itself.
-  curl_easy_setopt(curl.get(), CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+  // The file as it is stored, never compressed for the transfer: the Content-Length is then
+  // the length of what is written, so the progress is measured against the real total (and
+  // the published digest is the digest of the bytes that arrive).
+  curl_easy_setopt(curl.get(), CURLOPT_ACCEPT_ENCODING, nullptr);
+  curl.addHeader("Accept-Encoding: identity");
   curl_easy_setopt(curl.get(), CURLOPT_BUFFERSIZE, static_cast<long>(kChunkBytes));
   curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &writeChunk);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &transfer);
@@ -130,7 +133,10 @@ std::string FileAddressFromPage(const std::string& pageUrl, const std::string& c
 }
 
 std::string downloadRatioText(std::int64_t total, std::int64_t received) {
+  received = std::max<std::int64_t>(received, 0);
   if (total <= 0) return numberToText(roundHalfAwayFromZero(static_cast<double>(received) / 1024.0, 2)) + "KB";
+  // A server that sends more than it announced is still at most done.
+  received = std::min(received, total);
   return numberToText(roundHalfAwayFromZero(static_cast<double>(received) / static_cast<double>(total) * 100.0, 2)) +
          "%";
 }

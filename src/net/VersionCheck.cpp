@@ -1,5 +1,6 @@
 #include "net/VersionCheck.h"
 
+#include "net/FileDigest.h"
 #include "net/HttpClient.h"
 #include "net/SettingsStore.h"
 #include "platform/Processes.h"
@@ -23,17 +24,21 @@ void VersionCheck(const VersionCheckSetup& setup, SettingsStore& settings, Proce
                   VersionCheckHost& host) {
   host.showCaption(std::string(kProgramTitle) + "(" + setup.runningVersion + ")");
   settings.write("banbenxinxi", "name", setup.executableName);
+  const std::string feed = feedUrlFor(settings, setup.feedUrl);
+  if (feed.empty()) return;
 
   HttpRequestOptions options;
   options.caFile = setup.caFile;
   options.cancel = setup.cancel;
-  const std::string page = HttpRequest(setup.feedUrl, options);
+  const std::string page = HttpRequest(feed, options);
   if (page.empty()) return;
   const auto values = ParseFeedPage(page);
   if (!values) return;
   StoreFeedValues(*values, settings);
 
   if (!isNewerVersion(values->latestVersion, setup.runningVersion)) return;
+  // The updater would refuse the download anyway: the program must not quit for nothing.
+  if (!hasPublishedDigest(*values, kProgramDigestName)) return;
   const std::string question = "发现【" + setup.executableName + "】有新版本:" + values->latestVersion + "\r\n" +
                                values->notes + "\r\n,是否更新？";
   if (host.askToUpdate(question, kUpdateQuestionTitle) != kAnswerOk) return;
@@ -46,6 +51,10 @@ void UpdateButtonCheck(const VersionCheckSetup& setup, SettingsStore& settings, 
   const std::string stored = settings.read("banbenxinxi", "num");
   if (!isNewerVersion(stored, setup.runningVersion)) {
     ui.messageBox(kUpToDateMessage);
+    return;
+  }
+  if (!isSha256Hex(settings.read(kDigestSection, kProgramDigestName))) {
+    ui.messageBox(kNoProgramDigestMessage, kUpdateQuestionTitle);
     return;
   }
   const std::string question = "发现【" + setup.executableName + "】有新版本" + stored + ",是否更新？";

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "net/FeedAddress.h"
 #include "net/VersionFeed.h"
 #include "version.h"
 
@@ -22,7 +23,7 @@ struct VersionCheckSetup {
   std::filesystem::path runDir;  // the directory of the running executable
   std::string executableName;    // its file name, stored as banbenxinxi name
   std::string runningVersion = kProgramVersion;
-  std::string feedUrl = kFeedPageUrl;
+  std::string feedUrl = builtInFeedUrl();     // [gengxin] feed= of config.ini goes first when accepted
   std::string caFile;                         // a CA bundle instead of the system's (tests)
   const std::atomic<bool>* cancel = nullptr;  // abandons the fetch when set
 };
@@ -45,14 +46,19 @@ class VersionCheckHost {
 std::filesystem::path updaterPath(const std::filesystem::path& runDir);
 
 // Once per start, on a worker thread: shows the running version in the caption, stores the
-// feed's values and, when the feed announces a newer version, offers the update. On OK the
-// program quits into the updater; when the updater cannot be started it keeps running.
+// feed's values and, when the feed announces a newer version and publishes the digest the
+// updater checks the download against, offers the update. On OK the program quits into the
+// updater; when the updater cannot be started it keeps running. Without a feed address the
+// check ends after the caption and the name.
 void VersionCheck(const VersionCheckSetup& setup, SettingsStore& settings, Processes& processes,
                   VersionCheckHost& host);
 
+inline constexpr const char* kNoProgramDigestMessage = "更新源没有公布新版本的校验码，暂时不能更新。";
+
 // The settings window's "检测更新": compares the stored feed version with the running one,
 // without going to the network. On OK starts the updater and calls `endProgram` (the
-// ordinary way out, so the main window's clean-up runs).
+// ordinary way out, so the main window's clean-up runs). A newer version without a published
+// digest is not offered: the box says why.
 void UpdateButtonCheck(const VersionCheckSetup& setup, SettingsStore& settings, Ui& ui, Processes& processes,
                        const std::function<void()>& endProgram);
 

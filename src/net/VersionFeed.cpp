@@ -203,6 +203,11 @@ std::optional<FeedValues> ParseFeedPage(std::string_view page) {
   return values;
 }
 
+bool hasPublishedDigest(const FeedValues& values, std::string_view name) {
+  return std::any_of(values.digests.begin(), values.digests.end(),
+                     [&](const auto& digest) { return digest.first == name && isSha256Hex(digest.second); });
+}
+
 void StoreFeedValues(const FeedValues& values, SettingsStore& settings) {
   settings.write("banbenxinxi", "num", values.latestVersion);
   settings.write("banbenxinxi", "url", values.programPage);

@@ -13,8 +13,6 @@ namespace lz {
 
 class SettingsStore;
 
-// The program publishes its feed here; a machine without network just fails to fetch it.
-inline constexpr const char* kFeedPageUrl = "https://lanzhou-toolbox.invalid/version-feed";
 // The main program's file name as shipped, written back by the updater's refresh.
 inline constexpr const char* kShippedProgramName = "lanzhou-toolbox";
 
@@ -42,6 +40,9 @@ struct FeedValues {
 // The values of a fetched feed page; nothing when its program segment holds no "!" (no
 // version and link to go by).
 std::optional<FeedValues> ParseFeedPage(std::string_view page);
+
+// True when the feed publishes a well-formed digest under `name` ("program", "Zeldor2", ...).
+bool hasPublishedDigest(const FeedValues& values, std::string_view name);
 
 // Writes the banbenxinxi num and url, the chengxu keys and the jiaoyan digests, in that order.
 // Every digest the program knows of is written, empty when the feed has none, so a digest of

@@ -20,6 +20,9 @@ class Hotkeys {
   // `virtualKey` is a Windows virtual-key code (75 = K, 112 = F1, 37 … 40 = arrows).
   virtual int registerHotkey(int modifiers, int virtualKey) = 0;
   virtual void setHandler(Handler handler) = 0;
+  // While true, keys that type or edit text (see editsText) are released to the focused text
+  // box of the program, and grabbed again when it turns false.
+  virtual void setTextEntryActive(bool active) = 0;
 };
 
 }  // namespace lz

@@ -12,6 +12,9 @@ class MouseWatch {
   virtual ~MouseWatch() = default;
   // False when no device could be watched; the panel then works without mouse hiding.
   virtual bool start(Handler handler) = 0;
+  // Queues every button change made so far for the handler, ahead of anything posted after
+  // this call returns.
+  virtual void sync() = 0;
 };
 
 }  // namespace lz

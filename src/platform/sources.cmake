@@ -12,4 +12,5 @@ target_sources(lz_platform PRIVATE
   platform/linux/QtUi.cpp
   platform/linux/XcbHotkeys.cpp
   platform/linux/XcbMouseWatch.cpp
+  platform/linux/WindowStacking.cpp
 )

@@ -15,6 +15,7 @@
 #include "actions/PlaceholderBinding.h"
 #include "platform/Platform.h"
 #include "search/SearchPage.h"
+#include "shell/MenuBuilder.h"
 
 namespace lz {
 namespace {
@@ -37,11 +38,12 @@ QString readableText(const std::string& path) {
   return text;
 }
 
-// The menu's item with this text, added when the menu lacks it.
-QAction* menuItem(QMenu& menu, const QString& text) {
-  for (QAction* action : menu.actions())
-    if (action->text() == text) return action;
-  return menu.addAction(text);
+// The menu's item `id`, added when the menu lacks it.
+QAction* resultMenuItem(QMenu& menu, MenuItemId id) {
+  if (QAction* found = findMenuItem(menu, id)) return found;
+  QAction* added = menu.addAction(QString::fromUtf8(menuItem(id).caption));
+  added->setObjectName(QString::fromLatin1(menuItem(id).name));
+  return added;
 }
 
 }  // namespace
@@ -52,8 +54,7 @@ SearchPageController::SearchPageController(QWidget& mainWindow, Platform& platfo
       m_startButton(mainWindow.findChild<QAbstractButton*>("SearchStartButton")),
       m_stopButton(mainWindow.findChild<QAbstractButton*>("SearchStopButton")),
       m_scopeCombo(mainWindow.findChild<QComboBox*>("SearchScopeCombo")),
-      m_resultList(mainWindow.findChild<QListWidget*>("SearchResultList")),
-      m_dialogs(dialogs) {
+      m_resultList(mainWindow.findChild<QListWidget*>("SearchResultList")) {
   FileSearch::Callbacks callbacks;
   // Called on worker threads: queue for the event loop.
   callbacks.results = [this](std::uint64_t run, std::vector<std::string> paths) {
@@ -90,20 +91,18 @@ void SearchPageController::buildResultMenu(QWidget& mainWindow) {
     m_resultMenu = new QMenu(&mainWindow);
     m_resultMenu->setObjectName("SearchResultMenu");
   }
-  const std::pair<QString, std::function<void(const std::string&)>> commands[] = {
-      {QStringLiteral("运行该文件(&R)"), [this](const std::string& path) { m_page->runFile(path); }},
-      {QStringLiteral("复制全路径名(&C)"),
+  const std::pair<MenuItemId, std::function<void(const std::string&)>> commands[] = {
+      {MenuItemId::SearchRun, [this](const std::string& path) { m_page->runFile(path); }},
+      {MenuItemId::SearchCopyPath,
        [](const std::string& path) { QGuiApplication::clipboard()->setText(QFile::decodeName(bytesOf(path))); }},
-      {QStringLiteral("打开文件所在目录(&A)"), [this](const std::string& path) { m_page->openContainingFolder(path); }},
+      {MenuItemId::SearchOpenFolder, [this](const std::string& path) { m_page->openContainingFolder(path); }},
   };
-  for (const auto& [text, command] : commands) {
-    QAction* action = menuItem(*m_resultMenu, text);
+  for (const auto& [id, command] : commands) {
+    QAction* action = resultMenuItem(*m_resultMenu, id);
     connect(action, &QAction::triggered, this, [this, command = command] {
       if (const std::string path = selectedPath(); !path.empty()) command(path);
     });
   }
-  connect(m_resultMenu, &QMenu::aboutToShow, this, [this] { m_menuScope = openDialogScope(m_dialogs); });
-  connect(m_resultMenu, &QMenu::aboutToHide, this, [this] { m_menuScope.reset(); });
 }
 
 void SearchPageController::fillScope() {

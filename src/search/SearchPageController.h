@@ -60,8 +60,6 @@ class SearchPageController : public QObject {
   QPointer<QComboBox> m_scopeCombo;
   QPointer<QListWidget> m_resultList;
   QMenu* m_resultMenu = nullptr;
-  DialogScopeFactory m_dialogs;
-  DialogScope m_menuScope;
   PlaceholderBinding* m_placeholder = nullptr;
   std::mutex m_deliveriesMutex;
   std::deque<Delivery> m_deliveries;

@@ -47,7 +47,7 @@ enum class LineKind { Blank, Comment, Section, Key, Other };
 
 struct Line {
   std::size_t begin = 0;  // first byte of the line
-  std::size_t end = 0;    // end of its content, before "\r\n" or "\n"
+  std::size_t end = 0;    // end of its content, before its line break
   std::size_t next = 0;   // first byte of the following line
   LineKind kind = LineKind::Other;
   std::string_view name;       // section or key name, trimmed
@@ -55,21 +55,38 @@ struct Line {
   std::size_t valueBegin = 0;  // where a new value goes: after "=" and the blanks behind it
 };
 
-// Position of the last "]" that is a character of its own, or npos.
-std::size_t lastClosingBracket(std::string_view text) {
-  std::size_t found = std::string_view::npos;
+// Position of the first "]" that is a character of its own, or npos. Like the profile
+// functions, a section name ends there; whatever follows on the line is ignored.
+std::size_t firstClosingBracket(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); i += gb18030CharLength(text, i))
-    if (text[i] == ']') found = i;
-  return found;
+    if (text[i] == ']') return i;
+  return std::string_view::npos;
+}
+
+// CR LF, a lone LF and a lone CR all end a line. Returns the position of the break and sets
+// `length` to its size, or npos at the end of the text.
+std::size_t findLineBreak(std::string_view text, std::size_t from, std::size_t& length) {
+  const std::size_t at = text.find_first_of("\r\n", from);
+  if (at == std::string_view::npos) return at;
+  length = text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
+  return at;
+}
+
+// The line break a file uses, by its first one; CR LF for a file without any.
+std::string_view lineBreakOf(std::string_view text) {
+  std::size_t length = 0;
+  const std::size_t at = findLineBreak(text, 0, length);
+  if (at == std::string_view::npos) return "\r\n";
+  return text.substr(at, length);
 }
 
 Line lineAt(std::string_view text, std::size_t begin) {
   Line line;
   line.begin = begin;
-  std::size_t lineFeed = text.find('\n', begin);
-  line.next = lineFeed == std::string_view::npos ? text.size() : lineFeed + 1;
-  line.end = lineFeed == std::string_view::npos ? text.size() : lineFeed;
-  if (line.end > begin && text[line.end - 1] == '\r') --line.end;
+  std::size_t breakLength = 0;
+  const std::size_t lineBreak = findLineBreak(text, begin, breakLength);
+  line.end = lineBreak == std::string_view::npos ? text.size() : lineBreak;
+  line.next = lineBreak == std::string_view::npos ? text.size() : lineBreak + breakLength;
 
   const std::string_view content = text.substr(begin, line.end - begin);
   const std::string_view trimmed = trimBlanks(content);
@@ -82,7 +99,7 @@ Line lineAt(std::string_view text, std::size_t begin) {
     return line;
   }
   if (trimmed.front() == '[') {
-    std::size_t close = lastClosingBracket(trimmed);
+    std::size_t close = firstClosingBracket(trimmed);
     if (close != std::string_view::npos) {
       line.kind = LineKind::Section;
       line.name = trimBlanks(trimmed.substr(1, close - 1));
@@ -144,10 +161,10 @@ std::string_view limitValue(std::string_view value) {
   return value.substr(0, length);
 }
 
-void insertLine(std::string& text, std::size_t at, std::string_view line) {
-  if (at > 0 && text[at - 1] != '\n') {  // a last line without its line break
-    text.insert(at, "\r\n");
-    at += 2;
+void insertLine(std::string& text, std::size_t at, std::string_view line, std::string_view lineBreak) {
+  if (at > 0 && text[at - 1] != '\n' && text[at - 1] != '\r') {  // a last line without its line break
+    text.insert(at, lineBreak);
+    at += lineBreak.size();
   }
   text.insert(at, line);
 }
@@ -158,19 +175,21 @@ void setValue(std::string& text, const std::string& section, const std::string& 
     text.replace(found.key->valueBegin, found.key->end - found.key->valueBegin, value);
     return;
   }
-  const std::string keyLine = key + "=" + value + "\r\n";
+  const std::string lineBreak(lineBreakOf(text));
+  const std::string keyLine = key + "=" + value + lineBreak;
   if (found.sectionFound)
-    insertLine(text, found.newKeyAt, keyLine);
+    insertLine(text, found.newKeyAt, keyLine, lineBreak);
   else
-    insertLine(text, text.size(), "[" + section + "]\r\n" + keyLine);
+    insertLine(text, text.size(), "[" + section + "]" + lineBreak + keyLine, lineBreak);
 }
 
 bool breaksLines(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\0", 3)) != text.npos;
 }
 
+// A section name ends at its first "]", so one holding a "]" would not read back.
 bool isWritableSection(std::string_view section) {
-  return !section.empty() && !breaksLines(section);
+  return !section.empty() && !breaksLines(section) && section.find(']') == section.npos;
 }
 
 // A key must read back as the same key: no "=" inside, and nothing that makes its line a

@@ -15,10 +15,14 @@ namespace lz {
 // - section and key names match without regard to ASCII letter case; only the first section of
 //   a name is searched and the first key of a name wins; names and values are trimmed of
 //   blanks, and a value wrapped in matching quotes ('…' or "…") reads without them;
+// - CR LF, a lone LF and a lone CR all end a line;
+// - a section name ends at the first "]" (the rest of its line is ignored); a line starting
+//   with "[" but without "]" is no section header;
 // - a line whose first non-blank character is ";" is a comment, a line without "=" is no key;
 // - a missing file reads as empty values and is created by the first write.
-// A write changes only the bytes of the key's own line (or inserts one CRLF-terminated line:
-// a new key after the last key of its section, a new section at the end of the file), is
+// A write changes only the bytes of the key's own line (or inserts one line, ended like the
+// file's first line (CR LF in a new file): a new key after the last key of its section, a
+// new section at the end of the file), is
 // serialised with every other write to the same file in this process and replaces the file
 // atomically. Writes that would break the file's line structure are refused.
 class IniFile {

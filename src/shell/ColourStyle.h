@@ -19,8 +19,8 @@ struct ColourStyle {
   Rgb barEnds, barMiddle;  // bottom-bar strip, 213 × 6
   int skinTheme = 1;       // 1 blue, 2 olive green, 3 silver
   Rgb skinFrame;
-  int tabPicture = 4;       // normal tab picture
-  int tabPictureHot = 5;    // hot and selected tab picture
+  int tabPicture = 4;     // normal tab picture
+  int tabPictureHot = 5;  // hot and selected tab picture
 };
 
 // The style table: 0 red, 2 yellow, 4 blue, 6 green, 8 sky blue; any other number pink.

@@ -96,9 +96,13 @@ fs::path desktopFolder(const fs::path& home, const fs::path& configHome) {
   return home / "Desktop";
 }
 
-fs::path homeFolder() { return envOr("HOME", "/tmp"); }
+fs::path homeFolder() {
+  return envOr("HOME", "/tmp");
+}
 
-fs::path configHomeFolder() { return envOr("XDG_CONFIG_HOME", (homeFolder() / ".config").string()); }
+fs::path configHomeFolder() {
+  return envOr("XDG_CONFIG_HOME", (homeFolder() / ".config").string());
+}
 
 int detectOsBits() {
   utsname info{};

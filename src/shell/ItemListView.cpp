@@ -12,7 +12,9 @@
 namespace lz {
 
 ItemListView::ItemListView(QWidget* parent)
-    : QWidget(parent), m_iconView(new QListView(this)), m_detailView(new QTreeView(this)),
+    : QWidget(parent),
+      m_iconView(new QListView(this)),
+      m_detailView(new QTreeView(this)),
       m_stack(new QStackedLayout(this)) {
   m_iconView->setObjectName("ItemListIconView");
   m_iconView->setViewMode(QListView::IconMode);
@@ -32,8 +34,8 @@ ItemListView::ItemListView(QWidget* parent)
   m_detailView->header()->setSectionsClickable(true);
   m_detailView->header()->setStretchLastSection(false);
 
-  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_iconView),
-                                  static_cast<QAbstractItemView*>(m_detailView)}) {
+  for (QAbstractItemView* view :
+       {static_cast<QAbstractItemView*>(m_iconView), static_cast<QAbstractItemView*>(m_detailView)}) {
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setAcceptDrops(false);
     view->viewport()->setAcceptDrops(false);
@@ -53,20 +55,27 @@ void ItemListView::setMode(Mode mode) {
   m_stack->setCurrentWidget(mode == Mode::Icon ? static_cast<QWidget*>(m_iconView) : m_detailView);
 }
 
+// A drop is always a copy (or a tools row that points at the file): the source must never
+// take the drop for a move and delete its file.
 void ItemListView::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+  if (!event->mimeData()->hasUrls() || !(event->possibleActions() & Qt::CopyAction)) return;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
 }
 
 void ItemListView::dragMoveEvent(QDragMoveEvent* event) {
-  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+  if (!event->mimeData()->hasUrls() || !(event->possibleActions() & Qt::CopyAction)) return;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
 }
 
 void ItemListView::dropEvent(QDropEvent* event) {
   QStringList paths;
   for (const QUrl& url : event->mimeData()->urls())
     if (url.isLocalFile()) paths << url.toLocalFile();
-  if (paths.isEmpty()) return;
-  event->acceptProposedAction();
+  if (paths.isEmpty() || !(event->possibleActions() & Qt::CopyAction)) return;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
   emit pathsDropped(paths);
 }
 

@@ -1,6 +1,7 @@
 #include "shell/MainWindow.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QHeaderView>
@@ -10,15 +11,21 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSizeGrip>
+#include <QStyleOptionTab>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <QWindow>
+#include <vector>
+#include <limits>
 
+#include "platform/linux/WindowStacking.h"
 #include "shell/ColourStyle.h"
 #include "shell/ItemListView.h"
 #include "shell/MainWindowLayout.h"
+#include "shell/MenuBuilder.h"
 #include "shell/PanelLabel.h"
 #include "shell/StylePictures.h"
 
@@ -76,51 +83,15 @@ const ControlSpec kControls[] = {
 };
 
 // Buttons whose background follows the style so hover and focus show no colour change.
-const char* const kStyledButtons[] = {"SettingsButton",   "CalculatorButton",   "BrowserButton", "CmdButton",
-                                      "MyComputerButton", "ShutdownButton",     "ScreenshotButton",
-                                      "QqScreenshotButton", "OcrButton",        "QqOcrButton",
-                                      "EverythingButton", "QqTranslateButton",  "QqRecordButton"};
+const char* const kStyledButtons[] = {"SettingsButton",   "CalculatorButton", "BrowserButton",    "CmdButton",
+                                      "MyComputerButton", "ShutdownButton",   "ScreenshotButton", "QqScreenshotButton",
+                                      "OcrButton",        "QqOcrButton",      "EverythingButton", "QqTranslateButton",
+                                      "QqRecordButton"};
 
-const char* const kSearchPage[] = {"SearchNameEdit",  "SearchStartButton", "SearchStopButton",
-                                   "SearchScopeLabel", "SearchScopeCombo", "SearchResultList"};
-const char* const kAddFolderPage[] = {"FolderPathHintLabel", "FolderPathEdit", "FolderNameHintLabel",
-                                      "FolderNameEdit", "AddFolderButton"};
-
-struct MenuItem {
-  const char* text;  // nullptr = separator
-  int level = 0;     // 1 = in the submenu above
-};
-
-const MenuItem kItemMenu[] = {{"关闭界面（鼠标中键或F1键快捷显示）"},
-                              {"固定界面到桌面"},
-                              {"退出软件"},
-                              {nullptr},
-                              {"打开"},
-                              {"复制文档"},
-                              {"剪切文档"},
-                              {"新建"},
-                              {"Word文档", 1},
-                              {"Excel文档", 1},
-                              {"PowerPoint演示文稿", 1},
-                              {"Txt文本文档", 1},
-                              {nullptr},
-                              {"添加工具(&X)"},
-                              {"添加目录(&L)"},
-                              {nullptr},
-                              {"粘贴"},
-                              {"改名"},
-                              {"删除"},
-                              {"全部删除(&D)"},
-                              {nullptr},
-                              {"图标显示方式"},
-                              {"详细信息显示方式"},
-                              {nullptr},
-                              {"打开项目所在目录(&A)"}};
-const MenuItem kTrayMenu[] = {{"最小化"}, {"弹出窗口"}, {nullptr}, {"退出程序"}};
-const MenuItem kSearchResultMenu[] = {{"运行该文件(&R)"}, {"复制全路径名(&C)"}, {"打开文件所在目录(&A)"}};
-const MenuItem kMemoMenu[] = {{"添加备忘录(&N)"},      {"打开该备忘录(&O)"}, {nullptr},
-                              {"备忘录密码设置(&S)"}, {"删除该备忘录(&D)"}, {"删除全部记录"}};
-const MenuItem kFolderTabMenu[] = {{"删除文档夹(原文件夹保持不变)"}, {"更改文档夹名称"}};
+const char* const kSearchPage[] = {"SearchNameEdit",   "SearchStartButton", "SearchStopButton",
+                                   "SearchScopeLabel", "SearchScopeCombo",  "SearchResultList"};
+const char* const kAddFolderPage[] = {"FolderPathHintLabel", "FolderPathEdit", "FolderNameHintLabel", "FolderNameEdit",
+                                      "AddFolderButton"};
 
 // Menu colour schemes by number.
 QString menuStyleSheet(int scheme) {
@@ -132,34 +103,13 @@ QString menuStyleSheet(int scheme) {
                                    {"#F4FCEF", "#89F952"}, {"#FFF2F2", "#F95252"}, {"#FFF0FC", "#FF76E4"},
                                    {"#FFFAEA", "#FFD860"}};
   const Scheme& s = schemes[scheme >= 0 && scheme <= 6 ? scheme : 1];
-  return QStringLiteral("QMenu { background: %1; border: 1px solid %2; padding: 2px; }"
-                        "QMenu::item { padding: 4px 22px 4px 22px; color: #202020; }"
-                        "QMenu::item:selected { background: %2; color: #000000; }"
-                        "QMenu::item:disabled { color: #A0A0A0; }"
-                        "QMenu::separator { height: 1px; background: %2; margin: 3px 6px; }")
+  return QStringLiteral(
+             "QMenu { background: %1; border: 1px solid %2; padding: 2px; }"
+             "QMenu::item { padding: 4px 22px 4px 22px; color: #202020; }"
+             "QMenu::item:selected { background: %2; color: #000000; }"
+             "QMenu::item:disabled { color: #A0A0A0; }"
+             "QMenu::separator { height: 1px; background: %2; margin: 3px 6px; }")
       .arg(QString::fromLatin1(s.background), QString::fromLatin1(s.selected));
-}
-
-QMenu* buildMenu(QWidget* owner, const char* id, const MenuItem* items, std::size_t count) {
-  auto* menu = new QMenu(owner);
-  menu->setObjectName(QString::fromLatin1(id));
-  QMenu* submenu = nullptr;
-  for (std::size_t i = 0; i < count; ++i) {
-    const MenuItem& item = items[i];
-    if (!item.text) {
-      menu->addSeparator();
-      continue;
-    }
-    const QString text = QString::fromUtf8(item.text);
-    if (item.level == 1 && submenu) {
-      submenu->addAction(text);
-    } else if (i + 1 < count && items[i + 1].level == 1) {
-      submenu = menu->addMenu(text);
-    } else {
-      menu->addAction(text);
-    }
-  }
-  return menu;
 }
 
 QWidget* createControl(const ControlSpec& spec, QWidget* parent) {
@@ -173,7 +123,9 @@ QWidget* createControl(const ControlSpec& spec, QWidget* parent) {
       widget = label;
       break;
     }
-    case Kind::Edit: widget = new QLineEdit(text, parent); break;
+    case Kind::Edit:
+      widget = new QLineEdit(text, parent);
+      break;
     case Kind::PictureButton: {
       auto* button = new QToolButton(parent);
       button->setAutoRaise(true);
@@ -181,19 +133,168 @@ QWidget* createControl(const ControlSpec& spec, QWidget* parent) {
       widget = button;
       break;
     }
-    case Kind::Button: widget = new QPushButton(text, parent); break;
+    case Kind::Button:
+      widget = new QPushButton(text, parent);
+      break;
     case Kind::Combo: {
       auto* combo = new QComboBox(parent);
       combo->addItem(text);
       widget = combo;
       break;
     }
-    case Kind::ListBox: widget = new QListWidget(parent); break;
+    case Kind::ListBox:
+      widget = new QListWidget(parent);
+      break;
   }
   widget->setObjectName(QString::fromLatin1(spec.id));
   if (spec.tooltip) widget->setToolTip(QString::fromUtf8(spec.tooltip));
   return widget;
 }
+
+// The workspace tabs stand on the left of the list, 24 pixels wide, with captions written
+// downwards. So that every folder tab stays one click away, captions shrink before the bar
+// scrolls: first the folder captions are cut to the room they have (the whole name stays in
+// the tooltip), then the three fixed tabs show two characters, and only when a folder
+// caption would drop below two characters do the scroll arrows appear. The tabs leave out
+// their style pictures, which would take the room of two characters; the add-folder tab,
+// which has no caption, shows a "+".
+class WorkspaceTabBar final : public QTabBar {
+ public:
+  using QTabBar::QTabBar;
+
+  // Lays the tabs out again: the room for them changed.
+  void relayout() {
+    QEvent change(QEvent::FontChange);  // makes the bar forget its text sizes and lay out anew
+    QTabBar::changeEvent(&change);
+  }
+
+ protected:
+  QSize tabSizeHint(int index) const override { return hintFor(index, compaction()); }
+  QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+
+  void initStyleOption(QStyleOptionTab* option, int index) const override {
+    QTabBar::initStyleOption(option, index);
+    option->text = shownCaption(index, compaction());
+    if (!option->text.isEmpty()) option->icon = QIcon();
+  }
+
+  // The wheel scrolls the bar when it has more tabs than room; it never switches tabs.
+  void wheelEvent(QWheelEvent* event) override {
+    event->accept();
+    const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
+    if (delta == 0) return;
+    const Qt::ArrowType wanted = delta > 0 ? Qt::UpArrow : Qt::DownArrow;
+    for (QToolButton* arrow : findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+      if (arrow->arrowType() == wanted && arrow->isVisible() && arrow->isEnabled()) arrow->click();
+  }
+
+ private:
+  struct Compaction {
+    bool shortFixedCaptions = false;
+    int folderTextRoom = std::numeric_limits<int>::max();  // pixels of caption per folder tab
+  };
+
+  bool isFolderTab(int index) const { return index >= MainWindow::kFirstFolderTab && index < count() - 1; }
+
+  int textLength(const QString& text) const { return fontMetrics().size(Qt::TextShowMnemonic, text).width(); }
+
+  // The longest start of the caption that fits `room` pixels; never less than one character.
+  QString cutToRoom(const QString& caption, int room) const {
+    if (textLength(caption) <= room) return caption;
+    QString shown;
+    for (int i = 0; i < caption.size();) {
+      const int next = caption.at(i).isHighSurrogate() && i + 1 < caption.size() ? i + 2 : i + 1;
+      const QString longer = caption.left(next);
+      if (!shown.isEmpty() && textLength(longer) > room) break;
+      shown = longer;
+      i = next;
+    }
+    return shown;
+  }
+
+  QString shownCaption(int index, const Compaction& c) const {
+    const QString caption = tabText(index);
+    if (index == count() - 1 && caption.isEmpty()) return QStringLiteral("+");  // the add-folder tab
+    if (isFolderTab(index)) return cutToRoom(caption, c.folderTextRoom);
+    return c.shortFixedCaptions && index < MainWindow::kFirstFolderTab ? caption.left(2) : caption;
+  }
+
+  // The tab's size for a caption, computed as QTabBar does for a tab without buttons, so
+  // style sheets keep their say in paddings and borders.
+  QSize sizeFor(int index, const QString& shown) const {
+    QStyleOptionTab option;
+    QTabBar::initStyleOption(&option, index);
+    option.text = shown;
+    if (!shown.isEmpty()) option.icon = QIcon();
+    const QSize icon = option.icon.isNull() ? QSize(0, 0) : option.iconSize;
+    const int hframe = style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &option, this);
+    const int vframe = style()->pixelMetric(QStyle::PM_TabBarTabVSpace, &option, this);
+    const int padding = option.icon.isNull() ? 0 : 4;
+    const int thickness = qMax(fontMetrics().height(), icon.height()) + vframe;
+    const int length = textLength(shown) + icon.width() + hframe + padding;
+    const bool vertical =
+        shape() == RoundedWest || shape() == RoundedEast || shape() == TriangularWest || shape() == TriangularEast;
+    const QSize contents = vertical ? QSize(thickness, length) : QSize(length, thickness);
+    return style()->sizeFromContents(QStyle::CT_TabBarTab, &option, contents, this);
+  }
+
+  // The add-folder tab is as long as a character at least, so its "+" is easy to hit.
+  QSize hintFor(int index, const Compaction& c) const {
+    const QSize size = sizeFor(index, shownCaption(index, c));
+    return index == count() - 1 ? size.expandedTo(sizeFor(index, QStringLiteral("文"))) : size;
+  }
+
+  int alongBar(const QSize& size) const {
+    const bool vertical =
+        shape() == RoundedWest || shape() == RoundedEast || shape() == TriangularWest || shape() == TriangularEast;
+    return vertical ? size.height() : size.width();
+  }
+
+  Compaction compaction() const {
+    const QWidget* host = parentWidget();
+    const int room = host ? alongBar(host->contentsRect().size()) : alongBar(size());
+    int folders = 0;
+    for (int i = 0; i < count(); ++i) folders += isFolderTab(i) ? 1 : 0;
+    const int twoCharacters = textLength(QStringLiteral("文件"));
+    for (const bool shortFixed : {false, true}) {
+      Compaction c;
+      c.shortFixedCaptions = shortFixed;
+      int fixed = 0;
+      int frames = 0;  // what a folder tab takes besides its caption
+      for (int i = 0; i < count(); ++i) {
+        if (isFolderTab(i))
+          frames += alongBar(sizeFor(i, QString(QChar(u'x')))) - textLength(QStringLiteral("x"));
+        else
+          fixed += alongBar(hintFor(i, c));
+      }
+      if (folders == 0) {
+        if (fixed <= room || shortFixed) return c;
+        continue;
+      }
+      const int perFolder = (room - fixed - frames) / folders;
+      if (perFolder >= twoCharacters) {
+        c.folderTextRoom = perFolder;
+        return c;
+      }
+    }
+    return {true, twoCharacters};  // the bar scrolls
+  }
+};
+
+// The tab control with the bar above.
+class WorkspaceTabWidget final : public QTabWidget {
+ public:
+  explicit WorkspaceTabWidget(QWidget* parent) : QTabWidget(parent), m_bar(new WorkspaceTabBar) { setTabBar(m_bar); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QTabWidget::resizeEvent(event);
+    m_bar->relayout();
+  }
+
+ private:
+  WorkspaceTabBar* m_bar;
+};
 
 }  // namespace
 
@@ -221,7 +322,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
 }
 
 void MainWindow::createTabs() {
-  m_tabs = new QTabWidget(this);
+  m_tabs = new WorkspaceTabWidget(this);
   m_tabs->setObjectName("WorkspaceTabs");
   m_tabs->setTabPosition(QTabWidget::West);
   m_tabs->setDocumentMode(false);
@@ -282,42 +383,44 @@ void MainWindow::createControls() {
   const struct {
     const char* id;
     pictures::Glyph glyph;
-  } glyphs[] = {{"CalculatorButton", pictures::Glyph::Calculator},   {"BrowserButton", pictures::Glyph::Browser},
-                {"CmdButton", pictures::Glyph::Cmd},                 {"MyComputerButton", pictures::Glyph::MyComputer},
-                {"SearchStartButton", pictures::Glyph::SearchStart}, {"SearchStopButton", pictures::Glyph::SearchStop}};
+  } glyphs[] = {{"CalculatorButton", pictures::Glyph::Calculator},
+                {"BrowserButton", pictures::Glyph::Browser},
+                {"CmdButton", pictures::Glyph::Cmd},
+                {"MyComputerButton", pictures::Glyph::MyComputer},
+                {"SearchStartButton", pictures::Glyph::SearchStart},
+                {"SearchStopButton", pictures::Glyph::SearchStop}};
   for (const auto& g : glyphs) control<QToolButton>(g.id)->setIcon(pictures::glyph(g.glyph, 16));
   // The status frame lies under the web search box and the countdown.
   label("StatusLabel")->lower();
 }
 
 void MainWindow::createMenus() {
-  auto add = [this](const char* id, const MenuItem* items, std::size_t count) {
-    m_menus.insert(QString::fromLatin1(id), buildMenu(this, id, items, count));
-  };
-  add("ItemMenu", kItemMenu, std::size(kItemMenu));
-  add("TrayMenu", kTrayMenu, std::size(kTrayMenu));
-  add("SearchResultMenu", kSearchResultMenu, std::size(kSearchResultMenu));
-  add("MemoMenu", kMemoMenu, std::size(kMemoMenu));
-  add("FolderTabMenu", kFolderTabMenu, std::size(kFolderTabMenu));
+  for (MenuId id :
+       {MenuId::ItemMenu, MenuId::TrayMenu, MenuId::SearchResultMenu, MenuId::MemoMenu, MenuId::FolderTabMenu}) {
+    auto* built = new QMenu(this);
+    built->setObjectName(QString::fromLatin1(menuName(id)));
+    fillMenu(*built, id);
+    m_menus.insert(built->objectName(), built);
+  }
   // The list starts in icon view.
-  menuAction("ItemMenu", QStringLiteral("图标显示方式"))->setEnabled(false);
-  menuAction("ItemMenu", QStringLiteral("详细信息显示方式"))->setEnabled(true);
+  menuItem(MenuItemId::IconView)->setEnabled(false);
+  menuItem(MenuItemId::DetailView)->setEnabled(true);
 }
 
-PanelLabel* MainWindow::label(const char* id) const { return control<PanelLabel>(id); }
+PanelLabel* MainWindow::label(const char* id) const {
+  return control<PanelLabel>(id);
+}
 
-QMenu* MainWindow::menu(const char* id) const { return m_menus.value(QString::fromLatin1(id)); }
+QMenu* MainWindow::menu(const char* id) const {
+  return m_menus.value(QString::fromLatin1(id));
+}
 
-QAction* MainWindow::menuAction(const char* menuId, const QString& text) const {
-  QMenu* root = menu(menuId);
-  if (!root) return nullptr;
-  for (QAction* action : root->actions()) {
-    if (action->text() == text) return action;
-    if (QMenu* sub = action->menu())
-      for (QAction* inner : sub->actions())
-        if (inner->text() == text) return inner;
-  }
-  return nullptr;
+QMenu* MainWindow::menu(MenuId id) const {
+  return menu(menuName(id));
+}
+
+QAction* MainWindow::menuItem(MenuItemId id) const {
+  return findMenuItem(*this, id);
 }
 
 void MainWindow::applyColourStyle(int styleIndex) {
@@ -340,11 +443,11 @@ void MainWindow::applyColourStyle(int styleIndex) {
   label("BottomBar")->setPixmap(QPixmap::fromImage(pictures::bottomBar(style)));
   label("AvatarFrame")->setPixmap(pictures::avatarFrame(style));
 
-  // Compact tabs, so several folder tabs fit beside the list before the bar scrolls.
+  // Tight tabs: six folder tabs and the fixed ones fit beside the list at the default size.
   m_tabs->setStyleSheet(QStringLiteral("QTabWidget::pane { border: 1px solid %2; background: %1; }"
                                        "QTabWidget { background: %1; }"
                                        "QTabBar::tab { background: #EEF4FA; border: 1px solid %2; color: #202020;"
-                                       " padding: 5px 1px; margin-bottom: 1px; }"
+                                       " padding: 2px 1px; margin: 0px; }"
                                        "QTabBar::tab:selected, QTabBar::tab:hover { background: white; }")
                             .arg(bg, frame));
   for (const char* id : kStyledButtons) {
@@ -357,9 +460,10 @@ void MainWindow::applyColourStyle(int styleIndex) {
                  picture ? QStringLiteral("none") : QStringLiteral("1px solid %1; border-radius: 2px").arg(frame)));
   }
   // The control skin: frames of the standard boxes and lists in the theme's colour.
-  const QString skin = QStringLiteral("QLineEdit, QComboBox, QListWidget, QTreeView, QListView "
-                                      "{ border: 1px solid %1; background: white; }"
-                                      "QPushButton#AddFolderButton { border: 1px solid %1; background: white; }")
+  const QString skin = QStringLiteral(
+                           "QLineEdit, QComboBox, QListWidget, QTreeView, QListView "
+                           "{ border: 1px solid %1; background: white; }"
+                           "QPushButton#AddFolderButton { border: 1px solid %1; background: white; }")
                            .arg(frame);
   for (const char* id : {"ItemList", "MemoList", "SearchResultList", "SearchNameEdit", "SearchScopeCombo",
                          "FolderPathEdit", "FolderNameEdit", "AddFolderButton", "WebSearchEdit"})
@@ -376,19 +480,17 @@ void MainWindow::refreshTabPictures() {
     m_tabs->setTabIcon(i, pictures::tabPicture(i == current ? style.tabPictureHot : style.tabPicture));
 }
 
-void MainWindow::setTransparencyStep(int step) { setWindowOpacity(windowAlphaForStep(step) / 255.0); }
-
-void MainWindow::setTopmost(bool topmost) {
-  if (isTopmost() == topmost) return;
-  // Changing window flags re-creates the native window; keep it where and as it was.
-  const bool wasVisible = isVisible();
-  const QRect geometryBefore = geometry();
-  setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
-  setGeometry(geometryBefore);
-  if (wasVisible) show();
+void MainWindow::setTransparencyStep(int step) {
+  setWindowOpacity(windowAlphaForStep(step) / 255.0);
 }
 
-bool MainWindow::isTopmost() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+void MainWindow::setTopmost(bool topmost) {
+  setStaysOnTop(*this, topmost);
+}
+
+bool MainWindow::isTopmost() const {
+  return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
 
 int MainWindow::insertFolderTab(int index, const QString& caption, const QString& tooltip) {
   const int at = m_tabs->insertTab(index, new QWidget, caption);
@@ -396,17 +498,31 @@ int MainWindow::insertFolderTab(int index, const QString& caption, const QString
   return at;
 }
 
-bool MainWindow::isLastTab(int index) const { return index == m_tabs->count() - 1; }
+bool MainWindow::isLastTab(int index) const {
+  return index == m_tabs->count() - 1;
+}
 
 void MainWindow::showControlsOfTab(int index) {
   const bool last = isLastTab(index);
   const bool itemListTab = index == kToolsTab || (index >= kFirstFolderTab && !last);
   m_itemList->setVisible(itemListTab);
   m_memoList->setVisible(index == kMemoTab);
-  for (const char* id : kSearchPage) findChild<QWidget*>(QString::fromLatin1(id))->setVisible(index == kSearchTab);
-  for (const char* id : kAddFolderPage) findChild<QWidget*>(QString::fromLatin1(id))->setVisible(last);
-  for (QWidget* w : m_tabs->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-    if (w->isVisible() && w != m_tabs->tabBar()) w->raise();
+  std::vector<QWidget*> shown;
+  if (itemListTab) shown.push_back(m_itemList);
+  if (index == kMemoTab) shown.push_back(m_memoList);
+  for (const char* id : kSearchPage) {
+    auto* control = findChild<QWidget*>(QString::fromLatin1(id));
+    control->setVisible(index == kSearchTab);
+    if (index == kSearchTab) shown.push_back(control);
+  }
+  for (const char* id : kAddFolderPage) {
+    auto* control = findChild<QWidget*>(QString::fromLatin1(id));
+    control->setVisible(last);
+    if (last) shown.push_back(control);
+  }
+  // The controls lie on the tab control beside its own page stack, which must stay beneath
+  // them: raise only this tab's controls, never the stack, or the list stops taking clicks.
+  for (QWidget* control : shown) control->raise();
 }
 
 void MainWindow::applyLayout() {
@@ -416,7 +532,8 @@ void MainWindow::applyLayout() {
     current[id] = {w->x(), w->y(), w->width(), w->height()};
   }
   const WindowLayout layout = layoutMainWindow(width(), height(), current, 4);
-  for (const auto& [id, r] : layout.controls) findChild<QWidget*>(QString::fromStdString(id))->setGeometry(r.x, r.y, r.width, r.height);
+  for (const auto& [id, r] : layout.controls)
+    findChild<QWidget*>(QString::fromStdString(id))->setGeometry(r.x, r.y, r.width, r.height);
   QFont font = label("HeaderLabel2")->font();
   font.setPointSize(layout.headerLabel2FontPt);
   label("HeaderLabel2")->setFont(font);
@@ -433,10 +550,16 @@ void MainWindow::moveEvent(QMoveEvent* event) {
   emit moved();
 }
 
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // A close from the window manager (Alt+F4, its close button) asks like CloseIcon does; the
+  // answer decides whether the program ends, so the window itself never just goes away.
+  event->ignore();
+  emit closeRequested();
+}
+
 void MainWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
-    emit minimisedFromOutside();
+  if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) emit minimisedFromOutside();
 }
 
 // The panel has no title bar: dragging any free spot of it moves the window.

@@ -4,6 +4,8 @@
 #include <QPoint>
 #include <QWidget>
 
+#include "shell/MenuItems.h"
+
 class QAction;
 class QListWidget;
 class QMenu;
@@ -42,8 +44,9 @@ class MainWindow : public QWidget {
 
   // "ItemMenu", "TrayMenu", "SearchResultMenu", "MemoMenu", "FolderTabMenu".
   QMenu* menu(const char* id) const;
-  // The item of `menuId` (or of one of its submenus) with exactly this text.
-  QAction* menuAction(const char* menuId, const QString& text) const;
+  QMenu* menu(MenuId id) const;
+  // A menu item by its id (its caption may change while the program runs).
+  QAction* menuItem(MenuItemId id) const;
 
   int styleIndex() const { return m_styleIndex; }
   void applyColourStyle(int styleIndex);
@@ -60,12 +63,15 @@ class MainWindow : public QWidget {
  signals:
   // The window was minimised from outside, e.g. by a show-desktop command.
   void minimisedFromOutside();
+  // The window manager asked to close the window (Alt+F4, its close button).
+  void closeRequested();
   void moved();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

@@ -23,7 +23,7 @@ inline constexpr int kMinimumWindowWidth = 441;
 inline constexpr int kMinimumWindowHeight = 454;
 
 struct WindowLayout {
-  int width = 0;   // after the minimum rules
+  int width = 0;  // after the minimum rules
   int height = 0;
   ControlGeometry controls;
   int headerLabel2FontPt = 8;

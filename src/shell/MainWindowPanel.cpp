@@ -13,15 +13,24 @@ Rect MainWindowPanel::frame() const {
   return {r.x(), r.y(), r.width(), r.height()};
 }
 
-void MainWindowPanel::moveTo(int left, int top) { m_window.move(left, top); }
+void MainWindowPanel::moveTo(int left, int top) {
+  m_window.move(left, top);
+}
 
-bool MainWindowPanel::isShown() const { return m_window.isVisible() && !m_window.isMinimized(); }
+bool MainWindowPanel::isShown() const {
+  return m_window.isVisible() && !m_window.isMinimized();
+}
 
-void MainWindowPanel::setShown(bool shown) { m_window.setVisible(shown); }
+void MainWindowPanel::setShown(bool shown) {
+  m_window.setVisible(shown);
+}
 
-bool MainWindowPanel::isMinimised() const { return m_window.isMinimized(); }
+bool MainWindowPanel::isMinimised() const {
+  return m_minimised || m_window.isMinimized();
+}
 
 void MainWindowPanel::showNormal() {
+  m_minimised = false;
   // A window withdrawn from outside still counts as visible to Qt: map it again.
   if (m_window.isVisible() && m_window.windowHandle() && !m_window.windowHandle()->isExposed()) m_window.hide();
   m_window.setWindowState(m_window.windowState() & ~Qt::WindowMinimized);
@@ -36,8 +45,20 @@ void MainWindowPanel::showNormal() {
 }
 
 void MainWindowPanel::minimise() {
-  m_window.setWindowState(m_window.windowState() | Qt::WindowMinimized);
+  // Withdrawn rather than iconified: an iconify request is answered later (or, without a
+  // window manager, never), and a late answer would hide the panel again right after the
+  // user asked for it. Withdrawn, it has no taskbar button either. A window the window
+  // manager iconified leaves that state first, while Qt still counts it as shown: leaving it
+  // later, hidden, would map the window behind Qt's back.
+  m_minimised = true;
+  if (m_window.windowState() & Qt::WindowMinimized)
+    m_window.setWindowState(m_window.windowState() & ~Qt::WindowMinimized);
   m_window.hide();
+}
+
+bool MainWindowPanel::isProgramWindowAt(int x, int y) const {
+  const QWidget* window = QApplication::topLevelAt(QPoint(x, y));
+  return window && window != &m_window && window->isVisible();
 }
 
 void MainWindowPanel::setWindowTimerRunning(bool running) {

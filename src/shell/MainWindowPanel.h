@@ -21,10 +21,12 @@ class MainWindowPanel final : public PanelWindow {
   void showNormal() override;
   void minimise() override;
   void setWindowTimerRunning(bool running) override;
+  bool isProgramWindowAt(int x, int y) const override;
 
  private:
   MainWindow& m_window;
   QTimer& m_timer;
+  bool m_minimised = false;
 };
 
 }  // namespace lz

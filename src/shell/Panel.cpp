@@ -15,26 +15,38 @@ bool isOutside(const Rect& frame, int x, int y) {
 Panel::Panel(AppState& state, PanelWindow& window, Ui& ui, IniFile& settings, Hooks hooks)
     : m_state(state), m_window(window), m_ui(ui), m_settings(settings), m_hooks(std::move(hooks)) {}
 
+int Panel::shownCoordinate(const char* key, int lastVisible, int fallback) const {
+  if (!m_lastSaveFailed) {
+    const std::string saved = m_settings.ReadSetting("size", key);
+    if (!saved.empty()) return static_cast<int>(textToInteger(saved));
+  }
+  return m_lastVisible ? lastVisible : fallback;
+}
+
+void Panel::rememberVisibleFrame() {
+  if (m_window.isShown() && !m_window.isMinimised()) m_lastVisible = m_window.frame();
+}
+
 void Panel::showMainWindow() {
+  const bool wasShown = m_window.isShown();
   m_window.showNormal();
   const Rect frame = m_window.frame();
+  const Rect last = m_lastVisible.value_or(frame);
+  const int top = shownCoordinate("top", last.y, frame.y);
   int left = frame.x;
-  int top = frame.y;
-  const std::string savedTop = m_settings.ReadSetting("size", "top");
-  if (!savedTop.empty()) top = static_cast<int>(textToInteger(savedTop));
   // After a hide at the left edge only an 8-pixel strip would show: bring back the left
   // edge the window had while it was last visible.
   if (m_hiddenAtLeftEdge) {
-    const std::string savedLeft = m_settings.ReadSetting("size", "left");
-    if (!savedLeft.empty()) left = static_cast<int>(textToInteger(savedLeft));
+    left = shownCoordinate("left", last.x, frame.x);
     m_hiddenAtLeftEdge = false;
   }
-  m_window.moveTo(left, top);
+  if (!wasShown || frame.x != left || frame.y != top) m_window.moveTo(left, top);
   m_window.setWindowTimerRunning(true);
 }
 
 void Panel::hideMainWindow() {
-  if (!m_state.autoHideEnabled) return;
+  if (!m_state.autoHide.enabled()) return;
+  rememberVisibleFrame();
   m_window.setWindowTimerRunning(false);
   const Rect frame = m_window.frame();
   if (frame.x > 0) {
@@ -47,18 +59,19 @@ void Panel::hideMainWindow() {
 }
 
 void Panel::minimiseToTray() {
+  rememberVisibleFrame();
   m_window.setWindowTimerRunning(false);
   m_window.minimise();
 }
 
 void Panel::togglePin() {
-  m_state.pinned = !m_state.pinned;
-  m_state.autoHideEnabled = !m_state.pinned;
+  const bool pinned = !m_state.autoHide.pinned();
+  m_state.autoHide.setPinned(pinned);
   PinPresentation look;
-  look.pinnedPicture = m_state.pinned;
-  look.balloon = m_state.pinned ? "取消固定到桌面" : "固定到桌面";
+  look.pinnedPicture = pinned;
+  look.balloon = pinned ? "取消固定到桌面" : "固定到桌面";
   look.itemCaption = look.balloon;
-  look.hideItemEnabled = !m_state.pinned;
+  look.hideItemEnabled = !pinned;
   if (m_hooks.presentPin) m_hooks.presentPin(look);
 }
 
@@ -70,16 +83,21 @@ bool Panel::confirmQuit() {
 
 void Panel::onTrayEvent(int kind) {
   m_state.leftClickHides = false;
+  // The click on the icon lies outside the panel: hold auto-hide until the mouse watch has
+  // seen it, then leave auto-hide to whatever else holds it (a box opened from the menu).
+  const AutoHide::Hold hold = m_state.autoHide.hold();
   if (kind == 1) showMainWindow();
   if (kind == 3 && m_hooks.popupTrayMenu) m_hooks.popupTrayMenu();
   m_ui.waitProcessingEvents(200);
-  restoreAutoHide(m_state);
 }
 
 void Panel::onMouseButton(int code, int state, int pointerX, int pointerY) {
-  if (!m_state.autoHideEnabled) return;
+  if (!m_state.autoHide.enabled()) return;
   const bool pressed = state == 1;
-  if (pressed && m_window.isShown() && isOutside(m_window.frame(), pointerX, pointerY)) {
+  // A press in one of the program's own windows is work the panel started, not a click
+  // elsewhere: the memo editor or a box may lie beside or over the panel.
+  if (pressed && m_window.isShown() && isOutside(m_window.frame(), pointerX, pointerY) &&
+      !m_window.isProgramWindowAt(pointerX, pointerY)) {
     if (code == kMouseLeft && m_state.leftClickHides) hideMainWindow();
     if (code == kMouseRight) hideMainWindow();
   }
@@ -92,14 +110,18 @@ void Panel::onMouseButton(int code, int state, int pointerX, int pointerY) {
   }
 }
 
-void Panel::onMinimisedFromOutside() { minimiseToTray(); }
+void Panel::onMinimisedFromOutside() {
+  minimiseToTray();
+}
 
 void Panel::saveGeometry() {
   if (m_window.isMinimised()) return;
+  rememberVisibleFrame();
   Rect frame = m_window.frame();
   frame.y = frame.y < 8 ? 8 : frame.y;
   if (m_lastSaved && *m_lastSaved == frame) return;
-  if (lz::saveGeometry(m_settings, frame.x, frame.y, frame.width, frame.height)) m_lastSaved = frame;
+  m_lastSaveFailed = !lz::saveGeometry(m_settings, frame.x, frame.y, frame.width, frame.height);
+  if (!m_lastSaveFailed) m_lastSaved = frame;
 }
 
 }  // namespace lz

@@ -24,6 +24,8 @@ class PanelWindow {
   virtual void showNormal() = 0;  // visible and not minimised
   virtual void minimise() = 0;    // minimised and invisible
   virtual void setWindowTimerRunning(bool running) = 0;
+  // Another window of this program (a memo editor, a box) lies at this screen point.
+  virtual bool isProgramWindowAt(int x, int y) const = 0;
 };
 
 // How the pin looks in each state.
@@ -49,7 +51,7 @@ class Panel {
 
   Panel(AppState& state, PanelWindow& window, Ui& ui, IniFile& settings, Hooks hooks);
 
-  bool isPinned() const { return m_state.pinned; }
+  bool isPinned() const { return m_state.autoHide.pinned(); }
   void showMainWindow();
   void hideMainWindow();
   void minimiseToTray();
@@ -70,8 +72,15 @@ class Panel {
   Ui& m_ui;
   IniFile& m_settings;
   Hooks m_hooks;
+  // Where a hidden panel comes back: the saved position, or the one it last had on screen
+  // when nothing could be saved (config.ini not writable, hidden before the first save).
+  int shownCoordinate(const char* key, int lastVisible, int fallback) const;
+  void rememberVisibleFrame();
+
   bool m_hiddenAtLeftEdge = false;
+  bool m_lastSaveFailed = false;
   std::optional<Rect> m_lastSaved;
+  std::optional<Rect> m_lastVisible;
 };
 
 // The outside test of the mouse watch: a pointer on the right or bottom border counts as inside.

@@ -18,7 +18,7 @@ class PanelLabel : public QLabel {
   void setGradientBorder(const QColor& outer, const QColor& middle);
 
  signals:
-  void clicked();       // left button released over the label
+  void clicked();  // left button released over the label
   void rightClicked(const QPoint& globalPos);
   void doubleClicked();
 

@@ -23,7 +23,9 @@ const Rgb kTabColours[6] = {{0xF9, 0x52, 0x52}, {0xFF, 0xD8, 0x60}, {0x64, 0xC9,
 
 }  // namespace
 
-QColor toQColor(const Rgb& rgb) { return QColor(rgb.r, rgb.g, rgb.b); }
+QColor toQColor(const Rgb& rgb) {
+  return QColor(rgb.r, rgb.g, rgb.b);
+}
 
 QImage header(const ColourStyle& style) {
   QImage image(style.headerWidth, style.headerHeight, QImage::Format_RGB888);

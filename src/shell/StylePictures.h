@@ -19,11 +19,11 @@ QImage bottomBar(const ColourStyle& style);
 QPixmap tabPicture(int index);
 inline constexpr int kTabPictureCount = 12;
 
-QPixmap pin(bool pinned);        // 36 × 36
-QPixmap closeIcon();             // 24 × 24
-QPixmap defaultAvatar();         // 40 × 40
+QPixmap pin(bool pinned);                       // 36 × 36
+QPixmap closeIcon();                            // 24 × 24
+QPixmap defaultAvatar();                        // 40 × 40
 QPixmap avatarFrame(const ColourStyle& style);  // 52 × 52
-QIcon programIcon();             // window and tray icon
+QIcon programIcon();                            // window and tray icon
 
 enum class Glyph { Calculator, Browser, Cmd, MyComputer, SearchStart, SearchStop, WebSearch };
 QPixmap glyph(Glyph which, int size);

@@ -1,8 +1,10 @@
 target_sources(lz_core PRIVATE
+  shell/AutoHide.cpp
   shell/ColourStyle.cpp
   shell/DesktopIntegration.cpp
   shell/HotkeyDispatch.cpp
   shell/MainWindowLayout.cpp
+  shell/MenuItems.cpp
   shell/Panel.cpp
 )
 
@@ -10,6 +12,7 @@ target_sources(lz_gui PRIVATE
   shell/ItemListView.cpp
   shell/MainWindow.cpp
   shell/MainWindowPanel.cpp
+  shell/MenuBuilder.cpp
   shell/PanelLabel.cpp
   shell/StylePictures.cpp
 )

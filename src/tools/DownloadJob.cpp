@@ -3,6 +3,7 @@
 #include "net/Downloader.h"
 #include "net/FileDigest.h"
 #include "net/HttpClient.h"
+#include "net/SettingsStore.h"
 #include "tools/SafeUnzip.h"
 
 namespace lz {
@@ -21,29 +22,48 @@ bool removeFile(const fs::path& file) {
 
 enum class GroupResult { Done, Failed, Cancelled };
 
-GroupResult downloadGroup(const DownloadJob& job, int k, const DownloadJobSetup& setup, SettingsStore& settings,
-                          DownloadJobObserver& observer) {
+struct GroupOutcome {
+  GroupResult result = GroupResult::Done;
+  std::string failure;  // the headline that says why a group failed
+};
+
+GroupOutcome downloadGroup(const DownloadJob& job, int k, const DownloadJobSetup& setup, SettingsStore& settings,
+                           DownloadJobObserver& observer) {
+  const std::string digestName = job.toolFolder + std::to_string(k);
+  // Without a digest to check it against, the archive is not even fetched.
+  if (!isSha256Hex(settings.read(kDigestSection, digestName))) {
+    observer.progress(downloadRatioText(0, 0), downloadTimeText(0));
+    return {GroupResult::Failed, noDigestHeadline(k)};
+  }
+
   const fs::path archive = groupArchive(setup.runDir, job.toolFolder, k);
   const std::string address =
       FileAddressFromPage(job.requests[static_cast<std::size_t>(k - 1)], setup.caFile, setup.cancel);
   Downloader downloader(setup.caFile);
+  std::int64_t total = 0, received = 0, elapsed = 0;
   const int code = downloader.DownloadToFile(
       address, archive,
-      [&observer](std::int32_t total, std::int32_t received, std::int32_t elapsed, std::int32_t) {
-        observer.progress(downloadRatioText(total, received), downloadTimeText(elapsed));
+      [&](std::int32_t t, std::int32_t r, std::int32_t e, std::int32_t) {
+        total = t, received = r, elapsed = e;
+        observer.progress(downloadRatioText(t, r), downloadTimeText(e));
       },
       setup.cancel);
-  if (cancelled(setup)) return GroupResult::Cancelled;
-  if (code != kDownloadDone) return GroupResult::Failed;
+  if (cancelled(setup)) return {GroupResult::Cancelled, {}};
+  if (code != kDownloadDone) {
+    // What really arrived of this group, also when nothing did.
+    observer.progress(downloadRatioText(total, received), downloadTimeText(elapsed));
+    return {GroupResult::Failed, kDownloadFailedHeadline};
+  }
 
   observer.headline(kUnpackingHeadline);
-  if (!matchesPublishedDigest(archive, job.toolFolder + std::to_string(k), settings)) {
+  if (!matchesPublishedDigest(archive, digestName, settings)) {
     removeFile(archive);
-    return GroupResult::Failed;
+    return {GroupResult::Failed, kDigestMismatchHeadline};
   }
-  if (SafeUnzip(archive, setup.runDir / "file" / job.toolFolder) != 1) return GroupResult::Failed;
+  if (SafeUnzip(archive, setup.runDir / "file" / job.toolFolder, setup.runDir) != 1)
+    return {GroupResult::Failed, kUnpackFailedHeadline};
   removeFile(archive);
-  return GroupResult::Done;
+  return {};
 }
 
 }  // namespace
@@ -58,6 +78,10 @@ std::vector<std::string> splitDownloadRequests(std::string_view chengxuValue) {
   }
   requests.emplace_back(chengxuValue.substr(start));
   return requests;
+}
+
+std::string noDigestHeadline(int k) {
+  return "更新源没有公布第" + std::to_string(k) + "组数据的校验码，未下载";
 }
 
 std::string groupHeadline(int groupCount) {
@@ -82,13 +106,14 @@ DownloadJobResult runDownloadJob(const DownloadJob& job, const DownloadJobSetup&
   fs::create_directories(setup.runDir / "file", ec);
   for (int k = 1; k <= groupCount; ++k) {
     observer.groupStarted(groupHeadline(groupCount), groupRatioCaption(k), groupTimeCaption(k));
-    switch (downloadGroup(job, k, setup, settings, observer)) {
+    const GroupOutcome outcome = downloadGroup(job, k, setup, settings, observer);
+    switch (outcome.result) {
       case GroupResult::Done:
         break;
       case GroupResult::Cancelled:
         return DownloadJobResult::Cancelled;
       case GroupResult::Failed:
-        observer.headline(kDownloadFailedHeadline);
+        observer.headline(outcome.failure);
         return DownloadJobResult::Failed;
     }
   }

@@ -27,6 +27,9 @@ class DownloadWindow::PostingObserver : public DownloadJobObserver {
       w->m_headline->setText(toQt(headline));
       w->m_ratioCaption->setText(toQt(ratioCaption));
       w->m_timeCaption->setText(toQt(timeCaption));
+      // The figures of the previous group do not stand for this one.
+      w->m_ratioLabel->setText(QStringLiteral("稍等，正在下载！"));
+      w->m_timeLabel->clear();
     });
   }
   void progress(const std::string& ratio, const std::string& time) override {

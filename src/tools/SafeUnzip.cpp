@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unzip.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -145,33 +146,90 @@ bool unpackInto(unzFile zip, const fs::path& staging) {
   return true;
 }
 
-// Moves `from` to `to`, merging folders that exist on both sides. A link found at the target
-// is replaced, never followed.
-bool moveInPlace(const fs::path& from, const fs::path& to) {
+struct Move {
+  fs::path from;
+  fs::path to;
+};
+
+bool isInside(const fs::path& path, const fs::path& root) {
+  return std::mismatch(root.begin(), root.end(), path.begin(), path.end()).first == root.end();
+}
+
+// The folder a link at `place` points to, when that folder lies inside the run folder.
+std::optional<fs::path> followedFolderLink(const fs::path& place, const fs::path& runDir) {
+  if (runDir.empty()) return std::nullopt;
+  std::error_code ec;
+  const fs::path resolved = fs::canonical(place, ec);
+  if (ec || !fs::is_directory(fs::symlink_status(resolved, ec))) return std::nullopt;
+  const fs::path root = fs::canonical(runDir, ec);
+  if (ec || !isInside(resolved, root)) return std::nullopt;
+  return resolved;
+}
+
+// Plans moving `from` to `to`, merging folders that exist on both sides, before anything is
+// moved. A file of the archive replaces a file (or a link, never what it points to) of the
+// same name; a folder link is entered only when it points inside the run folder. Anything
+// else in the way (a file where the archive has a folder, a folder where it has a file, a
+// link leading elsewhere) refuses the archive: nothing that was there is ever deleted.
+bool planMoves(const fs::path& from, const fs::path& to, const fs::path& runDir, std::vector<Move>& moves) {
   std::error_code ignored;
   const auto there = fs::symlink_status(to, ignored);
   const bool fromFolder = fs::is_directory(fs::symlink_status(from, ignored));
-  if (fromFolder && fs::is_directory(there)) {
-    std::error_code listing;
-    for (const auto& child : fs::directory_iterator(from, listing))
-      if (!moveInPlace(child.path(), to / child.path().filename())) return false;
-    return !listing;
+  if (!fs::exists(there)) {
+    if (fs::is_symlink(there)) return false;  // a dangling link: it could be made to lead anywhere
+    moves.push_back({from, to});
+    return true;
   }
-  if (fs::is_directory(there)) return false;  // a file of the archive where the target has a folder
+  fs::path folder = to;
+  if (fs::is_symlink(there)) {
+    const auto followed = followedFolderLink(to, runDir);
+    if (!followed) {
+      // A link to a file is replaced by the archive's file, like a file would be.
+      const bool linksToFile = !fs::is_directory(fs::status(to, ignored));
+      if (fromFolder || !linksToFile) return false;
+      moves.push_back({from, to});
+      return true;
+    }
+    folder = *followed;
+  } else if (!fs::is_directory(there)) {
+    if (fromFolder) return false;
+    moves.push_back({from, to});
+    return true;
+  }
+  if (!fromFolder) return false;
+  std::error_code listing;
+  for (const auto& child : fs::directory_iterator(from, listing))
+    if (!planMoves(child.path(), folder / child.path().filename(), runDir, moves)) return false;
+  return !listing;
+}
+
+// The folder to unpack into: the target itself, or the folder it links to when that lies
+// inside the run folder. Nothing when it is a link leading elsewhere, or not a folder.
+std::optional<fs::path> unpackTarget(const fs::path& targetDir, const fs::path& runDir) {
   std::error_code ec;
-  if (fromFolder && fs::exists(there)) fs::remove(to, ec);
-  if (!ec) fs::rename(from, to, ec);
-  return !ec;
+  const auto status = fs::symlink_status(targetDir, ec);
+  if (fs::is_symlink(status)) return followedFolderLink(targetDir, runDir);
+  if (fs::exists(status) && !fs::is_directory(status)) return std::nullopt;
+  return targetDir;
 }
 
 }  // namespace
 
-int SafeUnzip(const fs::path& archive, const fs::path& targetDir) {
+int SafeUnzip(const fs::path& archive, const fs::path& targetDir, const fs::path& runDir) {
+  const auto target = unpackTarget(targetDir, runDir);
+  if (!target) return 0;
   Archive zip(archive);
   if (!zip.get()) return 0;
-  StagingDir staging(targetDir);
+  StagingDir staging(*target);
   if (staging.path().empty() || !unpackInto(zip.get(), staging.path())) return 0;
-  return moveInPlace(staging.path(), targetDir) ? 1 : 0;
+  std::vector<Move> moves;
+  if (!planMoves(staging.path(), *target, runDir, moves)) return 0;
+  for (const auto& move : moves) {
+    std::error_code ec;
+    fs::rename(move.from, move.to, ec);
+    if (ec) return 0;
+  }
+  return 1;
 }
 
 }  // namespace lz

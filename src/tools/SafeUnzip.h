@@ -9,9 +9,15 @@ namespace lz {
 // refused as a whole when an entry would land outside the target (absolute names, "..",
 // drive letters, backslash paths climbing out), is encrypted or packed otherwise, or fails its
 // CRC. Symbolic links are not created. Everything is unpacked into a fresh folder beside the
-// target first and moved into place only when every entry was read intact, so a refused
-// archive leaves the target as it was. Files already in the target that the archive does not
-// hold stay. Returns 1 on success and 0 otherwise.
-int SafeUnzip(const std::filesystem::path& archive, const std::filesystem::path& targetDir);
+// target first and moved into place only when every entry was read intact and fits what is
+// already there, so a refused archive leaves the target as it was.
+// The archive merges into an existing target: its files replace files of the same name, and
+// nothing else that was there is deleted (a file where the archive has a folder, or a folder
+// where it has a file, refuses the archive). A target, or a folder inside it, that is a
+// symbolic link is followed only when the folder it points to lies inside `runDir`; a link
+// leading anywhere else refuses the archive (with an empty `runDir`, every such link does).
+// Returns 1 on success and 0 otherwise.
+int SafeUnzip(const std::filesystem::path& archive, const std::filesystem::path& targetDir,
+              const std::filesystem::path& runDir = {});
 
 }  // namespace lz

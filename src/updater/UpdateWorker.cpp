@@ -1,5 +1,7 @@
 #include "updater/UpdateWorker.h"
 
+#include <algorithm>
+
 #include "net/Downloader.h"
 #include "net/FileDigest.h"
 #include "net/HttpClient.h"
@@ -55,12 +57,24 @@ bool removeToolFolders(const fs::path& baseDir) {
 
 }  // namespace
 
-void endReplacedTools(Processes& processes) {
+fs::path runningExecutable(int pid) {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+  return ec ? fs::path() : exe;
+}
+
+void endReplacedTools(Processes& processes, const fs::path& toolsDir,
+                      const std::function<fs::path(int pid)>& executableOf) {
+  const fs::path folder = toolsDir.lexically_normal();
+  auto isOurs = [&](int pid) {
+    const fs::path exe = executableOf(pid).lexically_normal();
+    return !exe.empty() && std::mismatch(folder.begin(), folder.end(), exe.begin(), exe.end()).first == folder.end();
+  };
   const auto running = processes.list();
   for (const char* tool : kReplacedToolNames) {
     const std::string exe = std::string(tool) + ".exe";
     for (const auto& process : running) {
-      if (process.executableName == exe || process.executableName == tool) {
+      if ((process.executableName == exe || process.executableName == tool) && isOurs(process.pid)) {
         processes.terminate(process.pid);
         break;
       }
@@ -83,10 +97,12 @@ bool UpdateWorker(const UpdaterSetup& setup, SettingsStore& settings, UpdaterHos
 }
 
 void refreshFeedValues(const UpdaterSetup& setup, SettingsStore& settings) {
+  const std::string feed = feedUrlFor(settings, setup.feedUrl);
+  if (feed.empty()) return;
   HttpRequestOptions options;
   options.caFile = setup.caFile;
   options.cancel = setup.cancel;
-  const auto values = ParseFeedPage(HttpRequest(setup.feedUrl, options));
+  const auto values = ParseFeedPage(HttpRequest(feed, options));
   if (!values) return;
   settings.write("banbenxinxi", "num", values->latestVersion);
   settings.write("banbenxinxi", "url", values->programPage);
@@ -106,7 +122,15 @@ void RunUpdater(const UpdaterSetup& setup, SettingsStore& settings, Processes& p
       }
       return;
     }
-    if (cancelled(setup) || host.ask("程序升级失败，是否再试一次？", kQuestionTitle) != kAnswerOk) return;
+    if (cancelled(setup)) return;
+    if (host.ask("程序升级失败，是否再试一次？", kQuestionTitle) != kAnswerOk) {
+      // The program quit for the update: giving up brings the old one back.
+      const std::string name = settings.read("banbenxinxi", "name");
+      std::error_code ec;
+      if (isPlainFileName(name) && fs::is_regular_file(setup.baseDir / name, ec))
+        processes.startDetached({(setup.baseDir / name).string()}, setup.baseDir.string());
+      return;
+    }
     refreshFeedValues(setup, settings);
   }
 }

@@ -3,8 +3,10 @@
 #include <array>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include "net/FeedAddress.h"
 #include "net/VersionFeed.h"
 
 namespace lz {
@@ -16,11 +18,15 @@ class SettingsStore;
 // first so the folders can go.
 inline constexpr std::array<const char*, 3> kReplacedToolNames = {"doziz", "dedud", "resizer"};
 
+// The executable of a running process (empty when it cannot be told): /proc/<pid>/exe.
+std::filesystem::path runningExecutable(int pid);
+
 struct UpdaterSetup {
-  std::filesystem::path baseDir;  // the main program's run directory (the updater lives in its "file/")
-  std::string feedUrl = kFeedPageUrl;
-  std::string caFile;  // a CA bundle instead of the system's (tests)
+  std::filesystem::path baseDir;           // the main program's run directory (the updater lives in its "file/")
+  std::string feedUrl = builtInFeedUrl();  // [gengxin] feed= of config.ini goes first when accepted
+  std::string caFile;                      // a CA bundle instead of the system's (tests)
   const std::atomic<bool>* cancel = nullptr;
+  std::function<std::filesystem::path(int pid)> executableOf = runningExecutable;  // (tests)
 };
 
 // What the updater shows. Called on its worker thread; an implementation carries the calls over
@@ -33,8 +39,12 @@ class UpdaterHost {
   virtual int ask(const std::string& text, const std::string& title) = 0;
 };
 
-// Ends one running process of each of "doziz.exe", "dedud.exe" and "resizer.exe".
-void endReplacedTools(Processes& processes);
+// Ends one running process of each of "doziz.exe", "dedud.exe" and "resizer.exe" whose
+// executable lies below `toolsDir` (the program's "file/" folder): a program of the same name
+// elsewhere on the machine, of another copy or of another user, is none of the updater's
+// business. `executableOf` tells a process's executable.
+void endReplacedTools(Processes& processes, const std::filesystem::path& toolsDir,
+                      const std::function<std::filesystem::path(int pid)>& executableOf = runningExecutable);
 
 // One attempt: downloads the program named by banbenxinxi url into "aa", checks it against the
 // published digest, puts it in place of banbenxinxi name (execute bit set, renamed over the old
@@ -48,8 +58,9 @@ bool UpdateWorker(const UpdaterSetup& setup, SettingsStore& settings, UpdaterHos
 void refreshFeedValues(const UpdaterSetup& setup, SettingsStore& settings);
 
 // The updater's whole run: attempts, the completion question (starting the new program on OK)
-// or the retry question (refreshing the feed values before each retry). Returns when the
-// updater should end.
+// or the retry question (refreshing the feed values before each retry; Cancel starts the old
+// program again, so giving up leaves the user where they were). Returns when the updater
+// should end.
 void RunUpdater(const UpdaterSetup& setup, SettingsStore& settings, Processes& processes, UpdaterHost& host);
 
 }  // namespace lz

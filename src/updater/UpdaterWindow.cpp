@@ -45,7 +45,7 @@ UpdaterWindow::UpdaterWindow(UpdaterSetup setup, SettingsStore& settings, Proces
   m_timeCaption = addLabel("UpdaterTimeCaption", QString(), {55, 88, 88, 40});
   m_timeLabel = addLabel("UpdaterTimeLabel", QString(), {148, 85, 150, 48});
 
-  endReplacedTools(processes);
+  endReplacedTools(processes, m_setup.baseDir / "file", m_setup.executableOf);
   m_worker = std::thread([this, &settings, &processes] {
     PostingHost host(this);
     RunUpdater(m_setup, settings, processes, host);

@@ -1,12 +1,14 @@
 #include "workspace/DocumentOperations.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/Clipboard.h"
 #include "platform/Ui.h"
 #include "shell/DialogGuard.h"
 #include "workspace/ClipboardFiles.h"
@@ -89,6 +91,41 @@ bool liesWithin(const fs::path& inner, const fs::path& outer) {
   return true;
 }
 
+// The source's access and modification times on the copy, as "cp -p" keeps them; links get
+// their own times, not their targets'.
+bool copyTimes(const fs::path& source, const fs::path& target) {
+  struct stat info {};
+  if (lstat(source.c_str(), &info) != 0) return false;
+  const timespec times[2] = {info.st_atim, info.st_mtim};
+  return utimensat(AT_FDCWD, target.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Copies one file, link or folder tree, keeping permissions and times. Folders are made
+// writable while they fill and get their own mode and times last (filling them changes their
+// modification time). Devices, pipes and sockets are left out. True when everything arrived.
+bool copyKeepingAttributes(const fs::path& source, const fs::path& target) {
+  struct stat info {};
+  if (lstat(source.c_str(), &info) != 0) return false;
+  std::error_code ec;
+  if (S_ISLNK(info.st_mode)) {
+    const fs::path pointsTo = fs::read_symlink(source, ec);
+    if (ec) return false;
+    fs::create_symlink(pointsTo, target, ec);
+    return !ec && copyTimes(source, target);
+  }
+  if (S_ISREG(info.st_mode)) {
+    // copy_file gives the copy the source's permissions.
+    return fs::copy_file(source, target, fs::copy_options::none, ec) && copyTimes(source, target);
+  }
+  if (!S_ISDIR(info.st_mode)) return true;
+  if (mkdir(target.c_str(), 0700) != 0) return false;
+  bool complete = true;
+  for (const auto& entry : fs::directory_iterator(source, ec))
+    complete = copyKeepingAttributes(entry.path(), target / entry.path().filename()) && complete;
+  if (ec) complete = false;
+  return chmod(target.c_str(), info.st_mode & 07777) == 0 && copyTimes(source, target) && complete;
+}
+
 // A fresh empty file beside `target` (so the final rename stays on one file system), created
 // with the usual permissions; empty when none could be made.
 std::string createSiblingTempFile(const fs::path& target) {
@@ -141,9 +178,8 @@ bool RenameIfValidPath(const std::string& oldPath, const std::string& newPath) {
   return IsValidWindowsPath(newPath) && renameNoReplace(oldPath, newPath);
 }
 
-DocumentOperations::DocumentOperations(DocumentHost& host, Ui& ui, Clipboard& clipboard, AppState& app,
-                                       SetTopmost setTopmost)
-    : m_host(host), m_ui(ui), m_clipboard(clipboard), m_app(app), m_setTopmost(std::move(setTopmost)) {}
+DocumentOperations::DocumentOperations(DocumentHost& host, Ui& ui, Clipboard& clipboard, AppState& app)
+    : m_host(host), m_ui(ui), m_clipboard(clipboard), m_app(app) {}
 
 std::string DocumentOperations::selectedPath() const {
   const FolderTab* tab = m_host.currentFolderTab();
@@ -173,8 +209,24 @@ void DocumentOperations::cutDocument() {
 }
 
 void DocumentOperations::paste() {
+  const ClipboardFileList files = GetFilesFromClipboard(m_clipboard);
+  // A cut list moves its files into a folder tab; the tools tab only takes paths.
+  m_pasteMoves = files.cut;
+  m_moved = 0;
   // Each path takes the guard of its own branch: the tools tab's adds open no message here.
-  for (const std::string& path : GetFilesFromClipboard(m_clipboard).paths) m_host.addDroppedPath(path);
+  for (const std::string& path : files.paths) m_host.addDroppedPath(path);
+  m_pasteMoves = false;
+  // As in file managers, a cut list is used up once its files have moved.
+  if (m_moved > 0 && m_moved == static_cast<int>(files.paths.size())) m_clipboard.setFormats({});
+}
+
+bool DocumentOperations::moveInstead(const std::string& source, const fs::path& target) {
+  // On one file system a move is a rename, which keeps everything about the file. Anything
+  // else (another file system, a source folder we may not change) falls back to a copy.
+  if (!m_pasteMoves || !renameNoReplace(source, target.string())) return false;
+  ++m_moved;
+  m_host.fillItemList();
+  return true;
 }
 
 // ---- paste and drop on a folder tab ----
@@ -208,18 +260,25 @@ void DocumentOperations::pasteFolder(const std::string& source, const std::strin
     m_ui.messageBox(kFileExists);
     return;
   }
+  if (moveInstead(source, target)) return;
   std::error_code ec;
   const fs::path resolved = fs::canonical(source, ec);
   // Links inside stay links: they may point back up the tree. A failed copy is not reported;
   // the refill shows what arrived.
-  if (!ec) fs::copy(resolved, target, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+  if (!ec) copyKeepingAttributes(resolved, target);
   m_host.fillItemList();
 }
 
 void DocumentOperations::pasteFile(const std::string& source, const std::string& directory) {
   const fs::path target = fs::path(directory) / fs::path(source).filename();
+  if (pathExists(target)) {
+    m_ui.messageBox(kFileExists);
+    return;
+  }
+  if (moveInstead(source, target)) return;
   std::error_code ec;
   if (fs::copy_file(source, target, fs::copy_options::none, ec)) {
+    copyTimes(source, target);  // a copy keeps its modification time, as file managers' copies do
     m_host.fillItemList();
     return;
   }
@@ -237,7 +296,7 @@ void DocumentOperations::pasteFile(const std::string& source, const std::string&
 void DocumentOperations::deleteDocument() {
   const std::string path = selectedPath();
   if (path.empty()) return;
-  DialogGuard guard(m_app, m_setTopmost);
+  DialogGuard guard(m_app, AutoHide::OnTop::Drop);
   if (isDirectory(path)) {
     m_ui.messageBox(kFolderCannotBeDeleted);
   } else if (m_ui.messageBox(kDeleteQuestion, kDefaultMessageTitle, MessageButtons::OkCancel, MessageIcon::Question) ==
@@ -257,9 +316,11 @@ void DocumentOperations::renameDocument() {
     const auto answer = m_ui.inputBox(kRenamePrompt, kRenamePrompt, name.substr(0, name.find('.')));
     if (!answer) return;
     if (answer->empty()) {
-      if (m_setTopmost) m_setTopmost(false);
-      const int again = m_ui.messageBox(kEmptyName, kDefaultMessageTitle, MessageButtons::OkCancel);
-      if (m_setTopmost) m_setTopmost(true);
+      int again = kAnswerCancel;
+      {
+        DialogGuard topmostOff(m_app, AutoHide::OnTop::Drop);
+        again = m_ui.messageBox(kEmptyName, kDefaultMessageTitle, MessageButtons::OkCancel);
+      }
       if (again == kAnswerOk) continue;
       return;
     }

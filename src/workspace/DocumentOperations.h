@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -40,16 +41,16 @@ enum class NewDocumentKind { Word, Excel, PowerPoint, Text };
 // a folder tab. Each shows its questions and messages inside the dialog guard.
 class DocumentOperations {
  public:
-  using SetTopmost = std::function<void(bool)>;
-
-  DocumentOperations(DocumentHost& host, Ui& ui, Clipboard& clipboard, AppState& app, SetTopmost setTopmost = {});
+  DocumentOperations(DocumentHost& host, Ui& ui, Clipboard& clipboard, AppState& app);
 
   void copyDocument();
   void cutDocument();
-  // Every file of the clipboard through the host's addDroppedPath, in clipboard order. A
-  // cut file is copied too: its source stays.
+  // Every file of the clipboard through the host's addDroppedPath, in clipboard order. A cut
+  // file moves into a folder tab where a rename can move it (one file system); elsewhere it
+  // is copied and its source stays.
   void paste();
-  // The folder-tab branch of AddDroppedPath: copies the file or folder into the tab's directory.
+  // The folder-tab branch of AddDroppedPath: copies the file or folder into the tab's
+  // directory, keeping permissions and times (moves it during the paste of a cut list).
   void addDroppedPathOnFolderTab(const std::string& path);
   void deleteDocument();
   void renameDocument();
@@ -59,12 +60,15 @@ class DocumentOperations {
   std::string selectedPath() const;
   void pasteFolder(const std::string& source, const std::string& directory);
   void pasteFile(const std::string& source, const std::string& directory);
+  // During the paste of a cut list: renames the source to the target; true when it moved.
+  bool moveInstead(const std::string& source, const std::filesystem::path& target);
 
   DocumentHost& m_host;
   Ui& m_ui;
   Clipboard& m_clipboard;
   AppState& m_app;
-  SetTopmost m_setTopmost;
+  bool m_pasteMoves = false;
+  int m_moved = 0;
 };
 
 }  // namespace lz

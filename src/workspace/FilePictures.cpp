@@ -100,7 +100,14 @@ std::vector<std::uint8_t> FilePictures::toolIconBytes(const std::string& path) {
   if (hasDesktopEntryExtension(path)) {
     if (auto entry = readDesktopEntryFile(path); entry && !entry->icon.empty()) icon = m_icons.namedIcon(entry->icon);
   } else if (isProgramFile(path)) {
-    icon = m_icons.programIcon();
+    // As the desktop shows a program: by its launcher's icon, else by the theme's icon of the
+    // program's name, else as a generic program.
+    if (m_applicationFolders.empty()) m_applicationFolders = applicationFolders();
+    if (const std::string named = iconOfProgram(path, m_applicationFolders); !named.empty())
+      icon = m_icons.namedIcon(named);
+    if (!icon) icon = m_icons.namedIcon(std::filesystem::path(path).filename().string());
+    if (!icon) icon = m_icons.programIcon();
+    if (!icon) return *programPicture();
   }
   return icon ? iconToPicture(*icon) : std::vector<std::uint8_t>{};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,6 +35,10 @@ class FilePictures {
   Picture programPicture();
   Picture documentPicture();
 
+  // Where the desktop entries that name programs' icons are looked up; the desktop's
+  // application folders unless set.
+  void setApplicationFolders(std::vector<std::filesystem::path> folders) { m_applicationFolders = std::move(folders); }
+
  private:
   static Picture share(std::vector<std::uint8_t> bytes);
 
@@ -41,6 +46,7 @@ class FilePictures {
   std::map<std::string, Picture> m_typePictures;
   std::map<std::string, Picture> m_extensionPictures;
   Picture m_folder, m_program, m_document;
+  std::vector<std::filesystem::path> m_applicationFolders;
 };
 
 }  // namespace lz

@@ -139,10 +139,12 @@ FileDetails fileDetails(const std::string& path, bool wantTimes, bool use24) {
   details.size = S_ISDIR(info.stx_mode) ? 0 : info.stx_size;
   if (readable) {
     const bool hasBirth = (info.stx_mask & STATX_BTIME) && info.stx_btime.tv_sec != 0;
-    const auto created = hasBirth ? info.stx_btime.tv_sec : info.stx_ctime.tv_sec;
-    details.times = {formatDateTime(toLocal(created), 2, 0, 0, use24),
+    const statx_timestamp& created = hasBirth ? info.stx_btime : info.stx_ctime;
+    details.times = {formatDateTime(toLocal(created.tv_sec), 2, 0, 0, use24),
                      formatDateTime(toLocal(info.stx_mtime.tv_sec), 2, 0, 0, use24),
                      formatDateTime(toLocal(info.stx_atime.tv_sec), 2, 0, 0, use24)};
+    details.creationDay = dayNumberOf(created.tv_sec, created.tv_nsec);
+    details.lastWriteDay = dayNumberOf(info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec);
   }
   return details;
 }
@@ -186,6 +188,12 @@ bool timeFormatUses24Hours(const std::string& format) {
 }
 
 bool localeUses24Hours() { return timeFormatUses24Hours(nl_langinfo(T_FMT)); }
+
+double dayNumberOf(std::int64_t seconds, std::uint32_t nanoseconds) {
+  constexpr double kSecondsPerDay = 86400.0;
+  constexpr double kUnixEpochDay = 25569.0;  // 1 January 1970 counted from 30 December 1899
+  return kUnixEpochDay + (static_cast<double>(seconds) + nanoseconds / 1e9) / kSecondsPerDay;
+}
 
 std::uint64_t fileSize(const std::string& path) {
   struct stat info {};

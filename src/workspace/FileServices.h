@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,11 @@ std::vector<std::string> listFiles(const std::string& directory, const std::stri
 // with "."), directory 16, archive 32 (every regular file). 0 when the path cannot be read.
 enum FileAttribute : unsigned { kAttrReadOnly = 1, kAttrHidden = 2, kAttrSystem = 4, kAttrDirectory = 16, kAttrArchive = 32 };
 unsigned fileAttributes(const std::string& path);
-// Folder tabs leave out exactly the words 34 (archive + hidden) and 39 (read-only + hidden +
-// system + archive); other hidden files are listed.
-inline bool isSkippedInFolderList(unsigned attributes) { return attributes == 34 || attributes == 39; }
+// Folder tabs leave out hidden files. On Linux hidden means a name that begins with ".",
+// whatever the permission bits say (a read-only dotfile is as hidden as any other).
+inline bool isSkippedInFolderList(unsigned attributes) {
+  return (attributes & kAttrHidden) != 0;
+}
 
 struct FileTimeTexts {
   std::string creation;
@@ -49,9 +52,16 @@ struct FileDetails {
   unsigned attributes = 0;
   std::uint64_t size = 0;
   FileTimeTexts times;  // empty when the file cannot be opened for reading
+  // The creation and last-write instants as day numbers (days since 30 December 1899 UTC,
+  // time of day as fraction), for sorting; set together with the texts.
+  std::optional<double> creationDay;
+  std::optional<double> lastWriteDay;
 };
 // `wantTimes` false skips opening the file and the time texts (the icon view shows none).
 FileDetails fileDetails(const std::string& path, bool wantTimes, bool localeUses24Hours);
+
+// The day number of a moment given as seconds and nanoseconds since 1970 (UTC).
+double dayNumberOf(std::int64_t seconds, std::uint32_t nanoseconds);
 
 // Size in bytes of a file; 0 when it is not found or is a directory.
 std::uint64_t fileSize(const std::string& path);

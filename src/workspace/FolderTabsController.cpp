@@ -14,9 +14,6 @@
 namespace lz {
 namespace {
 
-constexpr const char* kRemoveFolderTabItem = "删除文档夹(原文件夹保持不变)";
-constexpr const char* kRenameFolderTabItem = "更改文档夹名称";
-
 Clipboard& clipboardOf(Platform& platform, std::unique_ptr<Clipboard>& own) {
   if (platform.clipboard) return *platform.clipboard;
   own = std::make_unique<QtClipboard>();
@@ -31,8 +28,7 @@ FolderTabsController::FolderTabsController(MainWindow& window, WorkspaceControll
       m_window(window),
       m_host(workspace.workspace(), [&window] { window.refreshTabPictures(); }),
       m_folderTabs(m_host, *platform.ui, app, std::move(configFile)),
-      m_documents(m_host, *platform.ui, clipboardOf(platform, m_ownClipboard), app,
-                  [&window](bool on) { window.setTopmost(on); }) {
+      m_documents(m_host, *platform.ui, clipboardOf(platform, m_ownClipboard), app) {
   connectAddFolderPage();
   connectMenus();
 }
@@ -76,21 +72,19 @@ bool FolderTabsController::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FolderTabsController::connectMenus() {
-  auto bind = [this](const char* menu, const char* text, auto handler) {
-    if (QAction* item = m_window.menuAction(menu, QString::fromUtf8(text)))
-      connect(item, &QAction::triggered, this, handler);
+  using enum MenuItemId;
+  auto bind = [this](MenuItemId id, auto handler) {
+    if (QAction* item = m_window.menuItem(id)) connect(item, &QAction::triggered, this, handler);
   };
-  bind("FolderTabMenu", kRemoveFolderTabItem, [this] { m_folderTabs.removeFolderTab(); });
-  bind("FolderTabMenu", kRenameFolderTabItem, [this] { m_folderTabs.renameFolderTab(); });
-
-  using namespace item_menu;
-  bind("ItemMenu", kCopy, [this] { m_documents.copyDocument(); });
-  bind("ItemMenu", kCut, [this] { m_documents.cutDocument(); });
-  bind("ItemMenu", kPaste, [this] { m_documents.paste(); });
-  bind("ItemMenu", kNewWord, [this] { m_documents.newDocument(NewDocumentKind::Word); });
-  bind("ItemMenu", kNewExcel, [this] { m_documents.newDocument(NewDocumentKind::Excel); });
-  bind("ItemMenu", kNewPowerPoint, [this] { m_documents.newDocument(NewDocumentKind::PowerPoint); });
-  bind("ItemMenu", kNewText, [this] { m_documents.newDocument(NewDocumentKind::Text); });
+  bind(FolderTabRemove, [this] { m_folderTabs.removeFolderTab(); });
+  bind(FolderTabRename, [this] { m_folderTabs.renameFolderTab(); });
+  bind(Copy, [this] { m_documents.copyDocument(); });
+  bind(Cut, [this] { m_documents.cutDocument(); });
+  bind(Paste, [this] { m_documents.paste(); });
+  bind(NewWord, [this] { m_documents.newDocument(NewDocumentKind::Word); });
+  bind(NewExcel, [this] { m_documents.newDocument(NewDocumentKind::Excel); });
+  bind(NewPowerPoint, [this] { m_documents.newDocument(NewDocumentKind::PowerPoint); });
+  bind(NewText, [this] { m_documents.newDocument(NewDocumentKind::Text); });
 }
 
 }  // namespace lz

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ struct ItemRow {
   std::vector<std::string> texts;  // one per column; a missing text reads as empty
   int picture = 0;
   int itemValue = 0;
+  // Exact keys of columns whose text only renders a number or a time (a size in bytes, a
+  // time as a day number): sorting compares these instead of reading the texts back, which
+  // a 12-hour clock without AM/PM would make ambiguous. Indexed by column; missing = the text.
+  std::vector<std::optional<double>> sortKeys;
 
   const std::string& text(std::size_t column) const {
     static const std::string empty;

@@ -6,21 +6,21 @@ namespace lz {
 
 ItemMenuState composeItemMenu(ItemTabKind tab, bool rowSelected, const std::string& toolPath,
                               const std::string& folderDirectory) {
-  using namespace item_menu;
+  using enum MenuItemId;
   const bool tools = tab != ItemTabKind::Folder;  // any tab that is not a folder tab acts as the tools tab
   const bool folder = !tools;
   ItemMenuState state;
   auto& on = state.enabled;
-  on[kCopy] = folder && rowSelected;
-  on[kCut] = folder && rowSelected;
-  on[kNew] = folder;
-  on[kAddTool] = tools;
-  on[kAddFolder] = tools;
-  on[kRename] = rowSelected;
-  on[kDelete] = rowSelected;
-  on[kDeleteAll] = tools;
-  on[kOpenFolder] = folder || rowSelected;
-  on[kOpen] = on[kRename];
+  on[Copy] = folder && rowSelected;
+  on[Cut] = folder && rowSelected;
+  on[New] = folder;
+  on[AddTool] = tools;
+  on[AddFolder] = tools;
+  on[Rename] = rowSelected;
+  on[Delete] = rowSelected;
+  on[DeleteAll] = tools;
+  on[OpenFolder] = folder || rowSelected;
+  on[Open] = on[Rename];
 
   if (folder) {
     state.openFolderCaption = "打开项目所在目录(" + folderDirectory + ")";

@@ -14,16 +14,6 @@ namespace {
 
 constexpr double kNumberTolerance = 1e-7;
 
-double numberSortKey(const std::string& text) {
-  std::size_t pos = text.find_first_not_of(" \t");
-  if (pos == std::string::npos) return 0;
-  if (text[pos] == '+') ++pos;
-  double value = 0;
-  auto [end, error] = std::from_chars(text.data() + pos, text.data() + text.size(), value);
-  (void)end;
-  return error == std::errc() ? value : 0;
-}
-
 std::string textSortKey(const std::string& text, bool caseSensitive) {
   // Keys compare as the bytes of the program's code page, so Chinese names order as they did.
   std::string key = utf8ToGb18030(text);
@@ -110,7 +100,9 @@ std::vector<SortKey> keysOf(const ItemListData& list, std::size_t column, bool c
   keys.reserve(list.rows.size());
   for (const auto& row : list.rows) {
     const std::string& text = row.text(column);
-    if (type == kSortText)
+    if (type != kSortText && column < row.sortKeys.size() && row.sortKeys[column])
+      keys.emplace_back(*row.sortKeys[column]);
+    else if (type == kSortText)
       keys.emplace_back(textSortKey(text, caseSensitive));
     else if (type == kSortDateTime)
       keys.emplace_back(dateTimeSortKey(text));
@@ -121,6 +113,30 @@ std::vector<SortKey> keysOf(const ItemListData& list, std::size_t column, bool c
 }
 
 }  // namespace
+
+double numberSortKey(const std::string& text) {
+  std::size_t pos = text.find_first_not_of(" \t");
+  if (pos == std::string::npos) return 0;
+  if (text[pos] == '+') ++pos;
+  double value = 0;
+  auto [end, error] = std::from_chars(text.data() + pos, text.data() + text.size(), value);
+  (void)end;
+  return error == std::errc() ? value : 0;
+}
+
+int folderColumnSortType(int column) {
+  switch (column) {
+    case 1:
+    case 2:
+      return kSortDateTime;
+    case 3:
+      return kSortReal;
+    case 4:
+      return kSortInteger;
+    default:
+      return kSortText;
+  }
+}
 
 double dateTimeSortKey(const std::string& text) {
   double v = parseOleDate(text).value_or(0.0);

@@ -37,7 +37,9 @@ class Reader {
   // A zero-terminated byte string starting at `at`; nullopt when it has no terminator.
   std::optional<std::string> ansiText(std::size_t at) const {
     for (std::size_t i = at; i < m_bytes.size(); ++i)
-      if (m_bytes[i] == 0) return std::string(m_bytes.begin() + static_cast<std::ptrdiff_t>(at), m_bytes.begin() + static_cast<std::ptrdiff_t>(i));
+      if (m_bytes[i] == 0)
+        return std::string(m_bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                           m_bytes.begin() + static_cast<std::ptrdiff_t>(i));
     return std::nullopt;
   }
 
@@ -111,7 +113,8 @@ std::optional<std::string> unicodeLocalPath(const Reader& info, std::uint32_t he
   const auto suffixOffset = info.u32(32);
   if (!baseOffset || !suffixOffset || *baseOffset == 0) return std::nullopt;
   auto base = info.unicodeText(*baseOffset);
-  auto suffix = info.unicodeText(*suffixOffset);
+  // Offset 0 means the link has no suffix, not one read from the block's start.
+  auto suffix = *suffixOffset == 0 ? std::optional<std::string>("") : info.unicodeText(*suffixOffset);
   if (!base || base->empty() || !suffix) return std::nullopt;
   return *base + *suffix;
 }

@@ -1,7 +1,10 @@
 #include "workspace/ToolsTable.h"
 
+#include <filesystem>
+
 #include "platform/DesktopEntry.h"
 #include "platform/RecordTable.h"
+#include "workspace/FileKind.h"
 #include "workspace/FilePictures.h"
 
 namespace lz {
@@ -18,12 +21,14 @@ std::string firstCharacter(const std::string& text) {
 
 }  // namespace
 
-std::string toolRowName(const std::string& path) {
-  const auto slash = path.find_last_of('/');
+std::string toolRowName(const std::string& path, bool directory) {
+  // Linux names may hold "\"; only a path that is no Linux path is read the Windows way.
+  const bool windowsPath = !path.starts_with('/') && path.find('\\') != std::string::npos;
+  const auto slash = path.find_last_of(windowsPath ? "/\\" : "/");
   const std::string part = slash == std::string::npos ? path : path.substr(slash + 1);
   if (part.empty()) return firstCharacter(path);
   const auto dot = part.find_last_of('.');
-  return dot == std::string::npos ? part : part.substr(0, dot);
+  return dot == std::string::npos || directory ? part : part.substr(0, dot);
 }
 
 void addToolRecord(RecordTable& tools, FilePictures& pictures, const std::string& path, const std::string& name,
@@ -32,19 +37,23 @@ void addToolRecord(RecordTable& tools, FilePictures& pictures, const std::string
   std::string rowName = name;
   if (rowName.empty() && hasDesktopEntryExtension(path))
     if (auto entry = readDesktopEntryFile(path)) rowName = entry->name;  // a Linux shortcut names itself
-  if (rowName.empty()) rowName = toolRowName(path);
+  if (rowName.empty()) {
+    std::error_code ec;
+    rowName = toolRowName(path, std::filesystem::is_directory(path, ec));
+  }
   if (!tools.appendBlank()) return;
   tools.writeText(kToolPathField, path);
   tools.writeText(kToolNameField, rowName);
   tools.writeBytes(kToolIconField, picture);
 }
 
-DroppedToolKind classifyDroppedTool(const std::string& path, bool executableFile) {
+DroppedToolKind classifyDroppedTool(const std::string& path, FileKind kind) {
+  if (kind == FileKind::Folder) return DroppedToolKind::Folder;
   if (path.ends_with("lnk")) return DroppedToolKind::ShellLink;
   if (path.ends_with("exe")) return DroppedToolKind::Program;
-  if (path.ends_with(".desktop")) return DroppedToolKind::DesktopEntry;
-  if (executableFile) return DroppedToolKind::Program;
-  if (path.find('.') == std::string::npos) return DroppedToolKind::NoExtension;
+  if (kind == FileKind::DesktopEntry) return DroppedToolKind::DesktopEntry;
+  if (kind == FileKind::Program) return DroppedToolKind::Program;
+  if (path.substr(path.find_last_of('/') + 1).find('.') == std::string::npos) return DroppedToolKind::NoExtension;
   return DroppedToolKind::Ignored;
 }
 

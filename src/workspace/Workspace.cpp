@@ -1,7 +1,5 @@
 #include "workspace/Workspace.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -12,6 +10,7 @@
 #include "platform/Shell.h"
 #include "platform/TextCodec.h"
 #include "platform/Ui.h"
+#include "workspace/FileKind.h"
 #include "workspace/FilePictures.h"
 #include "workspace/FileServices.h"
 #include "workspace/ListSort.h"
@@ -35,17 +34,15 @@ constexpr const char* kEmptyName = "项目名不能为空！";
 constexpr const char* kDeleteQuestion = "这是应用删除，只是删除表中的快捷方式，原应用保持不变！确定要删除？";
 constexpr const char* kDeleteAllQuestion = "确定要全部删除？";
 constexpr const char* kFolderPickerTitle = "请选择你要添加的目录：";
+constexpr const char* kRunProgramQuestion = "是否运行此程序？";
+constexpr const char* kUntrustedLauncherQuestion = "此启动器不受信任，是否信任并运行它？";
+constexpr const char* kLauncherNotTrusted = "无法为此启动器设置执行权限，它没有运行。";
 
 // Shell links are small; anything larger is not one and is not read into memory.
 constexpr std::uintmax_t kMaxLinkFileSize = 1 << 20;
 
 std::string joinPath(const std::string& directory, const std::string& name) {
   return directory.ends_with('/') ? directory + name : directory + "/" + name;
-}
-
-bool isExecutableRegularFile(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec) && access(path.c_str(), X_OK) == 0;
 }
 
 std::vector<std::uint8_t> readSmallFile(const std::string& path) {
@@ -71,12 +68,14 @@ Workspace::Workspace(Platform& platform, AppState& app, RecordTable& tools, File
     : m_platform(platform), m_app(app), m_tools(tools), m_pictures(pictures), m_hooks(std::move(hooks)) {}
 
 std::unique_ptr<DialogGuard> Workspace::guardDialog(bool dropTopmost) {
-  return std::make_unique<DialogGuard>(m_app, dropTopmost ? m_hooks.setTopmost : DialogGuard::SetTopmost{});
+  return std::make_unique<DialogGuard>(m_app, dropTopmost ? AutoHide::OnTop::Drop : AutoHide::OnTop::Keep);
 }
 
 // ---- tabs ----
 
-bool Workspace::isFolderTabCurrent() const { return m_currentTab > kSearchTab && m_currentTab != tabCount() - 1; }
+bool Workspace::isFolderTabCurrent() const {
+  return m_currentTab > kSearchTab && m_currentTab != tabCount() - 1;
+}
 
 const FolderTab* Workspace::currentFolderTab() const {
   return isFolderTabCurrent() ? &m_folderTabs[static_cast<std::size_t>(m_currentTab - kFirstFolderTab)] : nullptr;
@@ -84,10 +83,14 @@ const FolderTab* Workspace::currentFolderTab() const {
 
 std::string Workspace::tabCaption(int index) const {
   switch (index) {
-    case kToolsTab: return kToolsCaption;
-    case kMemoTab: return kMemoCaption;
-    case kSearchTab: return kSearchCaption;
-    default: break;
+    case kToolsTab:
+      return kToolsCaption;
+    case kMemoTab:
+      return kMemoCaption;
+    case kSearchTab:
+      return kSearchCaption;
+    default:
+      break;
   }
   if (index >= kFirstFolderTab && index < tabCount() - 1)
     return m_folderTabs[static_cast<std::size_t>(index - kFirstFolderTab)].name;
@@ -96,10 +99,14 @@ std::string Workspace::tabCaption(int index) const {
 
 std::string Workspace::tabTooltip(int index) const {
   switch (index) {
-    case kToolsTab: return kToolsTooltip;
-    case kMemoTab: return kMemoTooltip;
-    case kSearchTab: return kSearchTooltip;
-    default: break;
+    case kToolsTab:
+      return kToolsTooltip;
+    case kMemoTab:
+      return kMemoTooltip;
+    case kSearchTab:
+      return kSearchTooltip;
+    default:
+      break;
   }
   if (index >= kFirstFolderTab && index < tabCount() - 1) return tabCaption(index) + kFolderTooltipSuffix;
   return index == tabCount() - 1 ? kAddFolderTooltip : "";
@@ -181,7 +188,8 @@ void Workspace::fillFolder(const FolderTab& tab) {
   m_list.rows.clear();
   m_list.selected = -1;
   m_list.columns = {{"应用名称", 180}, {"应用所在目录", 130}};
-  if (m_list.mode == ItemViewMode::Detail) m_list.columns.insert(m_list.columns.end(), {{"创建时间", 100}, {"文档大小", 100}, {"", 0}});
+  if (m_list.mode == ItemViewMode::Detail)
+    m_list.columns.insert(m_list.columns.end(), {{"创建时间", 100}, {"文档大小", 100}, {"", 0}});
   const bool use24Hours = localeUses24Hours();
   for (const std::string& name : listFiles(tab.path, "*.*")) addFolderRow(tab.path, name, use24Hours);
 }
@@ -196,10 +204,11 @@ void Workspace::addFolderRow(const std::string& directory, const std::string& na
   ItemRow row;
   row.picture = picture;
   row.itemValue = picture;
-  if (detail)
+  if (detail) {
     row.texts = {name, details.times.lastWrite, details.times.creation, std::to_string(details.size),
                  std::to_string(picture)};
-  else
+    row.sortKeys = {std::nullopt, details.lastWriteDay, details.creationDay, static_cast<double>(details.size)};
+  } else
     row.texts = {name};
   m_list.rows.push_back(std::move(row));
 }
@@ -277,10 +286,32 @@ void Workspace::openContainingFolder() {
 
 // ---- launching ----
 
+void Workspace::openPath(const std::string& path, bool askBeforePrograms) {
+  const FileKind kind = fileKindOf(path, *m_platform.shell);
+  if (kind == FileKind::Program && askBeforePrograms) {
+    auto guard = guardDialog(true);
+    if (m_platform.ui->messageBox(kRunProgramQuestion, kDefaultMessageTitle, MessageButtons::YesNo,
+                                  MessageIcon::Question) != kAnswerYes)
+      return;
+  } else if (kind == FileKind::DesktopEntry && !isTrustedDesktopEntry(path, applicationFolders())) {
+    auto guard = guardDialog(true);
+    if (m_platform.ui->messageBox(kUntrustedLauncherQuestion, kDefaultMessageTitle, MessageButtons::YesNo,
+                                  MessageIcon::Question) != kAnswerYes)
+      return;
+    // Trusting a launcher is giving it its execute bit, so the question is asked only once.
+    if (!trustDesktopEntry(path)) {
+      m_platform.ui->messageBox(kLauncherNotTrusted);
+      return;
+    }
+  }
+  m_platform.shell->open(path);
+}
+
 void Workspace::launchSelectedItem() {
   const ItemRow* row = m_list.selectedRow();
   if (const FolderTab* folder = currentFolderTab(); folder && row) {
-    m_platform.shell->open(joinPath(folder->path, row->text(0)));
+    // A folder may hold anything, so its programs run only when the user says so.
+    openPath(joinPath(folder->path, row->text(0)), true);
   } else if (m_currentTab == kToolsTab && row) {
     std::string path = selectedToolPath();
     if (path.ends_with(".dll") && m_hooks.launchSiblingTool) {
@@ -288,7 +319,7 @@ void Workspace::launchSelectedItem() {
       if (!toOpen) return;
       path = *toOpen;
     }
-    m_platform.shell->open(path);  // a path that no longer exists opens nothing, quietly
+    openPath(path, false);  // the user added it as a program; a missing path opens nothing, quietly
   }
   m_platform.ui->waitProcessingEvents(50);
   if (m_hooks.hideMainWindow) m_hooks.hideMainWindow();
@@ -298,7 +329,7 @@ void Workspace::launchSelectedItem() {
 
 void Workspace::headerClicked(int column) {
   if (m_list.mode != ItemViewMode::Detail) return;
-  sortList(m_list, column, m_sortToggle == 1);
+  sortList(m_list, column, m_sortToggle == 1, false, isFolderTabCurrent() ? folderColumnSortType(column) : kSortText);
   m_sortToggle ^= 1;
   // Folder rows carry their picture number in the hidden column 4. Tools rows have no such
   // column; their pictures travelled with them.
@@ -370,12 +401,13 @@ void Workspace::addDroppedPath(const std::string& path) {
     if (m_hooks.addDroppedPathOnFolderTab) m_hooks.addDroppedPathOnFolderTab(path);
     return;
   }
-  switch (classifyDroppedTool(path, isExecutableRegularFile(path))) {
+  switch (classifyDroppedTool(path, fileKindOf(path, *m_platform.shell))) {
     case DroppedToolKind::ShellLink: addPathAsTool(readLinkTarget(readSmallFile(path))); break;
     case DroppedToolKind::DesktopEntry:
       if (readDesktopEntryFile(path)) addPathAsTool(path);  // a damaged entry is no shortcut
       break;
     case DroppedToolKind::Program:
+    case DroppedToolKind::Folder:
     case DroppedToolKind::NoExtension: addPathAsTool(path); break;
     case DroppedToolKind::Ignored: break;
   }
@@ -397,7 +429,7 @@ void Workspace::renameSelectedTool() {
     }
     int again = kAnswerCancel;
     {
-      DialogGuard topmostOff(m_app, m_hooks.setTopmost);
+      DialogGuard topmostOff(m_app, AutoHide::OnTop::Drop);
       again = m_platform.ui->messageBox(kEmptyName, kDefaultMessageTitle, MessageButtons::OkCancel);
     }
     if (again != kAnswerOk) return;

@@ -29,10 +29,9 @@ inline constexpr const char* kExecutableFilter = "可执行文件 (*.exe *.deskt
 // What the workspace needs from the panel and from modules written elsewhere. Every hook may
 // be left empty: the workspace then does without it.
 struct WorkspaceHooks {
-  std::function<void()> hideMainWindow;  // hides at the docking edge; does nothing while pinned
-  std::function<void(bool)> setTopmost;   // the main window's always-on-top state
-  std::function<void()> fillSearchScope;                        // the search tab's scope list
-  std::function<void(const FolderTab&)> forgetFolderTab;        // removes the tab's config.ini key
+  std::function<void()> hideMainWindow;                   // hides at the docking edge; does nothing while pinned
+  std::function<void()> fillSearchScope;                  // the search tab's scope list
+  std::function<void(const FolderTab&)> forgetFolderTab;  // removes the tab's config.ini key
   std::function<void(const std::string&)> addDroppedPathOnFolderTab;
   std::function<void()> renameDocument;  // "改名" on a folder tab
   std::function<void()> deleteDocument;  // "删除" on a folder tab
@@ -113,6 +112,9 @@ class Workspace {
   void addFolderRow(const std::string& directory, const std::string& name, bool use24Hours);
   void removeCurrentFolderTab();
   std::string selectedToolPath() const;
+  // Opens the path the desktop's way, asking first before an untrusted launcher and, with
+  // `askBeforePrograms`, before a program.
+  void openPath(const std::string& path, bool askBeforePrograms);
   void addPathAsTool(const std::string& path);
   void listChanged();
 

@@ -9,20 +9,25 @@
 
 #include "platform/Platform.h"
 #include "shell/ItemListView.h"
+#include "shell/MenuBuilder.h"
 #include "workspace/ItemListBinding.h"
 
 namespace lz {
 namespace {
 
-QString toQt(const std::string& text) { return QString::fromStdString(text); }
+QString toQt(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 // Menu captions treat "&" as a mnemonic marker; a path shown in one must keep its own.
-QString escapeMnemonics(QString text) { return text.replace('&', QStringLiteral("&&")); }
+QString escapeMnemonics(QString text) {
+  return text.replace('&', QStringLiteral("&&"));
+}
 
 }  // namespace
 
-WorkspaceController::WorkspaceController(QWidget& mainWindow, Platform& platform, AppState& app,
-                                         RecordTable& tools, WorkspaceHooks hooks, QObject* parent)
+WorkspaceController::WorkspaceController(QWidget& mainWindow, Platform& platform, AppState& app, RecordTable& tools,
+                                         WorkspaceHooks hooks, QObject* parent)
     : QObject(parent),
       m_pictures(*platform.fileIcons),
       m_workspace(platform, app, tools, m_pictures, std::move(hooks)),
@@ -44,38 +49,6 @@ WorkspaceController::~WorkspaceController() {
   m_workspace.onListChanged = nullptr;
   m_workspace.onTabsChanged = nullptr;
   m_binding->detach();  // the list data dies with the workspace
-}
-
-void WorkspaceController::populateItemMenu(QMenu& menu) {
-  using namespace item_menu;
-  menu.addAction(kHide);
-  menu.addAction(kPin);
-  menu.addAction(kQuit);
-  menu.addSeparator();
-  menu.addAction(kOpen);
-  menu.addAction(kCopy);
-  menu.addAction(kCut);
-  QMenu* create = menu.addMenu(kNew);
-  for (const char* item : {kNewWord, kNewExcel, kNewPowerPoint, kNewText}) create->addAction(item);
-  menu.addSeparator();
-  menu.addAction(kAddTool);
-  menu.addAction(kAddFolder);
-  menu.addSeparator();
-  for (const char* item : {kPaste, kRename, kDelete, kDeleteAll}) menu.addAction(item);
-  menu.addSeparator();
-  menu.addAction(kIconView);
-  menu.addAction(kDetailView);
-  menu.addSeparator();
-  menu.addAction(kOpenFolder);
-}
-
-QAction* WorkspaceController::findAction(const char* text) const {
-  const QString wanted = QString::fromUtf8(text);
-  for (QAction* action : m_itemMenu->actions()) {
-    if (action->text() == wanted) return action;
-    if (action->menu() && action->menu()->title() == wanted) return action;
-  }
-  return nullptr;
 }
 
 // ---- tabs ----
@@ -115,7 +88,6 @@ void WorkspaceController::syncTabs() {
 void WorkspaceController::showTabMenu(const QPoint& tabBarPos) {
   const int index = m_tabs->tabBar()->tabAt(tabBarPos);
   if (index < 0 || !m_workspace.tabRightClicked(index) || !m_folderTabMenu) return;
-  m_menuGuard = m_workspace.guardDialog();
   m_folderTabMenu->popup(m_tabs->tabBar()->mapToGlobal(tabBarPos));
 }
 
@@ -144,46 +116,38 @@ void WorkspaceController::connectList() {
 void WorkspaceController::renderList() {
   m_binding->render(m_workspace.list());
   const bool detail = m_workspace.list().mode == ItemViewMode::Detail;
-  if (QAction* icon = action(item_menu::kIconView)) icon->setEnabled(detail);
-  if (QAction* details = action(item_menu::kDetailView)) details->setEnabled(!detail);
+  if (QAction* icon = action(MenuItemId::IconView)) icon->setEnabled(detail);
+  if (QAction* details = action(MenuItemId::DetailView)) details->setEnabled(!detail);
 }
 
 // ---- the item menu ----
 
-QAction* WorkspaceController::action(const char* text) const {
-  auto it = m_actions.find(text);
-  return it == m_actions.end() ? nullptr : it->second.data();
+QAction* WorkspaceController::action(MenuItemId id) const {
+  return findMenuItem(*m_itemMenu, id);
 }
 
 void WorkspaceController::connectMenu() {
-  using namespace item_menu;
-  // Found once by their original texts: the caption of "打开项目所在目录(&A)" changes later.
-  for (const char* text : {kOpen, kCopy, kCut, kNew, kAddTool, kAddFolder, kPaste, kRename, kDelete, kDeleteAll,
-                           kIconView, kDetailView, kOpenFolder})
-    if (QAction* found = findAction(text)) m_actions.emplace(text, found);
-  auto bind = [this](const char* text, auto handler) {
-    if (QAction* found = action(text)) connect(found, &QAction::triggered, this, handler);
+  using enum MenuItemId;
+  auto bind = [this](MenuItemId id, auto handler) {
+    if (QAction* found = action(id)) connect(found, &QAction::triggered, this, handler);
   };
-  bind(kOpen, [this] { m_workspace.launchSelectedItem(); });
-  bind(kAddTool, [this] { m_workspace.addToolFromPath(); });
-  bind(kAddFolder, [this] { m_workspace.addFolderTool(); });
-  bind(kRename, [this] { m_workspace.renameItem(); });
-  bind(kDelete, [this] { m_workspace.deleteItem(); });
-  bind(kDeleteAll, [this] { m_workspace.deleteAllTools(); });
-  bind(kIconView, [this] { m_workspace.showIconView(); });
-  bind(kDetailView, [this] { m_workspace.showDetailView(); });
-  bind(kOpenFolder, [this] { m_workspace.openContainingFolder(); });
-  connect(m_itemMenu, &QMenu::aboutToHide, this, [this] { m_menuGuard.reset(); });
-  if (m_folderTabMenu) connect(m_folderTabMenu, &QMenu::aboutToHide, this, [this] { m_menuGuard.reset(); });
+  bind(Open, [this] { m_workspace.launchSelectedItem(); });
+  bind(AddTool, [this] { m_workspace.addToolFromPath(); });
+  bind(AddFolder, [this] { m_workspace.addFolderTool(); });
+  bind(Rename, [this] { m_workspace.renameItem(); });
+  bind(Delete, [this] { m_workspace.deleteItem(); });
+  bind(DeleteAll, [this] { m_workspace.deleteAllTools(); });
+  bind(IconView, [this] { m_workspace.showIconView(); });
+  bind(DetailView, [this] { m_workspace.showDetailView(); });
+  bind(OpenFolder, [this] { m_workspace.openContainingFolder(); });
 }
 
 void WorkspaceController::showItemMenu(const QPoint& globalPos) {
   const ItemMenuState state = m_workspace.itemMenuState();
-  for (const auto& [text, enabled] : state.enabled)
-    if (QAction* item = action(text.c_str())) item->setEnabled(enabled);
-  if (QAction* openFolder = action(item_menu::kOpenFolder); openFolder && state.openFolderCaption)
+  for (const auto& [id, enabled] : state.enabled)
+    if (QAction* item = action(id)) item->setEnabled(enabled);
+  if (QAction* openFolder = action(MenuItemId::OpenFolder); openFolder && state.openFolderCaption)
     openFolder->setText(escapeMnemonics(toQt(*state.openFolderCaption)));
-  m_menuGuard = m_workspace.guardDialog();
   m_itemMenu->popup(globalPos);
 }
 

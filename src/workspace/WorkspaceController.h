@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -19,21 +17,18 @@ class ItemListBinding;
 class ItemListView;
 
 // Wires the main window's `WorkspaceTabs` (a QTabWidget with the tools, memo, search and
-// add-folder tabs in that order), `ItemList` (an ItemListView), `ItemMenu` (a QMenu with the
-// items of populateItemMenu) and, when there is one, `FolderTabMenu` to the workspace logic,
+// add-folder tabs in that order), `ItemList` (an ItemListView), `ItemMenu` (a QMenu filled by
+// fillMenu) and, when there is one, `FolderTabMenu` to the workspace logic,
 // and keeps them showing it. Folder tabs are inserted before the add-folder tab.
 class WorkspaceController final : public QObject {
   Q_OBJECT
  public:
-  WorkspaceController(QWidget& mainWindow, Platform& platform, AppState& app, RecordTable& tools,
-                      WorkspaceHooks hooks, QObject* parent = nullptr);
+  WorkspaceController(QWidget& mainWindow, Platform& platform, AppState& app, RecordTable& tools, WorkspaceHooks hooks,
+                      QObject* parent = nullptr);
   ~WorkspaceController() override;
 
   Workspace& workspace() { return m_workspace; }
   FilePictures& pictures() { return m_pictures; }
-
-  // Adds the items of `ItemMenu`, top to bottom, exactly as the menu shows them.
-  static void populateItemMenu(QMenu& menu);
 
   // Shows the folder tabs and the current tab of the workspace (after loading folder tabs).
   void syncTabs();
@@ -44,8 +39,7 @@ class WorkspaceController final : public QObject {
   void folderTabsChanged();
 
  private:
-  QAction* findAction(const char* text) const;
-  QAction* action(const char* text) const;
+  QAction* action(MenuItemId id) const;
   void connectTabs();
   void connectList();
   void connectMenu();
@@ -59,8 +53,6 @@ class WorkspaceController final : public QObject {
   ItemListBinding* m_binding = nullptr;
   QMenu* m_itemMenu = nullptr;
   QMenu* m_folderTabMenu = nullptr;
-  std::map<std::string, QPointer<QAction>> m_actions;  // by the item's original text
-  std::unique_ptr<DialogGuard> m_menuGuard;
   bool m_syncingTabs = false;
 };
 

@@ -1,6 +1,7 @@
 # Files of the workspace module.
 target_sources(lz_core PRIVATE
   platform/DesktopEntry.cpp
+  workspace/FileKind.cpp
   workspace/FilePictures.cpp
   workspace/FileServices.cpp
   workspace/ItemMenuRules.cpp

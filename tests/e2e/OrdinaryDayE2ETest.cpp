@@ -144,12 +144,12 @@ TEST_F(OrdinaryDayE2E, HideShowPinAndUnpin) {
 
   // Pinned and unpinned through the item menu; unpinned, F1 hides again.
   ASSERT_TRUE(openItemMenu(session));
-  ASSERT_TRUE(session.chooseMenuItem("固定界面到桌面"));
+  ASSERT_TRUE(session.chooseMenuItem("ItemMenu.Pin"));
   ASSERT_TRUE(pinTipReads(session, "取消固定到桌面"));
   session.key("F1");
   EXPECT_TRUE(session.staysFalse([&] { return !session.panelShown(); }, 1000)) << "the pinned panel hid";
   ASSERT_TRUE(openItemMenu(session));
-  ASSERT_TRUE(session.chooseMenuItem("取消固定到桌面"));
+  ASSERT_TRUE(session.chooseMenuItem("ItemMenu.Pin"));
   ASSERT_TRUE(pinTipReads(session, "固定到桌面"));
   session.key("F1");
   EXPECT_TRUE(session.waitPanelShown(false));

@@ -21,10 +21,10 @@ TEST_F(PanelE2E, UnpinningKeepsTheProgramRunning) {
 
   // The same through the item menu, whose pin item changes its caption each time.
   ASSERT_TRUE(openItemMenu(session));
-  ASSERT_TRUE(session.chooseMenuItem("固定界面到桌面"));
+  ASSERT_TRUE(session.chooseMenuItem("ItemMenu.Pin"));
   ASSERT_TRUE(pinTipReads(session, kUnpinTip));
   ASSERT_TRUE(openItemMenu(session));
-  ASSERT_TRUE(session.chooseMenuItem(kUnpinTip));
+  ASSERT_TRUE(session.chooseMenuItem("ItemMenu.Pin"));
   ASSERT_TRUE(pinTipReads(session, kPinTip)) << "unpinning with the item menu";
   EXPECT_TRUE(session.running()) << session.endState();
 }
@@ -172,6 +172,9 @@ TEST_F(PanelE2E, ClosingAnAlarmOverTheQuitQuestionKeepsThePanel) {
 }
 
 TEST_F(PanelE2E, FirstRequestAfterMinimisingShowsThePanel) {
+  // Only a window manager iconifies windows (and keeps WM_STATE true afterwards); "最小化"
+  // itself withdraws the panel without asking anyone.
+  if (!session.windowManagerRuns()) GTEST_SKIP() << "needs a window manager to iconify the panel";
   ASSERT_TRUE(session.start());
   const struct {
     const char* name;

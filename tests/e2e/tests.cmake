@@ -20,3 +20,9 @@ endfunction()
 
 lz_add_e2e_test(test_e2e_faults e2e/PanelFaultsE2ETest.cpp)
 lz_add_e2e_test(test_e2e_day e2e/OrdinaryDayE2ETest.cpp)
+
+# Opening, adding and copying files; drops come from a stand-in file manager's drag.
+lz_add_e2e_test(test_e2e_files e2e/FilesE2ETest.cpp)
+target_link_libraries(test_e2e_files PRIVATE lz_core)
+target_compile_definitions(test_e2e_files PRIVATE LZ_DRAG_SOURCE="$<TARGET_FILE:lz_drag_source>")
+add_dependencies(test_e2e_files lz_drag_source)

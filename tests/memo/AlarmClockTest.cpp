@@ -35,7 +35,7 @@ class AlarmClockTest : public ::testing::Test {
   FakeSoundPlayer sound;
   AppState state;
   int shows = 0;
-  MemoDialogs dialogs{state, {{}, [this] { ++shows; }}};
+  MemoDialogs dialogs{state, {[this] { ++shows; }}};
   std::string caption;
   AlarmClock alarm{&table, clock, ui, sound, state, dialogs, [this](const std::string& c) { caption = c; }};
 

@@ -35,7 +35,7 @@ class WatchingUi : public FakeUi {
  private:
   void note() {
     onTopDuringBoxes.push_back(*onTop);
-    autoHideDuringBoxes.push_back(state->autoHideEnabled);
+    autoHideDuringBoxes.push_back(state->autoHide.enabled());
   }
 };
 
@@ -43,6 +43,7 @@ class MemoCommandsTest : public ::testing::Test {
  protected:
   MemoCommandsTest() {
     ui.onTop = &mainOnTop;
+    state.autoHide.setTopmostSwitch([this](bool on) { mainOnTop = on; });
     ui.state = &state;
     for (const char* title : {"A", "B", "C", "D"}) test::addMemo(table, title);
   }
@@ -52,7 +53,7 @@ class MemoCommandsTest : public ::testing::Test {
   FakeClock clock;
   AppState state;
   bool mainOnTop = true;
-  MemoDialogs dialogs{state, {[this](bool on) { mainOnTop = on; }, {}}};
+  MemoDialogs dialogs{state, {}};
   test::TempDir dir;
   MemoPassword password{dir.path() / "memo-password", MemoPassword::Cost::minimum()};
   MemoEditorRegistry editors;
@@ -136,12 +137,12 @@ TEST_F(MemoCommandsTest, EveryBoxIsShownWithTheMainWindowNotOnTopAndNotHiding) {
   EXPECT_EQ(ui.onTopDuringBoxes, std::vector<bool>(4, false));
   EXPECT_EQ(ui.autoHideDuringBoxes, std::vector<bool>(4, false));
   EXPECT_TRUE(mainOnTop);
-  EXPECT_TRUE(state.autoHideEnabled);
+  EXPECT_TRUE(state.autoHide.enabled());
 
-  state.pinned = true;
+  state.autoHide.setPinned(true);
   ui.inputAnswers = {"nope"};
   commands.addMemo();
-  EXPECT_FALSE(state.autoHideEnabled) << "a pinned window stays put after the box";
+  EXPECT_FALSE(state.autoHide.enabled()) << "a pinned window stays put after the box";
 }
 
 TEST_F(MemoCommandsTest, SelectedMemoStaysWhileAlarmsRing) {

@@ -24,6 +24,7 @@
 #include "platform/fake/FakeSystemInfo.h"
 #include "platform/fake/FakeUi.h"
 #include "platform/linux/LinuxSoundPlayer.h"
+#include "shell/MenuBuilder.h"
 
 inline void PrintTo(const QString& text, std::ostream* out) {
   *out << '"' << text.toStdString() << '"';
@@ -45,13 +46,7 @@ class MainWindowFixture : public QWidget {
     list->resize(300, 300);
     menu = new QMenu(this);
     menu->setObjectName("MemoMenu");
-    for (const char* text :
-         {"添加备忘录(&N)", "打开该备忘录(&O)", "", "备忘录密码设置(&S)", "删除该备忘录(&D)", "删除全部记录"}) {
-      if (*text == '\0')
-        menu->addSeparator();
-      else
-        menu->addAction(QString::fromUtf8(text));
-    }
+    fillMenu(*menu, MenuId::MemoMenu);
     for (const char* name : {"HeaderLabel", "HeaderLabel1", "HeaderLabel2"}) {
       auto* label = new QLabel(this);
       label->setObjectName(name);
@@ -84,12 +79,13 @@ class MemoControllerTest : public ::testing::Test {
     test::addMemo(table, "B");
     test::addMemo(table, "C");
     test::addMemo(table, "D");
+    state.autoHide.setTopmostSwitch([this](bool on) { onTop = on; });
   }
 
   MemoController& controller() {
     if (!m_controller) {
       MemoControllerHooks hooks;
-      hooks.mainWindow = {[this](bool on) { onTop = on; }, [this] { ++shows; }};
+      hooks.mainWindow = {[this] { ++shows; }};
       m_controller = new MemoController(window, platform, state, &table, dir.path() / "memo-password", hooks);
       m_controller->start();
     }
@@ -117,7 +113,7 @@ class MemoControllerTest : public ::testing::Test {
     QTimer::singleShot(0, window.menu, [&] {
       for (QAction* a : window.menu->actions())
         if (!a->isSeparator()) states.push_back(a->isEnabled());
-      autoHideUnderMenu = state.autoHideEnabled;
+      autoHideUnderMenu = state.autoHide.enabled();
       onTopUnderMenu = onTop;
       window.menu->close();
     });
@@ -166,7 +162,7 @@ TEST_F(MemoControllerTest, MenuStatesFollowTheSelection) {
   EXPECT_EQ(menuStatesWhenShown(), (std::vector<bool>{true, false, true, false, false}));
   EXPECT_FALSE(autoHideUnderMenu) << "the panel must not hide under its menu";
   EXPECT_TRUE(onTopUnderMenu);
-  EXPECT_TRUE(state.autoHideEnabled) << "auto-hide comes back when the menu closes";
+  EXPECT_TRUE(state.autoHide.enabled()) << "auto-hide comes back when the menu closes";
   selectRow(2);
   EXPECT_EQ(menuStatesWhenShown(), (std::vector<bool>{true, true, true, true, true}));
 }

@@ -50,21 +50,62 @@ TEST(MonitorSamplingTest, NetDevRowsKeepBothByteCountersAndSkipBrokenLines) {
   EXPECT_EQ(rows[2].sentBytes, 4294967296u);
 }
 
-TEST(MonitorSamplingTest, ChoosesTheLastInterfaceByIndexWithBothCountersAtLeastTwo) {
+// /proc/net/route as the kernel writes it: hexadecimal addresses, flags 0x1 = up.
+const char* const kRouteHeader =
+    "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT           \n";
+
+TEST(MonitorSamplingTest, DefaultRouteFromProcNetRoute) {
+  struct Case {
+    const char* what;
+    std::string table;
+    const char* interface;
+  } cases[] = {
+      {"the default route",
+       std::string(kRouteHeader) + "docker0\t000011AC\t00000000\t0001\t0\t0\t0\t0000FFFF\t0\t0\t0\n"
+                                   "eth0\t00000000\t0101A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n",
+       "eth0"},
+      {"the lowest metric of two",
+       std::string(kRouteHeader) + "wlan0\t00000000\t0101A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n"
+                                   "eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n",
+       "eth0"},
+      {"a route that is down",
+       std::string(kRouteHeader) + "eth0\t00000000\t0101A8C0\t0002\t0\t0\t0\t00000000\t0\t0\t0\n", ""},
+      {"only local networks",
+       std::string(kRouteHeader) + "eth0\t0001A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n", ""},
+      {"header only", kRouteHeader, ""},
+      {"garbage", "eth0 zz\n\n\t\n", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parseDefaultRouteInterface(c.table), c.interface) << c.what;
+}
+
+TEST(MonitorSamplingTest, ChoosesTheRoutedInterfaceElseTheBusiestPhysicalOne) {
   using Rows = std::vector<NetInterfaceCounters>;
   struct Case {
     const char* what;
     Rows rows;
+    const char* route;
     const char* chosen;  // nullptr: none
   } cases[] = {
-      {"highest index wins, not file order", Rows{{"lo", 1, 50, 50}, {"wlan0", 5, 9, 9}, {"eth0", 2, 90, 90}}, "wlan0"},
-      {"a counter below 2 disqualifies", Rows{{"eth0", 2, 90, 90}, {"docker0", 3, 0, 7}, {"tun0", 4, 7, 1}}, "eth0"},
-      {"counters of exactly 2 qualify", Rows{{"eth0", 2, 90, 90}, {"tun0", 4, 2, 2}}, "tun0"},
-      {"none qualifies", Rows{{"eth0", 2, 1, 900}}, nullptr},
-      {"empty table", Rows{}, nullptr},
+      {"the default route wins over a busier bridge", Rows{{"lo", 900, 900}, {"eth0", 50, 50}, {"docker0", 9000, 9000}},
+       "eth0", "eth0"},
+      {"the routed interface even before its first packets", Rows{{"lo", 900, 900}, {"wg0", 0, 0}}, "wg0", "wg0"},
+      {"no route: the busiest physical one, whatever its place",
+       Rows{{"lo", 90000, 90000},
+            {"eth0", 9000, 100},
+            {"wlan0", 50, 50},
+            {"docker0", 90000, 90000},
+            {"veth1a2b", 80000, 80000}},
+       "", "eth0"},
+      {"a route to an interface that is not listed", Rows{{"lo", 900, 900}, {"eth1", 60, 60}}, "eth0", "eth1"},
+      {"only bridges and loopback: a bridge", Rows{{"lo", 900, 900}, {"br-1f2e", 5, 5}, {"virbr0", 70, 70}}, "",
+       "virbr0"},
+      {"only loopback", Rows{{"lo", 900, 900}}, "", "lo"},
+      {"a counter below 2 disqualifies", Rows{{"eth0", 90, 1}, {"docker0", 30, 30}}, "", "docker0"},
+      {"none qualifies", Rows{{"eth0", 1, 900}}, "", nullptr},
+      {"empty table", Rows{}, "", nullptr},
   };
   for (const auto& c : cases) {
-    const NetInterfaceCounters* chosen = chooseInterface(c.rows);
+    const NetInterfaceCounters* chosen = chooseInterface(c.rows, c.route);
     if (!c.chosen) {
       EXPECT_EQ(chosen, nullptr) << c.what;
     } else {
@@ -72,14 +113,31 @@ TEST(MonitorSamplingTest, ChoosesTheLastInterfaceByIndexWithBothCountersAtLeastT
       EXPECT_EQ(chosen->name, c.chosen) << c.what;
     }
   }
+  EXPECT_TRUE(isVirtualInterface("docker0"));
+  EXPECT_TRUE(isVirtualInterface("br-0a1b2c"));
+  EXPECT_FALSE(isVirtualInterface("bridge0"));  // a name of the user's own choosing
+  EXPECT_FALSE(isVirtualInterface("enp3s0"));
 }
 
-TEST(MonitorSamplingTest, SpeedTextsHaveOneDecimalWithHalvesAwayFromZero) {
+TEST(MonitorSamplingTest, SpeedTextsSwitchUnitSoTheyStayBelowOneThousand) {
   struct Case {
     double kilobytes;
     const char* text;
   } cases[] = {
-      {0, "0.0"}, {12.5, "12.5"}, {3, "3.0"}, {256 / 1024.0, "0.3"}, {0.04, "0.0"}, {1023.96, "1024.0"},
+      {0, "0.0K/s"},
+      {12.5, "12.5K/s"},
+      {3, "3.0K/s"},
+      {256 / 1024.0, "0.3K/s"},
+      {0.04, "0.0K/s"},
+      {999.94, "999.9K/s"},
+      {999.95, "1.0M/s"},  // would round to 1000.0K/s
+      {51200, "50.0M/s"},  // the figure that overflowed the label
+      {12.3 * 1024, "12.3M/s"},
+      {999.9 * 1024, "999.9M/s"},
+      {1.2 * 1024 * 1024, "1.2G/s"},
+      {999.9 * 1024 * 1024, "999.9G/s"},
+      {2048.0 * 1024 * 1024, "2.0T/s"},
+      {-5, "0.0K/s"},
   };
   for (const auto& c : cases) EXPECT_EQ(speedText(c.kilobytes), c.text) << c.kilobytes;
 }
@@ -91,10 +149,10 @@ TEST(MonitorSamplingTest, SpeedFollowsTheCounterAndIsNeverNegative) {
     std::uint64_t counter;
     const char* text;
   } steps[] = {
-      {"first sample", twoTo31 - 1024, "0.0"}, {"12.5 KB more, past 2^31", twoTo31 + 11776, "12.5"},
-      {"no traffic", twoTo31 + 11776, "0.0"},  {"up to just below 2^32", twoTo32 - 1024, "2097139.5"},
-      {"past 2^32", twoTo32 + 2048, "3.0"},    {"counter reset", 500, "0.0"},
-      {"after the reset", 500 + 1024, "1.0"},
+      {"first sample", twoTo31 - 1024, "0.0K/s"}, {"12.5 KB more, past 2^31", twoTo31 + 11776, "12.5K/s"},
+      {"no traffic", twoTo31 + 11776, "0.0K/s"},  {"up to just below 2^32", twoTo32 - 1024, "2.0G/s"},
+      {"past 2^32", twoTo32 + 2048, "3.0K/s"},    {"counter reset", 500, "0.0K/s"},
+      {"after the reset", 500 + 1024, "1.0K/s"},
   };
   std::uint64_t previous = 0;
   for (const auto& s : steps) EXPECT_EQ(nextSpeedText(previous, s.counter), s.text) << s.what;
@@ -174,47 +232,54 @@ std::string netDev(const std::vector<NetInterfaceCounters>& rows) {
   return text;
 }
 
-TEST(MonitorSamplingTest, NetSpeedsChooseOnceAndChooseAgainWhenTheInterfaceVanishes) {
+TEST(MonitorSamplingTest, NetSpeedsFollowTheChosenInterfaceUntilItVanishesOrTheRouteMoves) {
   FakeSystemInfo system;
-  system.interfaceIndices = {{"lo", 1}, {"eth0", 2}, {"wlan0", 3}};
   MonitorState state;
 
-  system.procFiles["net/dev"] = netDev({{"lo", 0, 100, 100}, {"eth0", 0, 5000, 3000}});
+  // lo, eth0 and docker0, no route yet: eth0, not the busier bridge.
+  system.procFiles["net/dev"] = netDev({{"lo", 100, 100}, {"eth0", 5000, 3000}, {"docker0", 90000, 90000}});
   NetSpeedTexts first = sampleNetCounters(state, system);
-  EXPECT_EQ(first.sent, "0.0");
-  EXPECT_EQ(first.received, "0.0");
+  EXPECT_EQ(first.sent, "0.0K/s");
+  EXPECT_EQ(first.received, "0.0K/s");
   EXPECT_EQ(state.interfaceName, "eth0");
 
-  // Sent comes first. A new interface with a higher index does not change the choice.
-  system.procFiles["net/dev"] =
-      netDev({{"lo", 0, 100, 100}, {"eth0", 0, 5000 + 2048, 3000 + 12800}, {"wlan0", 0, 90, 90}});
+  // Sent comes first. A new, busier interface does not change the choice.
+  system.procFiles["net/dev"] = netDev(
+      {{"lo", 100, 100}, {"eth0", 5000 + 2048, 3000 + 12800}, {"wlan0", 90000, 90000}, {"docker0", 90000, 90000}});
   NetSpeedTexts second = sampleNetCounters(state, system);
-  EXPECT_EQ(second.sent, "12.5");
-  EXPECT_EQ(second.received, "2.0");
+  EXPECT_EQ(second.sent, "12.5K/s");
+  EXPECT_EQ(second.received, "2.0K/s");
   EXPECT_EQ(state.interfaceName, "eth0");
 
-  // eth0 is gone: wlan0 is chosen and its first figures are 0.0, not its counters since boot.
-  system.procFiles["net/dev"] = netDev({{"lo", 0, 100, 100}, {"wlan0", 0, 9000, 9000}});
-  NetSpeedTexts afterVanish = sampleNetCounters(state, system);
-  EXPECT_EQ(afterVanish.sent, "0.0");
-  EXPECT_EQ(afterVanish.received, "0.0");
+  // The default route moves to wlan0: followed, and its first figures are 0.0.
+  system.procFiles["net/route"] =
+      std::string(kRouteHeader) + "wlan0\t00000000\t0101A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n";
+  NetSpeedTexts moved = sampleNetCounters(state, system);
+  EXPECT_EQ(moved.sent, "0.0K/s");
   EXPECT_EQ(state.interfaceName, "wlan0");
+  system.procFiles.erase("net/route");
+
+  // wlan0 is gone: eth0 is chosen again, from 0.0, not its counters since boot.
+  system.procFiles["net/dev"] = netDev({{"lo", 100, 100}, {"eth0", 9000, 9000}, {"docker0", 99000, 99000}});
+  NetSpeedTexts afterVanish = sampleNetCounters(state, system);
+  EXPECT_EQ(afterVanish.sent, "0.0K/s");
+  EXPECT_EQ(afterVanish.received, "0.0K/s");
+  EXPECT_EQ(state.interfaceName, "eth0");
 
   system.procFiles.erase("net/dev");
   NetSpeedTexts unreadable = sampleNetCounters(state, system);
-  EXPECT_EQ(unreadable.sent, "0.0");
-  EXPECT_EQ(unreadable.received, "0.0");
+  EXPECT_EQ(unreadable.sent, "0.0K/s");
+  EXPECT_EQ(unreadable.received, "0.0K/s");
 }
 
 TEST(MonitorSamplingTest, NoQualifyingInterfaceShowsZeroAndKeepsLooking) {
   FakeSystemInfo system;
-  system.interfaceIndices = {{"eth0", 2}};
   MonitorState state;
-  system.procFiles["net/dev"] = netDev({{"eth0", 0, 1, 0}});
-  EXPECT_EQ(sampleNetCounters(state, system).sent, "0.0");
+  system.procFiles["net/dev"] = netDev({{"eth0", 1, 0}});
+  EXPECT_EQ(sampleNetCounters(state, system).sent, "0.0K/s");
   EXPECT_EQ(state.interfaceName, "");
 
-  system.procFiles["net/dev"] = netDev({{"eth0", 0, 4096, 4096}});
+  system.procFiles["net/dev"] = netDev({{"eth0", 4096, 4096}});
   sampleNetCounters(state, system);
   EXPECT_EQ(state.interfaceName, "eth0");
 }

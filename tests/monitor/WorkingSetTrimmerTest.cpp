@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 // A pass that waits until the test lets it finish, or until it is told to stop.
 class GatedSystemInfo : public FakeSystemInfo {
  public:
-  void pageOutAllProcesses(std::stop_token stop) override {
+  PageOutResult pageOutProcess(int, std::stop_token stop) override {
     std::unique_lock lock(mutex);
     ++started;
     changed.notify_all();
@@ -23,6 +23,7 @@ class GatedSystemInfo : public FakeSystemInfo {
     released = false;
     ++finished;
     changed.notify_all();
+    return PageOutResult::Done;
   }
   void release() {
     std::lock_guard lock(mutex);
@@ -42,19 +43,47 @@ class GatedSystemInfo : public FakeSystemInfo {
   int finished = 0;
 };
 
-TEST(WorkingSetTrimmerTest, RequestsDuringAPassBecomeOneMorePass) {
+TEST(WorkingSetTrimmerTest, RequestsDuringAPassBecomeOneMorePassAndOneReport) {
   GatedSystemInfo system;
-  WorkingSetTrimmer trimmer(system);
-  trimmer.trimAllWorkingSets();
+  std::vector<TrimReport> reports;
+  WorkingSetTrimmer trimmer(system, [&](const TrimReport& report) {
+    std::lock_guard lock(system.mutex);
+    reports.push_back(report);
+    system.changed.notify_all();
+  });
+  EXPECT_EQ(trimmer.trimAllWorkingSets(), 1u);
   ASSERT_TRUE(system.waitFor([&] { return system.started == 1; }));
 
-  trimmer.trimAllWorkingSets();
-  trimmer.trimAllWorkingSets();
+  EXPECT_EQ(trimmer.trimAllWorkingSets(), 2u);
+  EXPECT_EQ(trimmer.trimAllWorkingSets(), 3u);
   system.release();
   ASSERT_TRUE(system.waitFor([&] { return system.started == 2; }));
   system.release();
-  ASSERT_TRUE(system.waitFor([&] { return system.finished == 2; }));
+  ASSERT_TRUE(system.waitFor([&] { return reports.size() == 1; }));
   EXPECT_EQ(system.started, 2);
+  EXPECT_EQ(reports[0].throughRequest, 3u);
+  EXPECT_EQ(reports[0].trimmed, 1);
+  EXPECT_EQ(reports[0].refused, 0);
+}
+
+// Without the privilege, the tool the program started is refused by the kernel (the fake
+// refuses every process but its own), and the report says so.
+TEST(WorkingSetTrimmerTest, RefusalsOfTheKernelAreCounted) {
+  FakeSystemInfo system;
+  system.processes = {system.self, {101, system.self.pid, system.self.sessionId, system.self.uid}, {300, 1, 300, 1000}};
+  std::mutex mutex;
+  std::condition_variable done;
+  std::vector<TrimReport> reports;
+  WorkingSetTrimmer trimmer(system, [&](const TrimReport& report) {
+    std::lock_guard lock(mutex);
+    reports.push_back(report);
+    done.notify_all();
+  });
+  trimmer.trimAllWorkingSets();
+  std::unique_lock lock(mutex);
+  ASSERT_TRUE(done.wait_for(lock, 10s, [&] { return !reports.empty(); }));
+  EXPECT_EQ(reports[0].trimmed, 1);
+  EXPECT_EQ(reports[0].refused, 1);
 }
 
 TEST(WorkingSetTrimmerTest, DestructionCutsARunningPassShort) {

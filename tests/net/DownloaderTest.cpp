@@ -115,6 +115,27 @@ TEST_F(DownloaderTest, ResultCodes) {
   }
 }
 
+// A server that would pack the transfer sends the file as it is: the progress is measured
+// against the real length and never passes 100 %.
+TEST_F(DownloaderTest, AsksForTheFileUnpackedSoProgressEndsAtTheRealTotal) {
+  ASSERT_EQ(download(s_server->http("/echo"), dir / "request.txt"), kDownloadDone);
+  const std::string request = test::readFile(dir / "request.txt");
+  EXPECT_NE(request.find("Accept-Encoding: identity\r\n"), std::string::npos) << request;
+  EXPECT_EQ(request.find("gzip"), std::string::npos) << request;
+
+  const std::string text(200'000, 'a');  // packs to a few hundred bytes
+  test::writeFile(s_root->path() / "packable.txt", text);
+  ASSERT_EQ(download(s_server->http("/files/packable.txt?gzip=1"), dir / "packable.txt"), kDownloadDone);
+  EXPECT_EQ(test::readFile(dir / "packable.txt"), text);
+  ASSERT_FALSE(reports.empty());
+  for (const auto& r : reports) {
+    EXPECT_EQ(r.total, 200'000);
+    EXPECT_LE(r.received, r.total);
+  }
+  EXPECT_EQ(downloadRatioText(reports.back().total, reports.back().received), "100%");
+  EXPECT_EQ(downloadRatioText(300, 139'802), "100%") << "more than announced is still done";
+}
+
 TEST_F(DownloaderTest, MissingContentLengthGivesTotalZero) {
   ASSERT_EQ(download(s_server->http("/files/payload.bin?nolength=1"), dir / "f"), kDownloadDone);
   ASSERT_FALSE(reports.empty());

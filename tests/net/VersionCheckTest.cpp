@@ -34,6 +34,9 @@ class VersionCheckTest : public ::testing::Test {
     test::writeFile(s_root->path() / "same.html", test::feedPage("1.0.1.7"));
     test::writeFile(s_root->path() / "older.html", test::feedPage("1.0.1.6"));
     test::writeFile(s_root->path() / "nofields.html", "箱【1.0.1.9】号");
+    test::writeFile(s_root->path() / "nodigest.html",
+                    test::feedPage("1.0.1.8", "https%3A//pan.example.com/s%3Fid%3Dprog123",
+                                   std::string("Kavrin1=") + test::kDigestB));
     s_server = new test::LocalServer(s_root->path());
   }
   static void TearDownTestSuite() {
@@ -98,6 +101,46 @@ TEST_F(VersionCheckTest, CancelOrAnUpdaterThatCannotStartKeepsTheProgramRunning)
   EXPECT_EQ(host.calls.back(), "clean-up");
 }
 
+// Without a program digest the updater would refuse the download after the program quit.
+TEST_F(VersionCheckTest, ANewerVersionWithoutAProgramDigestIsNotOffered) {
+  check("nodigest.html");
+  EXPECT_EQ(settings.read("banbenxinxi", "num"), "1.0.1.8");
+  EXPECT_EQ(settings.read("jiaoyan", "program"), "");
+  EXPECT_EQ(host.calls, std::vector<std::string>{"caption 岚舟文件工具箱(1.0.1.7)"});
+  EXPECT_TRUE(processes.started.empty());
+}
+
+// The address built in, replaced by [gengxin] feed= of config.ini when that is https or a
+// feed on 127.0.0.1; without either the check stops quietly after the caption.
+TEST_F(VersionCheckTest, TheFeedAddressComesFromTheBuildOrAnAcceptedConfigOverride) {
+  struct Case {
+    const char* what;
+    std::string builtIn;
+    std::string configured;
+    bool fetched;
+  };
+  const std::string local = s_server->http("/files/newer.html");
+  const std::string elsewhere = "http://localhost:" + std::to_string(s_server->httpPort) + "/files/newer.html";
+  const Case cases[] = {
+      {"no address at all", "", "", false},
+      {"the built-in address", local, "", true},
+      {"the override on 127.0.0.1", "", local, true},
+      {"the override goes first", "http://127.0.0.1:" + std::to_string(test::closedPort()) + "/x", local, true},
+      {"plain http elsewhere is passed over", "", elsewhere, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::MemorySettingsStore fresh;
+    if (!c.configured.empty()) fresh.write("gengxin", "feed", c.configured);
+    host.calls.clear();
+    setup.feedUrl = c.builtIn;
+    VersionCheck(setup, fresh, processes, host);
+    EXPECT_EQ(fresh.read("banbenxinxi", "name"), "lanzhou-toolbox");
+    EXPECT_EQ(fresh.read("banbenxinxi", "num"), c.fetched ? "1.0.1.8" : "");
+    EXPECT_EQ(host.calls.size(), c.fetched ? 4u : 1u);
+  }
+}
+
 TEST_F(VersionCheckTest, SameOrOlderVersionsAreNotOffered) {
   for (const char* page : {"same.html", "older.html"}) {
     host.calls.clear();
@@ -118,6 +161,7 @@ TEST(UpdateButtonCheck, AsksOnlyWhenTheStoredVersionIsNewer) {
       {"1.0.1.6", kUpToDateMessage},
       {"not a version", kUpToDateMessage},
       {"1.0.1.8", "发现【lanzhou-toolbox】有新版本1.0.1.8,是否更新？"},
+      {"1.0.1.9", kNoProgramDigestMessage},  // no digest stored for it
   };
   for (const auto& c : cases) {
     VersionCheckSetup setup;
@@ -126,14 +170,15 @@ TEST(UpdateButtonCheck, AsksOnlyWhenTheStoredVersionIsNewer) {
     setup.runningVersion = "1.0.1.7";
     test::MemorySettingsStore settings;
     settings.write("banbenxinxi", "num", c.stored);
+    if (std::string(c.stored) != "1.0.1.9") settings.write("jiaoyan", "program", test::kDigestA);
     FakeUi ui;
     FakeProcesses processes;
     int ended = 0;
     UpdateButtonCheck(setup, settings, ui, processes, [&] { ++ended; });
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.shown[0].text, c.shown);
-    const bool asked = ui.shown[0].text != kUpToDateMessage;
-    EXPECT_EQ(ui.shown[0].title, asked ? "提示" : "信息：");
+    const bool asked = ui.shown[0].text != kUpToDateMessage && ui.shown[0].text != kNoProgramDigestMessage;
+    EXPECT_EQ(ui.shown[0].title, ui.shown[0].text != kUpToDateMessage ? "提示" : "信息：");
     EXPECT_EQ(processes.started.size(), asked ? 1u : 0u);
     EXPECT_EQ(ended, asked ? 1 : 0);
   }

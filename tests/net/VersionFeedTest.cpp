@@ -2,6 +2,7 @@
 
 #include "MemorySettingsStore.h"
 #include "VersionFeedPage.h"
+#include "net/FeedAddress.h"
 #include "net/VersionFeed.h"
 
 namespace lz {
@@ -22,6 +23,33 @@ TEST(UnescapeFeedText, WorksLikeUnescapeWithBackslashesAsPercent) {
       {"已是中文", "已是中文"},
   };
   for (const auto& c : cases) EXPECT_EQ(UnescapeFeedText(c.escaped), c.text) << c.escaped;
+}
+
+TEST(FeedAddress, ConfigMayNameHttpsOrAFeedOnThisMachineOnly) {
+  const std::pair<const char*, bool> cases[] = {
+      {"https://downloads.example.org/lanzhou/feed.html", true},
+      {"HTTPS://Example.org/feed", true},
+      {"http://127.0.0.1:8080/feed.html", true},
+      {"http://127.0.0.1/feed.html", true},
+      {"http://127.0.0.1", true},
+      {"http://127.0.0.1.evil.example/feed", false},
+      {"http://127.0.0.10/feed", false},
+      {"http://localhost/feed", false},
+      {"http://example.org/feed", false},
+      {"https:///feed", false},
+      {"ftp://example.org/feed", false},
+      {"https://example.org/a feed", false},
+      {"", false},
+  };
+  for (const auto& [address, accepted] : cases) EXPECT_EQ(isAcceptedFeedOverride(address), accepted) << address;
+
+  test::MemorySettingsStore settings;
+  EXPECT_EQ(feedUrlFor(settings, "https://built.in/feed"), "https://built.in/feed");
+  settings.write("gengxin", "feed", " http://127.0.0.1:9/feed ");
+  EXPECT_EQ(feedUrlFor(settings, "https://built.in/feed"), "http://127.0.0.1:9/feed");
+  settings.write("gengxin", "feed", "http://mirror.example.org/feed");
+  EXPECT_EQ(feedUrlFor(settings, "https://built.in/feed"), "https://built.in/feed");
+  EXPECT_EQ(feedUrlFor(settings, ""), "");
 }
 
 TEST(VersionComparison, NumbersPartByPartAndNonVersionsNeverNewer) {

@@ -7,8 +7,11 @@ every request to this server's own HTTP port. Prints "PORTS <http> <https> <sock
 ready (0 for a listener that is not running).
 
 Paths:
-  /files/<name>[?nolength=1|?drop=N]  a file of --root; without Content-Length (the end is the
-                                      closed connection), or cut off after N bytes
+  /files/<name>[?nolength=1|?drop=N|?gzip=1]
+                                      a file of --root; without Content-Length (the end is the
+                                      closed connection), cut off after N bytes, or gzip-encoded
+                                      (Content-Length of the packed body) when the client
+                                      accepts gzip
   /page?id=<name>                     a file of --root named by the query
   /echo                               any method: the request line, headers and body as text
   /setcookies                         two Set-Cookie lines
@@ -16,6 +19,7 @@ Paths:
 An absolute request target (a proxied request) is answered like /echo.
 """
 import argparse
+import gzip
 import http.server
 import os
 import pathlib
@@ -78,6 +82,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         data = path.read_bytes()
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
+        if "gzip" in query and "gzip" in self.headers.get("Accept-Encoding", ""):
+            data = gzip.compress(data)
+            self.send_header("Content-Encoding", "gzip")
         if "nolength" in query:
             self.send_header("Connection", "close")
             self.close_connection = True

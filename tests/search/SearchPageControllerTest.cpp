@@ -15,6 +15,7 @@
 #include "platform/fake/FakeShell.h"
 #include "platform/fake/FakeUi.h"
 #include "search/SearchPageController.h"
+#include "shell/MenuBuilder.h"
 
 namespace lz {
 namespace {
@@ -33,7 +34,7 @@ struct SearchPageFixture : ::testing::Test {
     nameEdit->setText(QStringLiteral("请输入要搜索的部分文件名"));
     auto* menu = new QMenu(&window);  // the main window builds and styles its menus
     menu->setObjectName("SearchResultMenu");
-    for (const char* text : {"运行该文件(&R)", "复制全路径名(&C)", "打开文件所在目录(&A)"}) menu->addAction(text);
+    fillMenu(*menu, MenuId::SearchResultMenu);
     platform.ui = &ui;
     platform.shell = &shell;
     controller = new SearchPageController(window, platform);

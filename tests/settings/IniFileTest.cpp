@@ -149,6 +149,70 @@ TEST(IniFile, WritesChangeOnlyTheKeysLine) {
   }
 }
 
+// CR, LF and CR LF all end a line, and a write keeps the file's own style.
+TEST(IniFile, EveryLineBreakStyleReadsAndWritesAlike) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string afterWritingNewKey;      // [s] n=9
+    std::string afterWritingNewSection;  // [t] b=2
+  };
+  const Case cases[] = {
+      {"CR only", "[s]\rk=1\rx=2\r", "[s]\rk=1\rx=2\rn=9\r", "[s]\rk=1\rx=2\r[t]\rb=2\r"},
+      {"CR only, last line unended", "[s]\rk=1\rx=2", "[s]\rk=1\rx=2\rn=9\r", "[s]\rk=1\rx=2\r[t]\rb=2\r"},
+      {"LF only", "[s]\nk=1\nx=2\n", "[s]\nk=1\nx=2\nn=9\n", "[s]\nk=1\nx=2\n[t]\nb=2\n"},
+      {"CR LF", "[s]\r\nk=1\r\nx=2\r\n", "[s]\r\nk=1\r\nx=2\r\nn=9\r\n", "[s]\r\nk=1\r\nx=2\r\n[t]\r\nb=2\r\n"},
+      // The first break decides; every other one still ends its line.
+      {"mixed", "[s]\rk=1\nx=2\r\n", "[s]\rk=1\nx=2\r\nn=9\r", "[s]\rk=1\nx=2\r\n[t]\rb=2\r"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    writeFile(dir / "config.ini", c.before);
+    IniFile ini(dir / "config.ini");
+    EXPECT_EQ(ini.ReadSetting("s", "k"), "1") << c.name;
+    EXPECT_EQ(ini.ReadSetting("s", "x"), "2") << c.name;  // no "\r" left in a value
+
+    ASSERT_TRUE(ini.WriteSetting("s", "n", "9")) << c.name;
+    EXPECT_EQ(readFile(dir / "config.ini"), c.afterWritingNewKey) << c.name;
+    writeFile(dir / "config.ini", c.before);
+    ASSERT_TRUE(ini.WriteSetting("t", "b", "2")) << c.name;
+    EXPECT_EQ(readFile(dir / "config.ini"), c.afterWritingNewSection) << c.name;
+
+    // Rewriting an existing key changes its value only, whatever the line break.
+    writeFile(dir / "config.ini", c.before);
+    ASSERT_TRUE(ini.WriteSetting("S", "K", "7")) << c.name;
+    std::string expected = c.before;
+    expected.replace(expected.find("k=1"), 3, "k=7");
+    EXPECT_EQ(readFile(dir / "config.ini"), expected) << c.name;
+  }
+  TempDir dir;
+  writeFile(dir / "cr.ini", "[wenjianjia]\ra=1\rb=2\r");
+  EXPECT_EQ(ReadIniSectionKeys(dir / "cr.ini", "wenjianjia"), (std::vector<std::string>{"a", "b"}));
+}
+
+// A section name ends at its first "]"; a header without one is no section.
+TEST(IniFile, SectionHeadersEndAtTheFirstClosingBracket) {
+  TempDir dir;
+  writeFile(dir / "config.ini",
+            "[chengxu] ;old [cx]\r\nKavrin=a\r\n"
+            "[size]]x\r\nleft=5\r\n"
+            "[broken\r\nk=no section\r\n"
+            "[\xD6\xD0]\r\nm=gb\r\n");  // 中: GBK bytes, neither is "]"
+  IniFile ini(dir / "config.ini");
+  EXPECT_EQ(ini.ReadSetting("chengxu", "Kavrin"), "a");
+  EXPECT_EQ(ini.ReadSetting("cx", "Kavrin"), "");
+  EXPECT_EQ(ini.ReadSetting("size", "left"), "5");
+  EXPECT_EQ(ini.ReadSetting("broken", "k"), "");
+  EXPECT_EQ(ini.ReadSetting("size", "k"), "no section");  // still in [size]
+  EXPECT_EQ(ini.ReadSetting("中", "m"), "gb");
+
+  // Writing finds the section the reader finds, instead of adding a duplicate.
+  ASSERT_TRUE(ini.WriteSetting("chengxu", "Zeldor", "b"));
+  EXPECT_EQ(readFile(dir / "config.ini").find("[chengxu]", 1), std::string::npos);
+  EXPECT_EQ(ini.ReadSetting("chengxu", "Zeldor"), "b");
+  EXPECT_FALSE(ini.WriteSetting("a]b", "k", "v"));  // would read back as section "a"
+}
+
 TEST(IniFile, RefusesWritesThatWouldBreakTheLineStructure) {
   TempDir dir;
   const std::string before = "[s]\r\nk=1\r\n";

@@ -1,14 +1,13 @@
-#include "shell/HotkeyDispatch.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/VirtualKeys.h"
 #include "platform/fake/FakeHotkeys.h"
+#include "shell/HotkeyDispatch.h"
 
 namespace lz {
 namespace {
 
-AppState registeredState(FakeHotkeys& keys) {
-  AppState state;
+void registerAll(AppState& state, FakeHotkeys& keys) {
   for (int& id : state.volumeHotkeyIds) id = 0;
   const int arrows[] = {38, 40, 39, 37};
   for (int i = 0; i < 4; ++i) state.volumeHotkeyIds[i] = keys.registerHotkey(kModControl, arrows[i]);
@@ -17,13 +16,13 @@ AppState registeredState(FakeHotkeys& keys) {
   state.hotkeyF2Id = keys.registerHotkey(0, 113);
   state.hotkeyF3Id = keys.registerHotkey(0, 114);
   state.hotkeyF4Id = keys.registerHotkey(0, 115);
-  return state;
 }
 
 TEST(Hotkeys, IdentifiersCountFrom33001InRegistrationOrder) {
   FakeHotkeys keys;
   keys.heldElsewhere.insert({0, 113});  // F2 taken by another program
-  const AppState state = registeredState(keys);
+  AppState state;
+  registerAll(state, keys);
   EXPECT_EQ(state.volumeHotkeyIds[0], 33001);
   EXPECT_EQ(state.volumeHotkeyIds[3], 33004);
   EXPECT_EQ(state.hotkeyShowId, 33005);
@@ -34,7 +33,8 @@ TEST(Hotkeys, IdentifiersCountFrom33001InRegistrationOrder) {
 
 TEST(Hotkeys, DispatchOrderAndAutoHideRule) {
   FakeHotkeys keys;
-  AppState state = registeredState(keys);
+  AppState state;
+  registerAll(state, keys);
   struct Case {
     int id;
     bool autoHide;
@@ -54,14 +54,15 @@ TEST(Hotkeys, DispatchOrderAndAutoHideRule) {
       {0, true, true, HotkeyAction::None},
   };
   for (const Case& c : cases) {
-    state.autoHideEnabled = c.autoHide;
+    state.autoHide.setPinned(!c.autoHide);
     EXPECT_EQ(hotkeyAction(c.id, state, c.visible), c.expected) << c.id;
   }
 }
 
 TEST(Hotkeys, PressesDuringARunningActionAreDropped) {
   FakeHotkeys keys;
-  AppState state = registeredState(keys);
+  AppState state;
+  registerAll(state, keys);
   std::vector<HotkeyAction> ran;
   HotkeyDispatcher* self = nullptr;
   HotkeyDispatcher dispatcher([&](HotkeyAction action) {
@@ -72,6 +73,19 @@ TEST(Hotkeys, PressesDuringARunningActionAreDropped) {
   dispatcher.onHotkey(state.hotkeyF4Id, state, true);
   dispatcher.onHotkey(state.hotkeyF3Id, state, true);
   EXPECT_EQ(ran, (std::vector<HotkeyAction>{HotkeyAction::Everything, HotkeyAction::Ocr}));
+}
+
+TEST(Hotkeys, KeysThatEditTextAreKnown) {
+  struct Case {
+    int modifiers, key;
+    bool editsText;
+  };
+  const Case cases[] = {
+      {kModShift, 'K', true},    {0, 'K', true},        {kModControl, 37, true},
+      {kModControl, 40, true},   {0, 112, false},       {kModShift, 112, false},
+      {kModControl, 'K', false}, {kModAlt, 'K', false}, {kModShift | kModControl, 39, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(editsText(c.modifiers, c.key), c.editsText) << c.modifiers << "+" << c.key;
 }
 
 }  // namespace

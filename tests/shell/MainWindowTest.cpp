@@ -1,5 +1,3 @@
-#include "shell/MainWindow.h"
-
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -10,6 +8,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "shell/MainWindow.h"
 #include "shell/MainWindowLayout.h"
 #include "shell/PanelLabel.h"
 
@@ -39,7 +38,8 @@ TEST(MainWindow, EveryControlExistsUnderItsIdentifier) {
 TEST(MainWindow, TextsAndTooltips) {
   MainWindow window;
   EXPECT_EQ(window.control<QPushButton>("ScreenshotButton")->text(), QStringLiteral("截F2"));
-  EXPECT_EQ(window.control<QPushButton>("ScreenshotButton")->toolTip(), QStringLiteral("启动截图功能(离线版)-快捷键F2"));
+  EXPECT_EQ(window.control<QPushButton>("ScreenshotButton")->toolTip(),
+            QStringLiteral("启动截图功能(离线版)-快捷键F2"));
   EXPECT_EQ(window.control<QPushButton>("ShutdownButton")->text(), QStringLiteral("关"));
   EXPECT_EQ(window.control<QPushButton>("AddFolderButton")->text(), QStringLiteral("添 加"));
   EXPECT_EQ(window.control<QToolButton>("CmdButton")->toolTip(), QStringLiteral("打开CMD"));
@@ -55,8 +55,7 @@ TEST(MainWindow, TextsAndTooltips) {
 
 TEST(MainWindow, MenusHoldTheirItemsInOrder) {
   MainWindow window;
-  EXPECT_EQ(itemTexts(window.menu("TrayMenu")),
-            (QStringList{"最小化", "弹出窗口", "—", "退出程序"}));
+  EXPECT_EQ(itemTexts(window.menu("TrayMenu")), (QStringList{"最小化", "弹出窗口", "—", "退出程序"}));
   EXPECT_EQ(itemTexts(window.menu("MemoMenu")),
             (QStringList{"添加备忘录(&N)", "打开该备忘录(&O)", "—", "备忘录密码设置(&S)", "删除该备忘录(&D)",
                          "删除全部记录"}));
@@ -65,8 +64,15 @@ TEST(MainWindow, MenusHoldTheirItemsInOrder) {
             (QStringList{"关闭界面（鼠标中键或F1键快捷显示）", "固定界面到桌面", "退出软件", "—", "打开", "复制文档",
                          "剪切文档", "新建", "  Word文档", "  Excel文档", "  PowerPoint演示文稿", "  Txt文本文档"}));
   EXPECT_EQ(item.last(), QStringLiteral("打开项目所在目录(&A)"));
-  EXPECT_FALSE(window.menuAction("ItemMenu", QStringLiteral("图标显示方式"))->isEnabled());
-  EXPECT_TRUE(window.menuAction("ItemMenu", QStringLiteral("详细信息显示方式"))->isEnabled());
+  EXPECT_FALSE(window.menuItem(MenuItemId::IconView)->isEnabled());
+  EXPECT_TRUE(window.menuItem(MenuItemId::DetailView)->isEnabled());
+  // Every item is found by its id, whatever its caption says now.
+  window.menuItem(MenuItemId::Pin)->setText(QStringLiteral("取消固定到桌面"));
+  for (const MenuItemSpec& spec : menuItems()) {
+    QAction* action = window.menuItem(spec.id);
+    ASSERT_NE(action, nullptr) << spec.name;
+    EXPECT_TRUE(window.menu(spec.menu)->findChildren<QAction*>().contains(action)) << spec.name;
+  }
 }
 
 TEST(MainWindow, ResizeAppliesTheSizeRules) {

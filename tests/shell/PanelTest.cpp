@@ -1,5 +1,3 @@
-#include "shell/Panel.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +6,7 @@
 #include "platform/fake/FakeUi.h"
 #include "settings/IniFile.h"
 #include "shell/DialogGuard.h"
+#include "shell/Panel.h"
 
 namespace lz {
 namespace {
@@ -28,6 +27,11 @@ class FakePanelWindow : public PanelWindow {
   void showNormal() override { shown = true, minimised = false; }
   void minimise() override { shown = false, minimised = true; }
   void setWindowTimerRunning(bool running) override { timerRunning = running; }
+  bool isProgramWindowAt(int x, int y) const override {
+    return ownWindow.x <= x && x < ownWindow.x + ownWindow.width && ownWindow.y <= y &&
+           y < ownWindow.y + ownWindow.height;
+  }
+  Rect ownWindow{0, 0, 0, 0};  // another window of the program
 };
 
 class PanelTest : public ::testing::Test {
@@ -98,15 +102,18 @@ TEST_F(PanelTest, MouseWatchRules) {
   };
   for (const Case& c : cases) {
     window = FakePanelWindow{};
-    state.pinned = c.pinned;
-    state.autoHideEnabled = !c.pinned;
+    state.autoHide.setPinned(c.pinned);
     state.leftClickHides = c.leftClickHides;
     panel.onMouseButton(c.code, 1, c.x, c.y);
     EXPECT_EQ(!window.shown, c.hides) << c.what;
   }
+  // A press in another window of the program is not a press elsewhere.
+  window = FakePanelWindow{};
+  window.ownWindow = {0, 0, 90, 90};
+  panel.onMouseButton(kMouseRight, 1, 50, 60);
+  EXPECT_TRUE(window.shown);
   // The middle button toggles.
-  state.pinned = false;
-  state.autoHideEnabled = true;
+  state.autoHide.setPinned(false);
   window = FakePanelWindow{};
   panel.onMouseButton(kMouseMiddle, 1, 0, 0);
   EXPECT_FALSE(window.shown);
@@ -116,13 +123,23 @@ TEST_F(PanelTest, MouseWatchRules) {
   EXPECT_TRUE(window.shown);
 }
 
-TEST_F(PanelTest, TrayEventsStopLeftClickHidingAndRestoreAutoHide) {
+TEST_F(PanelTest, TrayEventsStopLeftClickHidingAndHoldAutoHideOnlyWhileTheyRun) {
   window.shown = false;
+  bool heldDuringWait = false;
+  ui.onWait = [&] { heldDuringWait = !state.autoHide.enabled(); };
   panel.onTrayEvent(3);
   EXPECT_EQ(trayMenus, 1);
   EXPECT_FALSE(state.leftClickHides);
   EXPECT_EQ(ui.waitedMs, 200);
-  EXPECT_TRUE(state.autoHideEnabled);
+  EXPECT_TRUE(heldDuringWait);
+  EXPECT_TRUE(state.autoHide.enabled());
+  // A box still open when the tray event ends keeps the panel held.
+  {
+    DialogGuard box(state);
+    panel.onTrayEvent(1);
+    EXPECT_FALSE(state.autoHide.enabled());
+  }
+  EXPECT_TRUE(state.autoHide.enabled());
   panel.showMainWindow();  // "弹出窗口"
   EXPECT_TRUE(window.shown);
   panel.onMouseButton(kMouseLeft, 1, 0, 0);
@@ -138,7 +155,7 @@ TEST_F(PanelTest, PinAndQuitQuestion) {
     ui.messageAnswers.push_back(kAnswerCancel);
     EXPECT_FALSE(panel.confirmQuit());
     EXPECT_EQ(ui.messages().back(), "确定要关闭软件？");
-    EXPECT_EQ(state.autoHideEnabled, !pinned);
+    EXPECT_EQ(state.autoHide.enabled(), !pinned);
   }
   EXPECT_FALSE(pin.hideItemEnabled);
   EXPECT_EQ(pin.itemCaption, "取消固定到桌面");
@@ -153,19 +170,69 @@ TEST_F(PanelTest, PinAndQuitQuestion) {
   EXPECT_TRUE(window.shown);
 }
 
-TEST(DialogGuard, RestoresOnEveryPath) {
+TEST_F(PanelTest, ShowingAfterAnUnsavedHideBringsBackTheLastVisiblePosition) {
+  // Hidden before the first save: nothing in config.ini yet.
+  window.rect = {300, 200, 441, 500};
+  panel.hideMainWindow();
+  panel.showMainWindow();
+  EXPECT_EQ(window.rect.y, 200);
+  // config.ini cannot be written: the stale or missing value must not leave a strip.
+  ini.WriteSetting("size", "top", "40");
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  window.rect = {0, 260, 441, 500};
+  panel.saveGeometry();
+  panel.hideMainWindow();
+  panel.showMainWindow();
+  fs::permissions(dir, fs::perms::owner_all);
+  if (getuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
+  EXPECT_EQ(window.rect.x, 0);
+  EXPECT_EQ(window.rect.y, 260);
+}
+
+TEST(AutoHide, HoldsCountAndRestoreOnEveryPath) {
   AppState state;
   std::vector<bool> topmost;
+  state.autoHide.setTopmostSwitch([&](bool on) { topmost.push_back(on); });
   auto openDialog = [&](bool returnEarly) {
-    DialogGuard guard(state, [&](bool on) { topmost.push_back(on); });
-    EXPECT_FALSE(state.autoHideEnabled);
+    DialogGuard guard(state, AutoHide::OnTop::Drop);
+    EXPECT_FALSE(state.autoHide.enabled());
     if (returnEarly) return;
   };
   openDialog(true);
-  EXPECT_TRUE(state.autoHideEnabled);
-  state.pinned = true;
+  EXPECT_TRUE(state.autoHide.enabled());
+  state.autoHide.setPinned(true);
   openDialog(false);
-  EXPECT_FALSE(state.autoHideEnabled);  // still pinned
+  EXPECT_FALSE(state.autoHide.enabled());  // still pinned
+  EXPECT_EQ(topmost, (std::vector<bool>{false, true, false, true}));
+  state.autoHide.setPinned(false);
+  topmost.clear();
+
+  // A box over a box, and an alarm under a menu that closes first: auto-hide comes back only
+  // with the last hold, and always-on-top only with the last hold that dropped it.
+  auto outer = state.autoHide.hold(AutoHide::OnTop::Drop);
+  {
+    auto alarm = state.autoHide.hold(AutoHide::OnTop::Keep);
+    auto inner = state.autoHide.hold(AutoHide::OnTop::Drop);
+    inner.release();
+    inner.release();  // a second release is harmless
+    EXPECT_FALSE(state.autoHide.enabled());
+  }
+  EXPECT_FALSE(state.autoHide.enabled());
+  AutoHide::Hold moved = std::move(outer);
+  EXPECT_FALSE(outer.active());
+  EXPECT_EQ(state.autoHide.holds(), 1);
+  moved = AutoHide::Hold();
+  EXPECT_TRUE(state.autoHide.enabled());
+  EXPECT_EQ(topmost, (std::vector<bool>{false, true}));
+
+  // With a deferral, the panel stays held until the deferred release runs.
+  std::vector<std::function<void()>> pending;
+  state.autoHide.setReleaseDeferral([&](std::function<void()> release) { pending.push_back(std::move(release)); });
+  { DialogGuard box(state, AutoHide::OnTop::Drop); }
+  EXPECT_FALSE(state.autoHide.enabled());
+  ASSERT_EQ(pending.size(), 1u);
+  pending.front()();
+  EXPECT_TRUE(state.autoHide.enabled());
   EXPECT_EQ(topmost, (std::vector<bool>{false, true, false, true}));
 }
 

@@ -28,8 +28,9 @@ class DownloadFixture : public ::testing::Test {
   }
 
   // Publishes group k: an archive with `files` (name, content) and a page pointing to it.
+  // `query` is added to the archive's address (see local_server.py: "?drop=N" cuts it off).
   std::string publish(const std::string& archiveName, const std::vector<std::pair<std::string, std::string>>& files,
-                      bool publishDigest = true) {
+                      bool publishDigest = true, const std::string& query = {}) {
     const auto archive = s_served->path() / archiveName;
     {
       ZipBuilder zip(archive);
@@ -37,7 +38,7 @@ class DownloadFixture : public ::testing::Test {
     }
     const std::string stem = archiveName.substr(0, archiveName.size() - 4);
     if (publishDigest) settings.write(kDigestSection, stem, sha256HexOfFile(archive));
-    const std::string address = s_server->https("/files/" + archiveName);
+    const std::string address = s_server->https("/files/" + archiveName + query);
     std::string escaped;
     for (char c : address) escaped += c == '/' ? std::string("\\/") : std::string(1, c);
     writeFile(s_served->path() / (stem + ".html"),

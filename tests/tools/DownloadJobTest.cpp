@@ -17,6 +17,17 @@ TEST(DownloadTexts, CaptionsAndProgress) {
   EXPECT_EQ(splitDownloadRequests("a=1!a=2"), (std::vector<std::string>{"a=1", "a=2"}));
 }
 
+// Bytes that do not compress, so an archive of them is as large as they are.
+std::string noise(std::size_t size) {
+  std::string bytes(size, '\0');
+  std::uint32_t state = 12345;
+  for (char& c : bytes) {
+    state = state * 1664525u + 1013904223u;
+    c = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
 class RecordingObserver : public DownloadJobObserver {
  public:
   std::vector<std::string> headlines;
@@ -53,39 +64,62 @@ TEST_F(DownloadJobTest, GroupsAreDownloadedCheckedUnpackedAndRemovedInTurn) {
   EXPECT_EQ(observer.ratios.back(), "100%");
 }
 
-TEST_F(DownloadJobTest, AFailingGroupStopsTheJob) {
+// The job stops at the failing group and says why; the progress shows what that group
+// really received, not the 100 % of the group before.
+TEST_F(DownloadJobTest, AFailingGroupStopsTheJobAndSaysWhy) {
   const std::string good = publish("Zeldor1.zip", {{"Zeldor.exe", "program"}});
   struct Case {
     const char* what;
     std::function<std::string()> secondGroup;
+    std::string headline;
+    std::string lastRatio;
     bool archiveStays;
   };
   const Case cases[] = {
-      {"a page without an https address", [&] { return s_server->http("/files/nothing-here"); }, false},
+      {"a page without an https address",
+       [&] {
+         settings.write(kDigestSection, "Zeldor2", std::string(64, '0'));
+         return s_server->http("/files/nothing-here");
+       },
+       kDownloadFailedHeadline, "0KB", false},
+      {"a download cut off part-way",
+       [&] {
+         publish("Zeldor2.zip", {{"x", noise(40'000)}}, true, "?drop=20000");
+         return s_server->http("/files/Zeldor2.html");
+       },
+       kDownloadFailedHeadline, "", true},
       {"a digest that does not match",
        [&] {
          const std::string page = publish("Zeldor2.zip", {{"x", "y"}});
          settings.write(kDigestSection, "Zeldor2", std::string(64, '0'));
          return page;
        },
-       false},
-      {"no digest published",
+       kDigestMismatchHeadline, "100%", false},
+      {"no digest published: not even downloaded",
        [&] {
          return publish("Zeldor2.zip", {{"x", "y"}}, false);
        },
-       false},
+       noDigestHeadline(2), "0KB", false},
       {"an archive that climbs out of its folder",
        [&] {
          return publish("Zeldor2.zip", {{"../evil", "y"}});
        },
-       true},
+       kUnpackFailedHeadline, "100%", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     settings.write(kDigestSection, "Zeldor2", "");
     observer = {};
     EXPECT_EQ(run({good, c.secondGroup(), good}), DownloadJobResult::Failed);
-    EXPECT_EQ(observer.headlines.back(), kDownloadFailedHeadline);
+    EXPECT_EQ(observer.headlines.back(), c.headline);
+    ASSERT_FALSE(observer.ratios.empty());
+    if (!c.lastRatio.empty()) {
+      EXPECT_EQ(observer.ratios.back(), c.lastRatio);
+    } else {
+      // Cut off: a real share of the archive, below 100 %.
+      EXPECT_NE(observer.ratios.back(), "100%");
+      EXPECT_TRUE(observer.ratios.back().ends_with("%")) << observer.ratios.back();
+    }
     EXPECT_EQ(fs::exists(runDir / "file/Zeldor2.zip"), c.archiveStays);
     EXPECT_FALSE(fs::exists(runDir / "file/evil"));
     EXPECT_EQ(std::count(observer.headlines.begin(), observer.headlines.end(), "初次运行需要下载3组数据 第3组完成："),

@@ -49,8 +49,24 @@ TEST_F(DownloadWindowTest, AFailedGroupKeepsTheWindowOpenWithTheFailure) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return window.result() == DownloadJobResult::Failed; }, 20'000));
   QTest::qWait(20);
   EXPECT_TRUE(window.isVisible());
-  EXPECT_EQ(text(window, "DownloadHeadline"), "下载失败，请稍后再试！");
+  EXPECT_EQ(text(window, "DownloadHeadline"), "下载的数据与公布的校验码不符，已删除");
   EXPECT_FALSE(std::filesystem::exists(runDir / "file/Kavrin"));
+}
+
+// The second group has no published digest: it is not fetched, the window says why, and its
+// progress is what it received (nothing), not the first group's 100 %.
+TEST_F(DownloadWindowTest, AGroupWithoutADigestIsNotFetchedAndShowsItsOwnProgress) {
+  const std::string first = publish("Kavrin1.zip", {{"Kavrin.exe", "music tool"}});
+  const std::string second = publish("Kavrin2.zip", {{"skins/a.png", "p"}}, false);
+  DownloadWindow window({"Kavrin", {first, second}}, setup(), settings, ui);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.result() == DownloadJobResult::Failed; }, 20'000));
+  QTest::qWait(20);
+  EXPECT_EQ(text(window, "DownloadHeadline"), "更新源没有公布第2组数据的校验码，未下载");
+  EXPECT_EQ(text(window, "DownloadRatioCaption"), "第2组完成：");
+  EXPECT_EQ(text(window, "DownloadRatioLabel"), "0KB");
+  EXPECT_FALSE(std::filesystem::exists(runDir / "file/Kavrin2.zip"));
+  EXPECT_TRUE(std::filesystem::exists(runDir / "file/Kavrin/Kavrin.exe"));
 }
 
 TEST_F(DownloadWindowTest, AnEmptyRequestListIsToldAndCloses) {

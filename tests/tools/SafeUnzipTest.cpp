@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "../net/LocalServer.h"
 #include "ZipBuilder.h"
 #include "platform/TextCodec.h"
@@ -15,7 +17,7 @@ namespace fs = std::filesystem;
 std::vector<std::string> tree(const fs::path& root) {
   std::vector<std::string> names;
   for (const auto& entry : fs::recursive_directory_iterator(root))
-    names.push_back(fs::relative(entry.path(), root).string());
+    names.push_back(entry.path().lexically_relative(root).string());  // links named, not followed
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -60,6 +62,112 @@ TEST_F(SafeUnzipTest, MergesIntoAnExistingFolder) {
   EXPECT_EQ(test::readFile(target / "Zeldor.exe"), "from group 1");
   EXPECT_EQ(test::readFile(target / "data/a.txt"), "new");
   EXPECT_EQ(test::readFile(target / "data/b.txt"), "added");
+}
+
+// What is already in the target decides: merged into, replaced file by file, or refused with
+// everything left as it was. Links are followed only into the run folder.
+TEST_F(SafeUnzipTest, MergesThroughLinksOnlyInsideTheRunFolderAndNeverDeletes) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& run, const fs::path& outside)> prepare;
+    int result;
+    std::vector<std::string> expectedTree;  // of run/file/Zeldor after the unpack
+  };
+  const fs::path zeldor = "file/Zeldor";
+  auto keep = [](const fs::path& folder) { test::writeFile(folder / "keep.txt", "kept"); };
+  const Case cases[] = {
+      {"target links to a folder inside the run folder: merged into it",
+       [&](const fs::path& run, const fs::path&) {
+         keep(run / "store/Zeldor");
+         fs::create_directory_symlink(run / "store/Zeldor", run / zeldor);
+       },
+       1,
+       {"data", "data/a.txt", "keep.txt", "tool"}},
+      {"relative link inside the run folder",
+       [&](const fs::path& run, const fs::path&) {
+         keep(run / "file/real");
+         fs::create_directory_symlink("real", run / zeldor);
+       },
+       1,
+       {"data", "data/a.txt", "keep.txt", "tool"}},
+      {"target links outside the run folder: refused",
+       [&](const fs::path& run, const fs::path& outside) {
+         keep(outside);
+         fs::create_directory_symlink(outside, run / zeldor);
+       },
+       0,
+       {"keep.txt"}},
+      {"a folder inside links outside: refused",
+       [&](const fs::path& run, const fs::path& outside) {
+         keep(outside);
+         fs::create_directories(run / zeldor);
+         fs::create_directory_symlink(outside, run / zeldor / "data");
+       },
+       0,
+       {"data"}},
+      {"a dangling link where the archive has a folder: refused",
+       [&](const fs::path& run, const fs::path&) {
+         fs::create_directories(run / zeldor);
+         fs::create_directory_symlink(run / "gone", run / zeldor / "data");
+       },
+       0,
+       {"data"}},
+      {"a file where the archive has a folder: refused, the file stays",
+       [&](const fs::path& run, const fs::path&) { test::writeFile(run / zeldor / "data", "a file"); },
+       0,
+       {"data"}},
+      {"a folder where the archive has a file: refused, the folder stays",
+       [&](const fs::path& run, const fs::path&) { keep(run / zeldor / "tool"); },
+       0,
+       {"tool", "tool/keep.txt"}},
+      {"a link to a file is replaced itself, its target untouched",
+       [&](const fs::path& run, const fs::path& outside) {
+         test::writeFile(outside / "secret", "secret");
+         fs::create_directories(run / zeldor);
+         fs::create_symlink(outside / "secret", run / zeldor / "tool");
+       },
+       1,
+       {"data", "data/a.txt", "tool"}},
+      {"the target is a file: refused",
+       [&](const fs::path& run, const fs::path&) { test::writeFile(run / zeldor, "a file"); },
+       0,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir sandbox;
+    const fs::path run = sandbox / "run", outside = sandbox / "outside";
+    fs::create_directories(run / "file");
+    fs::create_directories(outside);
+    c.prepare(run, outside);
+    const auto outsideBefore = tree(outside);
+    const auto archive = sandbox / "Zeldor1.zip";
+    test::ZipBuilder(archive).add("tool", "new tool").add("data/a.txt", "a");
+
+    EXPECT_EQ(SafeUnzip(archive, run / zeldor, run), c.result);
+    if (fs::is_directory(run / zeldor)) {
+      EXPECT_EQ(tree(run / zeldor), c.expectedTree);
+    }
+    EXPECT_EQ(tree(outside), outsideBefore);
+    if (fs::exists(outside / "secret")) {
+      EXPECT_EQ(test::readFile(outside / "secret"), "secret");
+    }
+    if (fs::exists(outside / "keep.txt")) {
+      EXPECT_EQ(test::readFile(outside / "keep.txt"), "kept");
+    }
+    if (c.result == 1) {
+      EXPECT_EQ(test::readFile(run / zeldor / "tool"), "new tool");
+    }
+    // No staging folder is left anywhere.
+    for (const auto& name : tree(sandbox.path())) EXPECT_EQ(name.find(".unpack-"), std::string::npos) << name;
+  }
+  // Without a run folder no link is followed.
+  test::TempDir sandbox;
+  keep(sandbox / "real");
+  fs::create_directory_symlink(sandbox / "real", sandbox / "Zeldor");
+  test::ZipBuilder(sandbox / "a.zip").add("tool", "new tool");
+  EXPECT_EQ(SafeUnzip(sandbox / "a.zip", sandbox / "Zeldor"), 0);
+  EXPECT_EQ(tree(sandbox / "real"), std::vector<std::string>{"keep.txt"});
 }
 
 TEST_F(SafeUnzipTest, RefusesArchivesReachingOutsideTheTarget) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <map>
 
 #include "../net/LocalServer.h"
 #include "../net/MemorySettingsStore.h"
@@ -96,16 +97,18 @@ TEST_F(UpdaterTest, ReplacesTheProgramAfterCheckingItAndOffersToStartIt) {
   EXPECT_EQ(host.ratios.back(), "100%");
 }
 
-TEST_F(UpdaterTest, AWrongOrMissingDigestIsRefusedAndTheDownloadDeleted) {
+// Cancel on the retry question gives the user the old program back: it quit for the update.
+TEST_F(UpdaterTest, AWrongOrMissingDigestIsRefusedAndCancelStartsTheOldProgramAgain) {
   for (const std::string& digest : {std::string(64, 'a'), std::string()}) {
     settings.write(kDigestSection, kProgramDigestName, digest);
     host.questions.clear();
+    processes.started.clear();
     run();
     EXPECT_EQ(test::readFile(base / "lanzhou-toolbox"), "old program");
     EXPECT_FALSE(fs::exists(base / "aa"));
     EXPECT_TRUE(toolFoldersPresent());
     EXPECT_EQ(host.questions, std::vector<std::string>{kFailedQuestion});
-    EXPECT_TRUE(processes.started.empty());
+    EXPECT_EQ(processes.started, std::vector<std::vector<std::string>>{{(base / "lanzhou-toolbox").string()}});
   }
 }
 
@@ -140,11 +143,24 @@ TEST_F(UpdaterTest, ARetryFirstRefreshesTheValuesFromTheFeed) {
   EXPECT_TRUE(processes.started.empty());
 }
 
-TEST(EndReplacedTools, EndsOneProcessOfEachTool) {
+TEST(EndReplacedTools, EndsOneProcessOfEachToolOfThisCopyOnly) {
   FakeProcesses processes;
-  processes.running = {{1, "doziz.exe"}, {2, "doziz.exe"}, {3, "resizer"}, {4, "bash"}, {5, "dedud.exe"}};
-  endReplacedTools(processes);
-  EXPECT_EQ(processes.terminated, (std::vector<int>{1, 5, 3}));
+  processes.running = {{1, "doziz.exe"}, {2, "doziz.exe"}, {3, "resizer"},    {4, "bash"},
+                       {5, "dedud.exe"}, {6, "dedud.exe"}, {7, "resizer.exe"}};
+  const std::map<int, fs::path> executables = {
+      {1, "/home/u/other-copy/file/doziz/doziz.exe"},  // the same tool of another copy
+      {2, "/opt/lz/file/doziz/doziz.exe"},
+      {3, "/opt/lz/file/resizer/resizer"},
+      {4, "/usr/bin/bash"},
+      {5, "/opt/lz/file/../../elsewhere/dedud.exe"},
+      {6, "/opt/lz/file/dedud/dedud.exe"},
+      // 7: gone, or not ours to look at
+  };
+  endReplacedTools(processes, "/opt/lz/file", [&](int pid) {
+    auto found = executables.find(pid);
+    return found == executables.end() ? fs::path() : found->second;
+  });
+  EXPECT_EQ(processes.terminated, (std::vector<int>{2, 6, 3}));
 }
 
 }  // namespace

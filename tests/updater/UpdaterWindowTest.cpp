@@ -40,6 +40,9 @@ TEST(UpdaterWindow, EndsTheToolsUpdatesAndAsksFromTheWindowThread) {
   UpdaterSetup setup;
   setup.baseDir = base.path();
   setup.caFile = server.caFile();
+  setup.executableOf = [&](int pid) {
+    return pid == 10 ? fs::path("/usr/bin/other") : base / "file" / (std::to_string(pid) + ".exe");
+  };
 
   UpdaterWindow window(setup, settings, processes, ui);
   QSignalSpy finished(&window, &UpdaterWindow::finished);

@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "FolderFixture.h"
 #include "workspace/ClipboardFiles.h"
 
@@ -14,9 +17,10 @@ struct DocumentOperationsTest : ::testing::Test {
   FakeClipboard clipboard;
   AppState app;
   std::vector<bool> topmost;
-  DocumentOperations operations{host, ui, clipboard, app, [this](bool on) { topmost.push_back(on); }};
+  DocumentOperations operations{host, ui, clipboard, app};
 
   DocumentOperationsTest() {
+    app.autoHide.setTopmostSwitch([this](bool on) { topmost.push_back(on); });
     host.tabs = {{"Docs", folder}};
     host.current = 3;
     host.operations = &operations;
@@ -40,7 +44,7 @@ TEST_F(DocumentOperationsTest, CopyAndCutPutTheSelectedFileOnTheClipboard) {
   EXPECT_EQ(clipboard.formats.at(kKdeCutSelectionFormat), "1");
   EXPECT_TRUE(fs::exists(inFolder("报告 1.docx")));  // only a paste elsewhere moves it
   EXPECT_EQ(host.fills.size(), 1u);
-  EXPECT_TRUE(app.autoHideEnabled);
+  EXPECT_TRUE(app.autoHide.enabled());
 }
 
 TEST_F(DocumentOperationsTest, AFolderCannotBeCutEvenWithADotInItsName) {
@@ -64,7 +68,7 @@ TEST_F(DocumentOperationsTest, PasteCopiesFilesAndFoldersAndReportsEachConflict)
   root.file("Docs/clash.txt", "ours");
   root.dir("Docs/Sub");
   PutFilesOnClipboard(clipboard, {report, readme, project, clash, folderClash, source.path.string() + "/gone.txt"},
-                      true);
+                      false);
 
   operations.paste();
   EXPECT_EQ(readFile(inFolder("report.docx")), "new");
@@ -73,9 +77,79 @@ TEST_F(DocumentOperationsTest, PasteCopiesFilesAndFoldersAndReportsEachConflict)
   EXPECT_EQ(readFile(inFolder("clash.txt")), "ours");
   EXPECT_EQ(ui.messages(), (std::vector<std::string>{"粘贴失败！此目录中有同名文件", "粘贴失败！此目录有同名文件夹",
                                                      "粘贴失败！源文件不存在"}));
-  EXPECT_TRUE(fs::exists(report));   // a cut pasted here is a copy: the source stays
+  EXPECT_TRUE(fs::exists(report));
   EXPECT_EQ(host.fills.size(), 3u);  // after each change
-  EXPECT_TRUE(app.autoHideEnabled);
+  EXPECT_TRUE(app.autoHide.enabled());
+  EXPECT_FALSE(clipboard.formats.empty());
+}
+
+TEST_F(DocumentOperationsTest, CopiesKeepTimesAndPermissions) {
+  FolderTempDir source;
+  const std::string script = source.file("tool.sh", "#!/bin/sh\n");
+  chmod(script.c_str(), 0750);
+  const std::string tree = source.dir("tree.d");
+  const std::string inner = source.file("tree.d/sub/old.txt", "old");
+  chmod(inner.c_str(), 0400);
+  fs::create_symlink("sub/old.txt", fs::path(tree) / "link");
+  chmod((tree + "/sub").c_str(), 0555);                                // a read-only folder still receives its files
+  const timespec old[2] = {{1000000000, 0}, {1000000000, 123456789}};  // 2001-09-09
+  for (const std::string& path : {script, inner, tree + "/sub", tree})
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0) << path;
+  PutFilesOnClipboard(clipboard, {script, tree}, false);
+
+  operations.paste();
+  ASSERT_TRUE(ui.shown.empty());
+  for (const char* name : {"tool.sh", "tree.d/sub/old.txt", "tree.d/sub", "tree.d"}) {
+    struct stat original {
+    }, copy{};
+    ASSERT_EQ(stat((source.path / name).c_str(), &original), 0) << name;
+    ASSERT_EQ(stat(inFolder(name).c_str(), &copy), 0) << name;
+    EXPECT_EQ(copy.st_mode, original.st_mode) << name;
+    EXPECT_EQ(copy.st_mtim.tv_sec, 1000000000) << name;
+    EXPECT_EQ(copy.st_mtim.tv_nsec, 123456789) << name;
+  }
+  EXPECT_EQ(fs::read_symlink(inFolder("tree.d/link")), "sub/old.txt");
+  EXPECT_TRUE(fs::exists(script));
+  chmod((tree + "/sub").c_str(), 0755);
+  chmod(inFolder("tree.d/sub").c_str(), 0755);
+}
+
+TEST_F(DocumentOperationsTest, CutAndPasteOnOneFileSystemMoves) {
+  FolderTempDir source;
+  const std::string report = source.file("report.docx", "mine");
+  const std::string project = source.dir("project");
+  source.file("project/a.txt", "a");
+  const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, report.c_str(), old, 0), 0);
+  struct stat before {};
+  stat(report.c_str(), &before);
+  PutFilesOnClipboard(clipboard, {report, project}, true);
+
+  operations.paste();
+  EXPECT_TRUE(ui.shown.empty());
+  EXPECT_FALSE(fs::exists(report));
+  EXPECT_FALSE(fs::exists(project));
+  struct stat after {};
+  ASSERT_EQ(stat(inFolder("report.docx").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);  // renamed, not copied
+  EXPECT_EQ(after.st_mtim.tv_sec, 1000000000);
+  EXPECT_EQ(readFile(inFolder("project/a.txt")), "a");
+  EXPECT_EQ(host.fills.size(), 2u);
+  EXPECT_TRUE(GetFilesFromClipboard(clipboard).paths.empty());  // a cut list is used up
+
+  // A name already taken stops the move; the source stays.
+  const std::string again = source.file("report.docx", "second");
+  PutFilesOnClipboard(clipboard, {again}, true);
+  operations.paste();
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"粘贴失败！此目录中有同名文件"});
+  EXPECT_EQ(readFile(again), "second");
+  EXPECT_EQ(readFile(inFolder("report.docx")), "mine");
+  EXPECT_FALSE(GetFilesFromClipboard(clipboard).paths.empty());
+
+  // A drop is never a move, whatever the clipboard holds.
+  operations.addDroppedPathOnFolderTab(source.file("dropped.txt", "d"));
+  EXPECT_TRUE(fs::exists(source.path / "dropped.txt"));
+  EXPECT_TRUE(fs::exists(inFolder("dropped.txt")));
 }
 
 TEST_F(DocumentOperationsTest, AFolderIsNeverPastedIntoItself) {
@@ -125,7 +199,7 @@ TEST_F(DocumentOperationsTest, DeleteAsksAndDeletesOnlyFiles) {
                                       "这是文档的删除，原文档也同时删除！，确定要删除？", "不能删除文件夹！"}));
   EXPECT_EQ(host.fills.size(), 3u);
   EXPECT_EQ(topmost, (std::vector<bool>{false, true, false, true, false, true}));
-  EXPECT_TRUE(app.autoHideEnabled);
+  EXPECT_TRUE(app.autoHide.enabled());
 }
 
 // ---- rename ----

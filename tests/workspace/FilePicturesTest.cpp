@@ -49,5 +49,47 @@ TEST(FilePictures, FallbacksAndCache) {
   }
 }
 
+TEST(FilePictures, ProgramIconsFromTheirLauncherTheThemeOrTheGenericPicture) {
+  TempDir dir;
+  const std::string apps = dir.dir("applications");
+  dir.file("applications/gimp.desktop", "[Desktop Entry]\nType=Application\nExec=gimp-2.10 %U\nIcon=gimp\n");
+  dir.file("bin/gimp-2.10", "ELF", true);
+  std::filesystem::create_symlink("gimp-2.10", dir.path / "bin/gimp");
+  const RgbaImage gimp(32, 32, argb(255, 200, 0, 0));
+  const RgbaImage htop(32, 32, argb(255, 0, 200, 0));
+  const RgbaImage generic(32, 32, argb(255, 0, 0, 200));
+
+  FakeFileIcons icons;
+  icons.namedIcons["gimp"] = gimp;
+  icons.namedIcons["htop"] = htop;
+  FilePictures pictures(icons);
+  pictures.setApplicationFolders({apps});
+  struct Case {
+    std::string path;
+    bool withGenericIcon;
+    std::optional<std::uint32_t> colour;  // nullopt: the drawn program picture; 0: no picture
+  };
+  const Case cases[] = {
+      {(dir.path / "bin/gimp").string(), true, gimp.at(0, 0)},  // the launcher whose Exec starts it
+      {dir.path.string() + "/bin/gimp-2.10", true, gimp.at(0, 0)},
+      {dir.file("bin/htop", "ELF", true), true, htop.at(0, 0)},  // the theme's icon of its name
+      {dir.file("bin/tool", "ELF", true), true, generic.at(0, 0)},
+      {dir.path.string() + "/bin/tool", false, std::nullopt},  // no theme icon at all: the drawn one
+      {dir.file("notes.txt"), true, 0u},                       // a document has no program picture
+  };
+  for (const auto& c : cases) {
+    icons.program = c.withGenericIcon ? std::optional<RgbaImage>(generic) : std::nullopt;
+    const std::vector<std::uint8_t> bytes = pictures.toolIconBytes(c.path);
+    if (c.colour == 0u) {
+      EXPECT_TRUE(bytes.empty()) << c.path;
+    } else if (!c.colour) {
+      EXPECT_EQ(bytes, *pictures.programPicture()) << c.path;
+    } else {
+      ASSERT_TRUE(decodePng(bytes)) << c.path;
+      EXPECT_EQ(decodePng(bytes)->at(0, 0), *c.colour) << c.path;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lz

@@ -80,6 +80,13 @@ TEST(FileDetails, SizesTimesAndAttributes) {
   EXPECT_EQ(times.lastWrite.size(), 19u);
   EXPECT_FALSE(times.creation.empty());
   EXPECT_FALSE(times.lastAccess.empty());
+  // The day numbers behind the texts, for sorting: 1970-01-01 is day 25569.
+  EXPECT_DOUBLE_EQ(dayNumberOf(0, 0), 25569.0);
+  EXPECT_DOUBLE_EQ(dayNumberOf(86400 + 43200, 0), 25570.5);
+  const FileDetails details = fileDetails(big, true, true);
+  ASSERT_TRUE(details.lastWriteDay && details.creationDay);
+  EXPECT_GT(*details.lastWriteDay, 45000.0);  // after 2023
+  EXPECT_FALSE(fileDetails(big, false, true).lastWriteDay);
   const FileTimeTexts none = fileTimes(dir.path.string() + "/missing");
   EXPECT_TRUE(none.creation.empty() && none.lastWrite.empty() && none.lastAccess.empty());
 
@@ -89,7 +96,9 @@ TEST(FileDetails, SizesTimesAndAttributes) {
   chmod(hidden.c_str(), 0444);
   EXPECT_EQ(fileAttributes(hidden), 35u);
   EXPECT_EQ(fileAttributes(dir.path.string()), 16u);
-  const std::pair<unsigned, bool> skip[] = {{34, true}, {39, true}, {2, false}, {38, false}, {35, false}, {32, false}};
+  // Hidden is the leading ".", whatever the other bits say.
+  const std::pair<unsigned, bool> skip[] = {{34, true}, {39, true},  {2, true},  {38, true},
+                                            {35, true}, {32, false}, {33, false}};
   for (const auto& [word, skipped] : skip) EXPECT_EQ(isSkippedInFolderList(word), skipped) << word;
 }
 

@@ -50,9 +50,9 @@ struct FolderTabsControllerTest : ::testing::Test {
     for (int i = 0; i < tabs()->count(); ++i) result << tabs()->tabText(i);
     return result;
   }
-  void trigger(const char* menu, const char* text) {
-    QAction* item = window.menuAction(menu, QString::fromUtf8(text));
-    ASSERT_NE(item, nullptr) << text;
+  void trigger(MenuItemId id) {
+    QAction* item = window.menuItem(id);
+    ASSERT_NE(item, nullptr) << menuItem(id).name;
     item->setEnabled(true);
     item->trigger();
   }
@@ -93,9 +93,9 @@ TEST_F(FolderTabsControllerTest, FolderTabMenuRenamesAndRemoves) {
   EXPECT_EQ(captions(), (QStringList{"工具栏", "备忘录", "搜索", "A", "B", ""}));
   tabs()->setCurrentIndex(3);
   ui.inputAnswers = {std::string("C")};
-  trigger("FolderTabMenu", "更改文档夹名称");
+  trigger(MenuItemId::FolderTabRename);
   EXPECT_EQ(captions(), (QStringList{"工具栏", "备忘录", "搜索", "C", "B", ""}));
-  trigger("FolderTabMenu", "删除文档夹(原文件夹保持不变)");
+  trigger(MenuItemId::FolderTabRemove);
   EXPECT_EQ(captions(), (QStringList{"工具栏", "备忘录", "搜索", "B", ""}));
   EXPECT_EQ(tabs()->currentIndex(), 0);
   EXPECT_TRUE(std::filesystem::is_directory(run.path / "a"));
@@ -107,10 +107,10 @@ TEST_F(FolderTabsControllerTest, ANewDocumentIsAppendedWithoutARefill) {
   std::ofstream(run.path / "config.ini", std::ios::binary) << "[wenjianjia]\r\nD=" << dir << "\r\n";
   folders->loadFolderTabs();
   tabs()->setCurrentIndex(3);
-  trigger("ItemMenu", "详细信息显示方式");
+  trigger(MenuItemId::DetailView);
 
   ui.inputAnswers = {std::string("记录")};
-  trigger("ItemMenu", "Txt文本文档");
+  trigger(MenuItemId::NewText);
   const auto& rows = workspace->workspace().list().rows;
   ASSERT_EQ(rows.size(), 2u);
   // A refill would have given the row its times and size; the appended row has its name only.
@@ -126,21 +126,21 @@ TEST_F(FolderTabsControllerTest, ItemMenuCreatesCopiesAndPastesDocuments) {
   tabs()->setCurrentIndex(3);
 
   ui.inputAnswers = {std::string("记录")};
-  trigger("ItemMenu", "Txt文本文档");
+  trigger(MenuItemId::NewText);
   EXPECT_TRUE(std::filesystem::exists(dir + "/记录.txt"));
   const auto& rows = workspace->workspace().list().rows;
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].text(0), "记录.txt");
 
   workspace->workspace().selectRow(0);
-  trigger("ItemMenu", "复制文档");
+  trigger(MenuItemId::Copy);
   EXPECT_EQ(clipboard.formats.at(kGnomeCopiedFilesFormat), "copy\n" + fileUriFromPath(dir + "/记录.txt"));
 
   const std::string outside = run.file("outside.txt", "o");
   PutFilesOnClipboard(clipboard, {outside}, true);
-  trigger("ItemMenu", "粘贴");
+  trigger(MenuItemId::Paste);
   EXPECT_TRUE(std::filesystem::exists(dir + "/outside.txt"));
-  EXPECT_TRUE(std::filesystem::exists(outside));
+  EXPECT_FALSE(std::filesystem::exists(outside));  // a cut file moves within one file system
   EXPECT_EQ(workspace->workspace().list().rows.size(), 2u);
 
   // "改名" and "删除" reach the documents through the workspace's hooks.
@@ -149,7 +149,7 @@ TEST_F(FolderTabsControllerTest, ItemMenuCreatesCopiesAndPastesDocuments) {
   ui.messageAnswers = {kAnswerOk};
   workspace->workspace().deleteItem();
   EXPECT_FALSE(std::filesystem::exists(dir + "/" + first));
-  EXPECT_TRUE(app.autoHideEnabled);
+  EXPECT_TRUE(app.autoHide.enabled());
 }
 
 TEST(QtClipboardTest, FileListRoundTripThroughTheSystemClipboard) {

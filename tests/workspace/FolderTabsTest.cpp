@@ -73,7 +73,7 @@ TEST_F(FolderTabsTest, AddRefusesMissingTextsAndTakenNamesWithoutWriting) {
   }
   EXPECT_EQ(readConfig(config), "[wenjianjia]\r\nDocs=/d\r\n");
   EXPECT_EQ(names(), std::vector<std::string>{"Docs"});
-  EXPECT_TRUE(app.autoHideEnabled);
+  EXPECT_TRUE(app.autoHide.enabled());
 }
 
 TEST_F(FolderTabsTest, AddAppendsTabAndKeyAndSurvivesARestart) {

@@ -1,3 +1,8 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <ctime>
+
 #include "WorkspaceFixture.h"
 
 namespace lz {
@@ -47,15 +52,16 @@ TEST_F(ItemList, ColumnsAfterSwitchingTabsInDetailView) {
   EXPECT_EQ(column(0), std::vector<std::string>{"a.txt"});
 }
 
-TEST_F(ItemList, FolderRowsListFilesOnlyAndSkipTheHiddenArchiveWord) {
+TEST_F(ItemList, FolderRowsListFilesOnlyAndSkipHiddenOnes) {
   TempDir dir;
   dir.file("a.txt", "12345");
   dir.file("b.doc");
   dir.file("c.txt");
+  dir.file("d");
   dir.dir("sub");
   dir.file(".hidden");  // hidden + archive = 34: left out
   const std::string readOnlyHidden = dir.file(".readonly");
-  chmod(readOnlyHidden.c_str(), 0444);  // 35: listed
+  chmod(readOnlyHidden.c_str(), 0444);  // 35: a dotfile all the same, left out too
   icons.typeIcons[".txt"] = RgbaImage(32, 32, argb(255, 0, 0, 200));
   workspace.folderTabs() = {{"Docs", dir.path.string()}};
   workspace.showDetailView();
@@ -63,7 +69,7 @@ TEST_F(ItemList, FolderRowsListFilesOnlyAndSkipTheHiddenArchiveWord) {
 
   std::vector<std::string> names = column(0);
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{".readonly", "a.txt", "b.doc", "c.txt"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.doc", "c.txt", "d"}));
   EXPECT_EQ(icons.typeLookups, 3);  // one per extension: "", ".txt", ".doc"
   const auto& list = workspace.list();
   for (std::size_t i = 0; i < list.rows.size(); ++i) {
@@ -121,8 +127,8 @@ TEST_F(ItemList, ToolsRowsPictures) {
 }
 
 TEST_F(ItemList, ItemMenuComposition) {
-  using namespace item_menu;
-  const char* items[] = {kOpen, kCopy, kCut, kNew, kAddTool, kAddFolder, kRename, kDelete, kDeleteAll, kOpenFolder};
+  using enum MenuItemId;
+  const MenuItemId items[] = {Open, Copy, Cut, New, AddTool, AddFolder, Rename, Delete, DeleteAll, OpenFolder};
   // Columns: tools with a row, tools without, folder with a row, folder without.
   const bool table[][4] = {
       {1, 0, 1, 0}, {0, 0, 1, 0}, {0, 0, 1, 0}, {0, 0, 1, 1}, {1, 1, 0, 0},
@@ -135,10 +141,11 @@ TEST_F(ItemList, ItemMenuComposition) {
       composeItemMenu(ItemTabKind::Folder, false, "", "/d/Docs"),
   };
   for (std::size_t i = 0; i < std::size(items); ++i)
-    for (std::size_t c = 0; c < 4; ++c) EXPECT_EQ(states[c].enabled.at(items[i]), table[i][c]) << items[i] << " column " << c;
+    for (std::size_t c = 0; c < 4; ++c)
+      EXPECT_EQ(states[c].enabled.at(items[i]), table[i][c]) << menuItem(items[i]).name << " column " << c;
   for (const auto& state : states) {
-    EXPECT_FALSE(state.enabled.contains(kPaste));
-    EXPECT_FALSE(state.enabled.contains(kIconView));
+    EXPECT_FALSE(state.enabled.contains(Paste));
+    EXPECT_FALSE(state.enabled.contains(IconView));
   }
   EXPECT_EQ(states[0].openFolderCaption, "打开应用所在目录(/d/Apps/edit.exe)");
   EXPECT_FALSE(states[1].openFolderCaption);
@@ -218,6 +225,122 @@ TEST_F(ItemList, LaunchingFromFolderTabAndEmptySpace) {
   workspace.openContainingFolder();
   EXPECT_EQ(shell.opened.back(), dir.path.string());
   EXPECT_EQ(hides, 2);
+}
+
+// Opens the single file of a folder tab and tells what was asked and what was opened.
+struct LaunchOutcome {
+  std::vector<std::string> questions;
+  bool opened = false;
+};
+
+TEST_F(ItemList, FolderTabsOpenDocumentsAndAskBeforePrograms) {
+  struct Case {
+    const char* name;
+    const char* content;
+    bool executable;
+    const char* contentType;
+    std::deque<int> answers;
+    LaunchOutcome expected;
+  };
+  const std::string run = "是否运行此程序？";
+  const std::string trust = "此启动器不受信任，是否信任并运行它？";
+  const Case cases[] = {
+      {"manual.pdf", "%PDF-1.4", true, "application/pdf", {}, {{}, true}},  // 755 on a USB stick
+      {"notes.txt", "#!", false, "", {}, {{}, true}},
+      {"build.sh", "#!/bin/sh\n", true, "application/x-shellscript", {kAnswerNo}, {{run}, false}},
+      {"build.sh", "#!/bin/sh\n", true, "application/x-shellscript", {kAnswerYes}, {{run}, true}},
+      {"viewer",
+       "\x7F"
+       "ELF",
+       true,
+       "application/x-executable",
+       {kAnswerYes},
+       {{run}, true}},
+      {"Krita.AppImage", "AI", true, "application/vnd.appimage", {kAnswerNo}, {{run}, false}},
+      {"tool.desktop", "[Desktop Entry]\nExec=tool\n", false, "", {kAnswerNo}, {{trust}, false}},
+      {"tool.desktop", "[Desktop Entry]\nExec=tool\n", false, "", {kAnswerYes}, {{trust}, true}},
+      {"mine.desktop", "[Desktop Entry]\nExec=tool\n", true, "", {}, {{}, true}},  // trusted already
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string path = dir.file(c.name, c.content, c.executable);
+    shell.contentTypes[path] = c.contentType;
+    shell.opened.clear();
+    ui.shown.clear();
+    ui.messageAnswers = c.answers;
+    workspace.folderTabs() = {{"Docs", dir.path.string()}};
+    workspace.setCurrentTab(3);
+    workspace.selectRow(0);
+    workspace.launchSelectedItem();
+    EXPECT_EQ(ui.messages(), c.expected.questions) << c.name;
+    EXPECT_EQ(shell.opened, c.expected.opened ? std::vector<std::string>{path} : std::vector<std::string>{}) << c.name;
+    EXPECT_TRUE(app.autoHide.enabled()) << c.name;
+  }
+  // A launcher trusted once carries its execute bit: it is not asked about again.
+  TempDir dir;
+  const std::string entry = dir.file("tool.desktop", "[Desktop Entry]\nExec=tool\n");
+  workspace.folderTabs() = {{"Docs", dir.path.string()}};
+  shell.opened.clear();
+  ui.shown.clear();
+  ui.messageAnswers = {kAnswerYes};
+  for (int i = 0; i < 2; ++i) {
+    workspace.setCurrentTab(3);
+    workspace.selectRow(0);
+    workspace.launchSelectedItem();
+  }
+  EXPECT_EQ(access(entry.c_str(), X_OK), 0);
+  EXPECT_EQ(shell.opened.size(), 2u);
+  EXPECT_EQ(ui.messages().size(), 1u);
+}
+
+TEST_F(ItemList, ToolsTabStartsProgramsDirectlyButAsksAboutUntrustedLaunchers) {
+  TempDir dir;
+  const std::string script = dir.file("build.sh", "#!/bin/sh\n", true);
+  const std::string entry = dir.file("tool.desktop", "[Desktop Entry]\nExec=tool\n");
+  addTool("build", script);
+  addTool("tool", entry);
+  workspace.fillItemList();
+  workspace.selectRow(0);
+  workspace.launchSelectedItem();
+  EXPECT_TRUE(ui.shown.empty());
+  EXPECT_EQ(shell.opened, std::vector<std::string>{script});
+  ui.messageAnswers = {kAnswerNo};
+  workspace.selectRow(1);
+  workspace.launchSelectedItem();
+  EXPECT_EQ(ui.messages(), std::vector<std::string>{"此启动器不受信任，是否信任并运行它？"});
+  EXPECT_EQ(shell.opened.size(), 1u);
+  EXPECT_NE(access(entry.c_str(), X_OK), 0);
+}
+
+TEST_F(ItemList, FolderColumnsSortSizesAsNumbersAndTimesAsTimes) {
+  TempDir dir;
+  auto sized = [&](const char* name, off_t size, std::time_t modified) {
+    const std::string path = dir.file(name, "");
+    ASSERT_EQ(truncate(path.c_str(), size), 0);  // sparse: no disk space taken
+    const timespec times[2] = {{modified, 0}, {modified, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  };
+  sized("six.txt", 6, 1709647629);            // 2024-03-05
+  sized("video.mkv", 5LL << 30, 978307200);   // 2001-01-01
+  sized("photo.jpg", 900 << 10, 1709600000);  // 2024-03-05, earlier that day
+  sized("copy.txt", 6, 1000000000);           // 2001-09-09; same size as six.txt
+  workspace.folderTabs() = {{"Docs", dir.path.string()}};
+  workspace.showDetailView();
+  workspace.setCurrentTab(3);
+  std::vector<std::string> sixes;  // the two 6-byte files in their listed order
+  for (const std::string& name : column(0))
+    if (name == "six.txt" || name == "copy.txt") sixes.push_back(name);
+
+  workspace.headerClicked(3);                                                          // descending
+  EXPECT_EQ(column(3), (std::vector<std::string>{"5368709120", "921600", "6", "6"}));  // texts stay byte counts
+  // Equal keys keep the rule of the list sort: the reverse of their order before.
+  EXPECT_EQ(column(0), (std::vector<std::string>{"video.mkv", "photo.jpg", sixes[1], sixes[0]}));
+  workspace.headerClicked(3);  // ascending
+  EXPECT_EQ(column(0), (std::vector<std::string>{sixes[0], sixes[1], "photo.jpg", "video.mkv"}));
+
+  workspace.headerClicked(1);  // descending by last write
+  EXPECT_EQ(column(0), (std::vector<std::string>{"six.txt", "photo.jpg", "copy.txt", "video.mkv"}));
+  for (const auto& row : workspace.list().rows) EXPECT_EQ(std::to_string(row.picture), row.text(4));
 }
 
 }  // namespace

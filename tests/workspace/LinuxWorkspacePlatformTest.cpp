@@ -4,6 +4,7 @@
 #include "drawing/QtImageConvert.h"
 #include "platform/linux/LinuxFileIcons.h"
 #include "platform/linux/LinuxShell.h"
+#include "workspace/FileKind.h"
 
 namespace lz {
 namespace {
@@ -48,11 +49,13 @@ TEST(LinuxShell, DesktopEntriesStartTheirExecLineWithoutAShell) {
   EXPECT_EQ(processes.started[0], (std::vector<std::string>{"/opt/my tool/run", "--open", ";", "rm", "-rf", "x"}));
 
   const std::string terminal =
-      dir.file("top.desktop", "[Desktop Entry]\nType=Application\nName=Top\nExec=top\nTerminal=true\n");
+      dir.file("top.desktop", "[Desktop Entry]\nType=Application\nName=Top\nExec=top\nTerminal=true\n", true);
   EXPECT_TRUE(shell.open(terminal));
   EXPECT_EQ(processes.started[1], (std::vector<std::string>{"x-terminal-emulator", "-e", "top"}));
 
-  EXPECT_FALSE(shell.open(dir.file("empty.desktop", "[Desktop Entry]\nType=Application\nExec=\n")));
+  EXPECT_FALSE(shell.open(dir.file("empty.desktop", "[Desktop Entry]\nType=Application\nExec=\n", true)));
+  // Without its execute bit, outside the application folders, a launcher is not trusted.
+  EXPECT_FALSE(shell.open(dir.file("untrusted.desktop", "[Desktop Entry]\nType=Application\nExec=top\n")));
   EXPECT_FALSE(shell.open(dir.file("garbage.desktop", std::string(100, '\x01'), true)));
   EXPECT_FALSE(shell.open(dir.path.string() + "/missing.desktop"));
   EXPECT_EQ(processes.started.size(), 2u);
@@ -60,6 +63,21 @@ TEST(LinuxShell, DesktopEntriesStartTheirExecLineWithoutAShell) {
   const std::string program = dir.file("run.sh", "#!/bin/sh\n", true);
   EXPECT_TRUE(shell.open(program));
   EXPECT_EQ(processes.started[2], std::vector<std::string>{program});
+}
+
+TEST(LinuxShell, ContentTypesTellProgramsFromDocuments) {
+  TempDir dir;
+  FakeProcesses processes;
+  LinuxShell shell(processes);
+  const std::string pdf = dir.file("manual.pdf", "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n", true);
+  const std::string script = dir.file("build", "#!/bin/sh\necho hi\n", true);
+  EXPECT_EQ(shell.contentType(pdf), "application/pdf");
+  EXPECT_EQ(fileKindOf(pdf, shell), FileKind::Document);
+  EXPECT_EQ(shell.contentType(script), "application/x-shellscript");
+  EXPECT_EQ(fileKindOf(script, shell), FileKind::Program);
+  EXPECT_TRUE(isProgramContentType(shell.contentType("/bin/sh"))) << shell.contentType("/bin/sh");
+  EXPECT_EQ(fileKindOf("/bin/sh", shell), FileKind::Program);
+  EXPECT_EQ(fileKindOf(dir.path.string(), shell), FileKind::Folder);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ ItemListData listOf(const std::vector<std::string>& keys) {
   list.mode = ItemViewMode::Detail;
   list.columns = {{"key", 100}, {"position", 100}};
   for (std::size_t i = 0; i < keys.size(); ++i)
-    list.rows.push_back({{keys[i], std::to_string(i)}, static_cast<int>(i) + 10, static_cast<int>(i) + 20});
+    list.rows.push_back({{keys[i], std::to_string(i)}, static_cast<int>(i) + 10, static_cast<int>(i) + 20, {}});
   return list;
 }
 
@@ -87,6 +87,40 @@ TEST(DateTimeSortKey, OleDayNumbers) {
   EXPECT_DOUBLE_EQ(dateTimeSortKey("0050-01-01"), -657434.0);  // clamped to the year 100
   EXPECT_DOUBLE_EQ(dateTimeSortKey("not a date"), 0.0);
   EXPECT_DOUBLE_EQ(dateTimeSortKey("2024-02-30"), 0.0);
+}
+
+TEST(SortKeys, FolderColumnsAndNumbers) {
+  const std::pair<int, int> types[] = {{0, kSortText}, {1, kSortDateTime}, {2, kSortDateTime},
+                                       {3, kSortReal}, {4, kSortInteger},  {5, kSortText}};
+  for (const auto& [column, type] : types) EXPECT_EQ(folderColumnSortType(column), type) << column;
+  const std::pair<const char*, double> numbers[] = {
+      {"6", 6}, {"921600", 921600}, {"5368709120", 5368709120.0}, {" +12.5", 12.5}, {"", 0}, {"12 KB", 12}, {"KB", 0}};
+  for (const auto& [text, value] : numbers) EXPECT_DOUBLE_EQ(numberSortKey(text), value) << text;
+}
+
+TEST(SortKeys, ExactKeysWinOverTheTexts) {
+  // Sizes as text put "6" above "5368709120"; as numbers 5 GiB is the largest.
+  ItemListData sizes = listOf({"6", "5368709120", "921600"});
+  sortList(sizes, 0, false, false, kSortReal);
+  EXPECT_EQ(positions(sizes), (std::vector<std::string>{"1", "2", "0"}));
+
+  // A 12-hour clock without AM/PM shows 02:00 for both 2 am and 2 pm: the rows' own keys
+  // (the instants) decide, while the texts stay as shown.
+  ItemListData times = listOf({"2024-03-05 02:00:00", "2024-03-05 02:00:00", "2024-03-05 11:00:00"});
+  const double day = 45356;
+  times.rows[0].sortKeys = {day + 14.0 / 24};
+  times.rows[1].sortKeys = {day + 2.0 / 24};
+  times.rows[2].sortKeys = {day + 11.0 / 24};
+  sortList(times, 0, true, false, kSortDateTime);
+  EXPECT_EQ(positions(times), (std::vector<std::string>{"1", "2", "0"}));
+  EXPECT_EQ(times.rows[0].text(0), "2024-03-05 02:00:00");
+  // A row without a key for the column reads its text; text sorts ignore the keys.
+  times.rows[1].sortKeys.clear();
+  times.rows[1].texts[0] = "2030-01-01 00:00:00";
+  sortList(times, 0, false, false, kSortDateTime);
+  EXPECT_EQ(positions(times), (std::vector<std::string>{"2", "0", "1"}));
+  sortList(times, 0, true, false, kSortText);
+  EXPECT_EQ(positions(times).back(), "2");
 }
 
 }  // namespace

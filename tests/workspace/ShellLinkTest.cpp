@@ -1,9 +1,9 @@
-#include "workspace/ShellLink.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "workspace/ShellLink.h"
 
 namespace lz {
 namespace {
@@ -17,7 +17,7 @@ void put32(Bytes& b, std::size_t at, std::uint32_t v) {
 struct LinkSpec {
   bool idList = true;
   bool linkInfo = true;
-  std::uint32_t infoFlags = 1;  // VolumeIDAndLocalBasePath
+  std::uint32_t infoFlags = 1;              // VolumeIDAndLocalBasePath
   std::string base = "D:\\Apps\\edit.exe";  // code-page bytes
   std::string suffix;
   std::u16string unicodeBase;  // a Unicode header when not empty
@@ -97,6 +97,13 @@ TEST(ReadLinkTarget, BuiltLinks) {
       {"no link information", noInfo, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(readLinkTarget(buildLink(c.spec)), c.expected) << c.what;
+
+  // A Unicode suffix offset of 0 means "no suffix": nothing of the block's start is read as one.
+  LinkSpec noSuffix;
+  noSuffix.unicodeBase = u"D:\\工具\\a.exe";
+  Bytes link = buildLink(noSuffix);
+  put32(link, 76 + 8 + 32, 0);
+  EXPECT_EQ(readLinkTarget(link), "D:\\工具\\a.exe");
 }
 
 TEST(ReadLinkTarget, RefusesWhatIsNoShellLink) {

@@ -1,6 +1,6 @@
-#include "workspace/ShellLink.h"
 #include "WorkspaceFixture.h"
 #include "drawing/PngCodec.h"
+#include "workspace/ShellLink.h"
 
 namespace lz {
 namespace {
@@ -14,9 +14,15 @@ TEST(ToolRowName, NamingRule) {
       {"/", "/"},
       {"/media/E/", "/"},
       {"/opt/工具/记事本.AppImage", "记事本"},
-      {"D:\\Apps\\edit.exe", "D:\\Apps\\edit"},  // a Windows link target has no "/" to cut at
+      {"D:\\Apps\\edit.exe", "edit"},  // a Windows link target is cut at its last "\"
+      {"D:\\Apps\\edit", "edit"},
+      {"E:\\", "E"},
+      {"/home/u/odd\\name.sh", "odd\\name"},  // on Linux "\" is an ordinary character
   };
   for (const auto& [path, name] : cases) EXPECT_EQ(toolRowName(path), name) << path;
+  // A directory keeps every dot of its name.
+  EXPECT_EQ(toolRowName("/opt/app-1.2", true), "app-1.2");
+  EXPECT_EQ(toolRowName("/home/zhang.san", true), "zhang.san");
 }
 
 using ToolsList = WorkspaceFixture;
@@ -74,18 +80,35 @@ TEST_F(ToolsList, DroppedPaths) {
     std::string path;
     std::string addedName;  // empty: nothing is added
   };
+  const std::string elf = dir.file("viewer",
+                                   "\x7F"
+                                   "ELF",
+                                   true);
+  shell.contentTypes[elf] = "application/x-executable";
+  const std::string appImage = dir.file("Tool.AppImage", "AI", true);
+  shell.contentTypes[appImage] = "application/vnd.appimage";
+  const std::string executablePdf = dir.file("manual.pdf", "%PDF-1.4", true);  // any file on a FAT stick
+  shell.contentTypes[executablePdf] = "application/pdf";
   const Case cases[] = {
-      {dir.file("Editor.lnk", link), "D:\\Apps\\edit"},
+      {dir.file("Editor.lnk", link), "edit"},
       {dir.file("Upper.LNK", link), ""},
       {dir.file("Share.lnk", networkLink), ""},
       {dir.file("Garbage.lnk", std::string(300, '\x7F')), ""},
       {dir.file("tool.exe"), "tool"},
       {dir.file("TOOL.EXE"), ""},
-      {dir.file("RUN.EXE", "", true), "RUN"},  // an execute bit counts like "exe"
+      {dir.file("RUN.EXE", "#!/bin/sh\n", true), "RUN"},  // a program by its content
       {dir.file("script.sh", "#!/bin/sh\n", true), "script"},
+      {elf, "viewer"},
+      {appImage, "Tool"},
+      {executablePdf, ""},  // an execute bit alone makes no program
+      {dir.file("empty.bin", "", true), ""},
       {dir.file("noextension"), "noextension"},
       {dir.dir("Data"), "Data"},
-      {dir.dir("my.folder"), ""},
+      // Folders are folders whatever dots their paths hold.
+      {dir.dir("my.folder"), "my.folder"},
+      {dir.dir("zhang.san/工程"), "工程"},
+      {dir.dir(".local/share/app-1.2"), "app-1.2"},
+      {dir.file("zhang.san/notes"), "notes"},
       {dir.file("readme.txt"), ""},
       {dir.file("term.desktop", "[Desktop Entry]\nType=Application\nName=Terminal\nExec=xterm\n"), "Terminal"},
       {dir.file("broken.desktop", "\x01\x02 not an entry"), ""},
@@ -120,12 +143,12 @@ TEST_F(ToolsList, AddByDialogAndFolderPicker) {
   EXPECT_EQ(ui.shown[2].kind, "folder");
   EXPECT_EQ(ui.shown[2].title, "请选择你要添加的目录：");
   EXPECT_EQ(ui.shown[3].kind, "folder");
-  EXPECT_TRUE(app.autoHideEnabled);
+  EXPECT_TRUE(app.autoHide.enabled());
   EXPECT_EQ(column(1), (std::vector<std::string>{"/opt/app/edit.exe", "/home/u/Reports"}));
 
-  app.pinned = true;
+  app.autoHide.setPinned(true);
   workspace.addToolFromPath();
-  EXPECT_FALSE(app.autoHideEnabled);  // a pinned panel stays without auto-hide
+  EXPECT_FALSE(app.autoHide.enabled());  // a pinned panel stays without auto-hide
 }
 
 TEST_F(ToolsList, RenameAsksAgainOnEmptyName) {
@@ -148,7 +171,7 @@ TEST_F(ToolsList, RenameAsksAgainOnEmptyName) {
   ui.inputAnswers = {std::nullopt};
   workspace.renameItem();
   EXPECT_EQ(recordNames(), std::vector<std::string>{"新名字"});
-  EXPECT_TRUE(app.autoHideEnabled);
+  EXPECT_TRUE(app.autoHide.enabled());
 }
 
 TEST_F(ToolsList, DeletingTheSecondOfThreeThenLaunchingTheNewSecondRow) {
@@ -204,7 +227,8 @@ TEST_F(ToolsList, LaunchingASiblingToolGoesThroughItsHook) {
   std::vector<std::string> asked;
   h.launchSiblingTool = [&](const std::string& path) -> std::optional<std::string> {
     asked.push_back(path);
-    return path.find("Zeldor") != std::string::npos ? std::nullopt : std::optional<std::string>("/run/file/Kavrin/pelu.exe");
+    return path.find("Zeldor") != std::string::npos ? std::nullopt
+                                                    : std::optional<std::string>("/run/file/Kavrin/pelu.exe");
   };
   Workspace ws(platform, app, tools, pictures, h);
   addTool("*音乐下载", "/run/file/Kavrin/pelu.dll");

@@ -1,5 +1,3 @@
-#include "workspace/WorkspaceController.h"
-
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -13,7 +11,9 @@
 
 #include "WorkspaceFixture.h"
 #include "shell/ItemListView.h"
+#include "shell/MenuBuilder.h"
 #include "workspace/ItemListBinding.h"
+#include "workspace/WorkspaceController.h"
 
 namespace lz {
 namespace {
@@ -43,7 +43,7 @@ struct MainWindowFixture : ::testing::Test {
     list->setObjectName("ItemList");
     list->setGeometry(4, 30, 300, 220);
     itemMenu->setObjectName("ItemMenu");
-    WorkspaceController::populateItemMenu(*itemMenu);
+    fillMenu(*itemMenu, MenuId::ItemMenu);
     folderTabMenu->setObjectName("FolderTabMenu");
     folderTabMenu->addAction("删除文档夹(原文件夹保持不变)");
     tabs->resize(420, 300);
@@ -119,20 +119,18 @@ TEST_F(MainWindowFixture, ViewsColumnsAndTheListFollowingTheTab) {
   }
 }
 
-TEST_F(MainWindowFixture, RightClickComposesTheMenuUnderTheDialogGuard) {
+TEST_F(MainWindowFixture, RightClickComposesTheMenu) {
   addTool("pelu", "/run/file/Kavrin/pelu.dll");
   workspace().fillItemList();
   const QString original = item("打开项目所在目录(&A)")->text();
   rightClickAt(QPoint(250, 200));  // empty space
   EXPECT_TRUE(itemMenu->isVisible());
-  EXPECT_FALSE(app.autoHideEnabled);
   EXPECT_TRUE(item("添加工具(&X)")->isEnabled());
   EXPECT_FALSE(item("改名")->isEnabled());
   EXPECT_FALSE(item("打开")->isEnabled());
   EXPECT_FALSE(item("打开项目所在目录(&A)")->isEnabled());
   EXPECT_EQ(item("打开项目所在目录(&A)")->text(), original);
   itemMenu->hide();
-  EXPECT_TRUE(app.autoHideEnabled);
 
   rightClickAt(rowCentre(0));
   EXPECT_EQ(workspace().list().selected, 0);
@@ -182,8 +180,8 @@ TEST_F(MainWindowFixture, DroppedFilesArriveOneAtATime) {
   const std::string folder = dir.dir("Data");
   const std::string program = dir.file("run", "#!/bin/sh\n", true);
   QMimeData mime;
-  mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder)), QUrl::fromLocalFile(QString::fromStdString(program)),
-                QUrl("https://example.org/x")});
+  mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder)),
+                QUrl::fromLocalFile(QString::fromStdString(program)), QUrl("https://example.org/x")});
   const QPoint at(20, 20);
   QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(list, &enter);
@@ -192,6 +190,24 @@ TEST_F(MainWindowFixture, DroppedFilesArriveOneAtATime) {
   QApplication::sendEvent(list, &drop);
   EXPECT_EQ(tools.recordCount(), 2);
   EXPECT_EQ(shownNames(), (std::vector<QString>{"Data", "run"}));
+  EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+
+  // Whatever the source proposes, the drop is reported to it as a copy: it must never delete
+  // its file as if moved. A source that offers only a move is turned away.
+  QDragEnterEvent offersMove(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::ShiftModifier);
+  QApplication::sendEvent(list, &offersMove);
+  EXPECT_TRUE(offersMove.isAccepted());
+  EXPECT_EQ(offersMove.dropAction(), Qt::CopyAction);
+  QDropEvent moveDrop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::ShiftModifier);
+  QApplication::sendEvent(list, &moveDrop);
+  EXPECT_TRUE(moveDrop.isAccepted());
+  EXPECT_EQ(moveDrop.dropAction(), Qt::CopyAction);
+  EXPECT_EQ(tools.recordCount(), 4);
+  QDropEvent onlyMove(QPointF(at), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  onlyMove.ignore();
+  QApplication::sendEvent(list, &onlyMove);
+  EXPECT_FALSE(onlyMove.isAccepted());
+  EXPECT_EQ(tools.recordCount(), 4);
 }
 
 TEST_F(MainWindowFixture, TabRightClickAndVanishedFolders) {

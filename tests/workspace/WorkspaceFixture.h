@@ -6,8 +6,8 @@
 #include "app/AppState.h"
 #include "platform/Platform.h"
 #include "platform/fake/FakeFileIcons.h"
-#include "platform/fake/FakeProcesses.h"
 #include "platform/fake/FakeMemoryRecordTable.h"
+#include "platform/fake/FakeProcesses.h"
 #include "platform/fake/FakeShell.h"
 #include "platform/fake/FakeUi.h"
 #include "workspace/FilePictures.h"
@@ -31,10 +31,13 @@ struct WorkspaceFixture : ::testing::Test {
   std::vector<std::string> forgottenTabs;
   Workspace workspace{platform, app, tools, pictures, hooks()};
 
+  // Program icons come from the fakes only, never from the machine's launchers.
+  WorkspaceFixture() { pictures.setApplicationFolders({"/nonexistent/applications"}); }
+
   WorkspaceHooks hooks() {
     WorkspaceHooks h;
     h.hideMainWindow = [this] { ++hides; };
-    h.setTopmost = [this](bool on) { stayOnTopCalls.push_back(on); };
+    app.autoHide.setTopmostSwitch([this](bool on) { stayOnTopCalls.push_back(on); });
     h.forgetFolderTab = [this](const FolderTab& tab) { forgottenTabs.push_back(tab.name); };
     return h;
   }

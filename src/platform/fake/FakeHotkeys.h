@@ -25,6 +25,8 @@ class FakeHotkeys : public Hotkeys {
     return id;
   }
   void setHandler(Handler handler) override { m_handler = std::move(handler); }
+  void setTextEntryActive(bool active) override { textEntryActive = active; }
+  bool textEntryActive = false;
   void press(int id) {
     if (m_handler) m_handler(id);
   }

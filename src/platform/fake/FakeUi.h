@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,11 @@ class FakeUi : public Ui {
     shown.push_back({"folder", {}, std::string(title)});
     return take(folderAnswers, std::string{});
   }
-  void waitProcessingEvents(int ms) override { waitedMs += ms; }
+  void waitProcessingEvents(int ms) override {
+    waitedMs += ms;
+    if (onWait) onWait();
+  }
+  std::function<void()> onWait;  // runs inside each wait, as other events would
 
   // Texts of the message boxes shown so far, in order.
   std::vector<std::string> messages() const {

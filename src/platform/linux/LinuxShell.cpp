@@ -1,13 +1,13 @@
 #include "platform/linux/LinuxShell.h"
 
-#include <unistd.h>
-
 #include <QDesktopServices>
+#include <QMimeType>
 #include <QUrl>
 #include <filesystem>
 
 #include "platform/DesktopEntry.h"
 #include "platform/Processes.h"
+#include "workspace/FileKind.h"
 
 namespace lz {
 namespace {
@@ -18,21 +18,30 @@ bool isWebUrl(const QUrl& url) { return url.scheme() == "http" || url.scheme() =
 
 bool LinuxShell::open(const std::string& pathOrUrl) {
   if (pathOrUrl.empty()) return false;
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path path(pathOrUrl);
+  const std::filesystem::path path(pathOrUrl);
   if (path.is_absolute()) {
-    auto status = fs::status(path, ec);
-    if (ec || !fs::exists(status)) return false;
-    // A desktop entry is a shortcut even when it carries an execute bit: never run it as a program.
-    if (fs::is_regular_file(status) && hasDesktopEntryExtension(pathOrUrl)) return startDesktopEntry(path);
-    if (fs::is_regular_file(status) && access(pathOrUrl.c_str(), X_OK) == 0)
-      return m_processes.startDetached({pathOrUrl}, path.parent_path().string());
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(pathOrUrl)));
+    switch (fileKindOf(pathOrUrl, *this)) {
+      case FileKind::Missing:
+        return false;
+      case FileKind::Folder:
+      case FileKind::Document:
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(pathOrUrl)));
+      case FileKind::Program:
+        return m_processes.startDetached({pathOrUrl}, path.parent_path().string());
+      case FileKind::DesktopEntry:
+        // A launcher nobody trusted yet never runs from here: the caller asks the user first.
+        return isTrustedDesktopEntry(path, applicationFolders()) && startDesktopEntry(path);
+    }
+    return false;
   }
   QUrl url(QString::fromStdString(pathOrUrl));
   if (!isWebUrl(url)) return false;
   return QDesktopServices::openUrl(url);
+}
+
+std::string LinuxShell::contentType(const std::string& path) {
+  const QMimeType type = m_mimes.mimeTypeForFile(QString::fromStdString(path));
+  return type.isValid() ? type.name().toStdString() : std::string{};
 }
 
 bool LinuxShell::startDesktopEntry(const std::filesystem::path& file) {

@@ -78,38 +78,104 @@ std::vector<iovec> mappedRanges(std::string_view maps) {
   return ranges;
 }
 
-// Advises every range in batches. A range the kernel refuses (locked or device memory) ends
-// a batch early; it is skipped and the rest goes on. A refusal of the whole process ends it.
-void pageOutRanges(int pidFd, std::vector<iovec>& ranges, const std::stop_token& stop) {
+// Advises every range in batches through `advise` (process_madvise for another process,
+// madvise for this one). A range the kernel refuses (locked or device memory) ends a batch
+// early; it is skipped and the rest goes on. A refusal of the whole process ends it.
+template <typename Advise>
+PageOutResult pageOutRanges(std::vector<iovec>& ranges, const std::stop_token& stop, Advise advise) {
   std::size_t next = 0;
+  bool anyDone = ranges.empty();
   while (next < ranges.size() && !stop.stop_requested()) {
     std::size_t count = std::min<std::size_t>(IOV_MAX, ranges.size() - next);
-    ssize_t done = ::process_madvise(pidFd, &ranges[next], count, MADV_PAGEOUT, 0);
+    ssize_t done = advise(&ranges[next], count);
     if (done < 0) {
-      if (errno == EPERM || errno == ESRCH || errno == ENOSYS || errno == EACCES) return;
+      if (errno == EPERM || errno == EACCES || errno == ENOSYS)
+        return anyDone ? PageOutResult::Done : PageOutResult::Refused;
+      if (errno == ESRCH) return PageOutResult::Gone;
       ++next;
       continue;
     }
+    anyDone = true;
     std::size_t batchEnd = next + count;
     auto remaining = static_cast<std::size_t>(done);
     while (next < batchEnd && remaining >= ranges[next].iov_len) remaining -= ranges[next++].iov_len;
     if (next < batchEnd) ++next;
   }
+  return anyDone ? PageOutResult::Done : PageOutResult::Refused;
 }
 
-void pageOutProcess(int pid, const std::stop_token& stop) {
+// This process pages out its own memory with madvise, which needs no privilege.
+PageOutResult pageOutSelf(const std::stop_token& stop) {
+  auto maps = readWholeFile("/proc/self/maps");
+  if (!maps) return PageOutResult::Refused;
+  std::vector<iovec> ranges = mappedRanges(*maps);
+  return pageOutRanges(ranges, stop, [](iovec* batch, std::size_t count) -> ssize_t {
+    ssize_t advised = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (::madvise(batch[i].iov_base, batch[i].iov_len, MADV_PAGEOUT) != 0) {
+        if (i == 0) return -1;
+        break;  // reported like a short batch: this range is skipped
+      }
+      advised += static_cast<ssize_t>(batch[i].iov_len);
+    }
+    return advised;
+  });
+}
+
+PageOutResult pageOutOther(int pid, const std::stop_token& stop) {
   // Through syscall(): glibc 2.36's <sys/pidfd.h> lacks C linkage for C++.
   int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  if (pidFd < 0) return;
+  if (pidFd < 0) return errno == ESRCH ? PageOutResult::Gone : PageOutResult::Refused;
+  PageOutResult result = PageOutResult::Refused;
   // An empty request tells whether the kernel lets us advise this process at all, before
   // its map is read.
   if (::process_madvise(pidFd, nullptr, 0, MADV_PAGEOUT, 0) == 0) {
     if (auto maps = readWholeFile("/proc/" + std::to_string(pid) + "/maps")) {
       std::vector<iovec> ranges = mappedRanges(*maps);
-      pageOutRanges(pidFd, ranges, stop);
+      // A kernel thread has no memory map of its own.
+      result =
+          ranges.empty() ? PageOutResult::Gone : pageOutRanges(ranges, stop, [pidFd](iovec* batch, std::size_t count) {
+            return ::process_madvise(pidFd, batch, count, MADV_PAGEOUT, 0);
+          });
+    } else {
+      result = PageOutResult::Gone;
     }
+  } else if (errno == ESRCH) {
+    result = PageOutResult::Gone;
   }
   ::close(pidFd);
+  return result;
+}
+
+// Fields of /proc/<pid>/stat after the command name, which may itself hold blanks and ")".
+std::optional<ProcessFacts> readProcessFacts(int pid) {
+  const std::string dir = "/proc/" + std::to_string(pid);
+  auto stat = readWholeFile(dir + "/stat");
+  auto status = readWholeFile(dir + "/status");
+  if (!stat || !status) return std::nullopt;
+  const std::size_t nameEnd = stat->rfind(')');
+  if (nameEnd == std::string::npos) return std::nullopt;
+  // state ppid pgrp session ...
+  std::string_view rest = std::string_view(*stat).substr(nameEnd + 1);
+  std::vector<long> numbers;
+  std::size_t at = rest.find_first_not_of(' ');
+  at = rest.find(' ', at);  // past the state letter
+  while (numbers.size() < 3 && at != std::string_view::npos) {
+    at = rest.find_first_not_of(' ', at);
+    if (at == std::string_view::npos) break;
+    long value = 0;
+    auto [end, error] = std::from_chars(rest.data() + at, rest.data() + rest.size(), value);
+    if (error != std::errc{}) return std::nullopt;
+    numbers.push_back(value);
+    at = static_cast<std::size_t>(end - rest.data());
+  }
+  const std::size_t uidAt = status->find("\nUid:");
+  if (numbers.size() < 3 || uidAt == std::string::npos) return std::nullopt;
+  const char* uidText = status->data() + uidAt + 5;
+  while (*uidText == ' ' || *uidText == '\t') ++uidText;
+  unsigned uid = 0;
+  if (std::from_chars(uidText, status->data() + status->size(), uid).ec != std::errc{}) return std::nullopt;
+  return ProcessFacts{pid, static_cast<int>(numbers[0]), static_cast<int>(numbers[2]), uid};
 }
 
 }  // namespace
@@ -132,10 +198,6 @@ std::int64_t LinuxSystemInfo::systemTime100ns() {
   return (static_cast<std::int64_t>(now.tv_sec) + kEpochDifferenceSeconds) * 10'000'000 + now.tv_nsec / 100;
 }
 
-int LinuxSystemInfo::interfaceIndex(const std::string& name) {
-  return static_cast<int>(::if_nametoindex(name.c_str()));
-}
-
 std::vector<std::string> LinuxSystemInfo::ipv4Addresses() {
   std::vector<std::string> addresses;
   ifaddrs* list = nullptr;
@@ -151,13 +213,37 @@ std::vector<std::string> LinuxSystemInfo::ipv4Addresses() {
   return addresses;
 }
 
-void LinuxSystemInfo::pageOutAllProcesses(std::stop_token stop) {
+ProcessFacts LinuxSystemInfo::ownProcess() {
+  const int pid = static_cast<int>(::getpid());
+  return {pid, static_cast<int>(::getppid()), static_cast<int>(::getsid(0)), static_cast<unsigned>(::getuid())};
+}
+
+std::vector<ProcessFacts> LinuxSystemInfo::listProcesses() {
+  std::vector<ProcessFacts> processes;
   std::unique_ptr<DIR, DirCloser> proc(::opendir("/proc"));
-  if (!proc) return;
-  while (dirent* entry = ::readdir(proc.get())) {
-    if (stop.stop_requested()) return;
-    if (isProcessId(entry->d_name)) pageOutProcess(std::atoi(entry->d_name), stop);
-  }
+  if (!proc) return processes;
+  while (dirent* entry = ::readdir(proc.get()))
+    if (isProcessId(entry->d_name))
+      if (auto facts = readProcessFacts(std::atoi(entry->d_name))) processes.push_back(*facts);
+  return processes;
+}
+
+bool LinuxSystemInfo::mayPageOutOthers() {
+  constexpr int kCapSysNice = 23;
+  auto status = readWholeFile("/proc/self/status");
+  if (!status) return false;
+  const std::size_t at = status->find("\nCapEff:");
+  if (at == std::string::npos) return false;
+  const char* digits = status->data() + at + 8;
+  while (*digits == ' ' || *digits == '\t') ++digits;
+  std::uint64_t effective = 0;
+  std::from_chars(digits, status->data() + status->size(), effective, 16);
+  return (effective >> kCapSysNice) & 1;
+}
+
+PageOutResult LinuxSystemInfo::pageOutProcess(int pid, std::stop_token stop) {
+  if (pid == static_cast<int>(::getpid())) return pageOutSelf(stop);
+  return pageOutOther(pid, stop);
 }
 
 }  // namespace lz

@@ -9,9 +9,11 @@ class LinuxSystemInfo final : public SystemInfo {
   std::optional<std::string> readProcFile(std::string_view name) override;
   long clockTicksPerSecond() override;
   std::int64_t systemTime100ns() override;
-  int interfaceIndex(const std::string& name) override;
   std::vector<std::string> ipv4Addresses() override;
-  void pageOutAllProcesses(std::stop_token stop) override;
+  ProcessFacts ownProcess() override;
+  std::vector<ProcessFacts> listProcesses() override;
+  bool mayPageOutOthers() override;
+  PageOutResult pageOutProcess(int pid, std::stop_token stop) override;
 };
 
 }  // namespace lz

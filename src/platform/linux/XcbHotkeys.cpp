@@ -63,8 +63,8 @@ int XcbHotkeys::registerHotkey(int modifiers, int virtualKey) {
   const std::uint16_t mask = xcbModifiers(modifiers);
   bool taken = false;
   for (std::uint16_t lock : kLockMasks) {
-    xcb_void_cookie_t cookie = xcb_grab_key_checked(m_connection, 1, m_root, mask | lock, keycode,
-                                                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    xcb_void_cookie_t cookie =
+        xcb_grab_key_checked(m_connection, 1, m_root, mask | lock, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     if (xcb_generic_error_t* error = xcb_request_check(m_connection, cookie)) {
       taken = true;  // BadAccess: another client holds this combination
       std::free(error);
@@ -75,8 +75,27 @@ int XcbHotkeys::registerHotkey(int modifiers, int virtualKey) {
     xcb_flush(m_connection);
     return 0;
   }
-  m_grabs.push_back({mask, keycode, id});
+  m_grabs.push_back({mask, keycode, id, editsText(modifiers, virtualKey)});
+  if (m_textEntryActive && m_grabs.back().editsText) setGrabbed(m_grabs.back(), false);
   return id;
+}
+
+void XcbHotkeys::setGrabbed(const Grab& grab, bool grabbed) {
+  for (std::uint16_t lock : kLockMasks) {
+    if (grabbed)
+      xcb_grab_key(m_connection, 1, m_root, grab.modifiers | lock, grab.keycode, XCB_GRAB_MODE_ASYNC,
+                   XCB_GRAB_MODE_ASYNC);
+    else
+      xcb_ungrab_key(m_connection, grab.keycode, m_root, grab.modifiers | lock);
+  }
+}
+
+void XcbHotkeys::setTextEntryActive(bool active) {
+  if (!m_connection || active == m_textEntryActive) return;
+  m_textEntryActive = active;
+  for (const Grab& grab : m_grabs)
+    if (grab.editsText) setGrabbed(grab, !active);
+  xcb_flush(m_connection);
 }
 
 void XcbHotkeys::drainEvents() {
@@ -92,7 +111,12 @@ void XcbHotkeys::drainEvents() {
           event = nullptr;
           // Deliver through the event loop so a handler that opens a dialog never runs
           // inside this drain.
-          QMetaObject::invokeMethod(this, [this, id] { if (m_handler) m_handler(id); }, Qt::QueuedConnection);
+          QMetaObject::invokeMethod(
+              this,
+              [this, id] {
+                if (m_handler) m_handler(id);
+              },
+              Qt::QueuedConnection);
           break;
         }
       }

@@ -21,14 +21,17 @@ class XcbHotkeys final : public QObject, public Hotkeys {
 
   int registerHotkey(int modifiers, int virtualKey) override;
   void setHandler(Handler handler) override { m_handler = std::move(handler); }
+  void setTextEntryActive(bool active) override;
 
  private:
   struct Grab {
     std::uint16_t modifiers;
     std::uint8_t keycode;
     int id;
+    bool editsText;
   };
   void drainEvents();
+  void setGrabbed(const Grab& grab, bool grabbed);
 
   xcb_connection_t* m_connection = nullptr;
   _XCBKeySymbols* m_symbols = nullptr;
@@ -36,6 +39,7 @@ class XcbHotkeys final : public QObject, public Hotkeys {
   QSocketNotifier* m_notifier = nullptr;
   std::vector<Grab> m_grabs;
   int m_nextId = kFirstHotkeyId;
+  bool m_textEntryActive = false;
   Handler m_handler;
 };
 

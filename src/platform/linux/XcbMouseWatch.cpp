@@ -12,10 +12,14 @@ namespace {
 
 int codeForButton(std::uint32_t button) {
   switch (button) {
-    case 1: return 256;
-    case 2: return 258;
-    case 3: return 257;
-    default: return 0;  // wheel and extra buttons are not watched
+    case 1:
+      return 256;
+    case 2:
+      return 258;
+    case 3:
+      return 257;
+    default:
+      return 0;  // wheel and extra buttons are not watched
   }
 }
 
@@ -36,7 +40,8 @@ bool XcbMouseWatch::start(Handler handler) {
   const xcb_query_extension_reply_t* ext = xcb_get_extension_data(m_connection, &xcb_input_id);
   if (!ext || !ext->present) return false;
   m_xinputOpcode = ext->major_opcode;
-  auto* version = xcb_input_xi_query_version_reply(m_connection, xcb_input_xi_query_version(m_connection, 2, 2), nullptr);
+  auto* version =
+      xcb_input_xi_query_version_reply(m_connection, xcb_input_xi_query_version(m_connection, 2, 2), nullptr);
   const bool xi2 = version && version->major_version >= 2;
   std::free(version);
   if (!xi2) return false;
@@ -57,6 +62,13 @@ bool XcbMouseWatch::start(Handler handler) {
   return true;
 }
 
+void XcbMouseWatch::sync() {
+  if (!m_connection) return;
+  // A round trip: every event the server generated before it is in our queue afterwards.
+  std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+  drainEvents();
+}
+
 void XcbMouseWatch::drainEvents() {
   if (!m_connection) return;
   while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
@@ -72,8 +84,12 @@ void XcbMouseWatch::drainEvents() {
         const int y = pointer ? pointer->root_y : 0;
         std::free(pointer);
         // Handlers may wait while events run; never call them from inside this drain.
-        QMetaObject::invokeMethod(this, [this, code, state, x, y] { if (m_handler) m_handler(code, state, x, y); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, code, state, x, y] {
+              if (m_handler) m_handler(code, state, x, y);
+            },
+            Qt::QueuedConnection);
       }
     }
     std::free(event);

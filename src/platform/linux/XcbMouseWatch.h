@@ -17,6 +17,7 @@ class XcbMouseWatch final : public QObject, public MouseWatch {
   XcbMouseWatch() = default;
   ~XcbMouseWatch() override;
   bool start(Handler handler) override;
+  void sync() override;
 
  private:
   void drainEvents();
