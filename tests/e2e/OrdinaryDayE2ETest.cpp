@@ -43,6 +43,10 @@ TEST_F(OrdinaryDayE2E, EveryTabAndBackThenTheListThenANewFolderTab) {
   }));
   ASSERT_TRUE(session.doubleClickRow("ItemList", "alpha.txt"));
   ASSERT_TRUE(session.waitLaunch("xdg-open", (docs / "alpha.txt").string()));
+  // Opening something puts the panel away; Shift+K brings it back.
+  ASSERT_TRUE(session.waitPanelShown(false));
+  session.key("shift+k");
+  ASSERT_TRUE(session.waitPanelShown(true));
   ASSERT_TRUE(session.clickRow("ItemList", "gamma.txt", 3));
   ASSERT_TRUE(session.waitMenu("ItemMenu"));
   ASSERT_TRUE(session.closeMenusWithEscape());
