@@ -688,6 +688,17 @@ XWindowState DesktopSession::windowState(unsigned long xid) {
   return state;
 }
 
+bool DesktopSession::windowSettled(unsigned long xid) {
+  if (xid == 0) return false;
+  for (const WindowInfo& w : windows()) {
+    if (w.xid != xid) continue;
+    const XWindowState x = windowState(xid);
+    return x.viewable && x.geometry.x == w.rect.x && x.geometry.y == w.rect.y && x.geometry.w == w.rect.w &&
+           x.geometry.h == w.rect.h;
+  }
+  return false;
+}
+
 bool DesktopSession::panelShown() {
   const auto main = widget("MainWindow");
   return main && main->visible && windowState(main->xid).viewable;
@@ -853,7 +864,7 @@ void DesktopSession::stopClipboardOwner() {
   std::optional<WidgetInfo> found;
   auto shown = waitFor("control " + objectName + " to be shown", [&] {
     found = widget(objectName);
-    return found && found->visible && found->enabled && !found->rect.empty();
+    return found && found->visible && found->enabled && !found->rect.empty() && windowSettled(found->xid);
   });
   if (!shown) return shown << "\nlast reply: " << probe("widget " + objectName).line();
   click(found->rect.centre(), button);
@@ -865,7 +876,7 @@ void DesktopSession::stopClipboardOwner() {
   std::optional<WidgetInfo> found;
   auto shown = waitFor("control " + objectName + " to be shown", [&] {
     found = widget(objectName);
-    return found && found->visible && !found->rect.empty();
+    return found && found->visible && !found->rect.empty() && windowSettled(found->xid);
   });
   if (!shown) return shown;
   click({found->rect.x + static_cast<int>(found->rect.w * fx), found->rect.y + static_cast<int>(found->rect.h * fy)},
@@ -992,7 +1003,7 @@ void DesktopSession::stopClipboardOwner() {
   auto shown = waitFor("a button \"" + shownText + "\"", [&] {
     for (const WidgetInfo& w : find(shownText))
       if (w.className.find("Button") != std::string::npos && w.visible && w.enabled && !w.rect.empty() &&
-          (inWindow == 0 || w.xid == inWindow)) {
+          (inWindow == 0 || w.xid == inWindow) && windowSettled(w.xid)) {
         button = w;
         return true;
       }

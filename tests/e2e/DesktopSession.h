@@ -22,6 +22,8 @@
 // - Stand-ins, first in PATH, for every desktop command the program may start (xdg-open,
 //   terminals, calculators, systemctl, shutdown, …): nothing real is opened or powered off;
 //   launches() lists what the program asked for, each as its argument vector.
+// - Clicks on controls wait until their window is settled (Qt's geometry equals the X server's),
+//   so a window that a window manager is still placing is not clicked beside its buttons.
 // - Real input through xdotool: click/doubleClick/rightClick/middleClick/drag at screen points,
 //   key("shift+k"), typeAscii("abc"), pasteText("中文") through the clipboard (xclip).
 // - Where controls are: the program answers a read-only probe (src/app/WidgetProbe.h) when
@@ -207,6 +209,9 @@ class DesktopSession {
   // ---- windows ----
   unsigned long mainWindowXid();
   XWindowState windowState(unsigned long xid);
+  // Shown, and where Qt believes it is: a window manager may still be placing a new window,
+  // and until Qt hears of the move its idea of where its controls are is out of date.
+  bool windowSettled(unsigned long xid);
   // The panel is mapped on the X server and Qt shows it.
   bool panelShown();
   ::testing::AssertionResult waitPanelShown(bool shown, int timeoutMs = kWaitMs);
