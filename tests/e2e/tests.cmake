@@ -20,3 +20,6 @@ endfunction()
 
 lz_add_e2e_test(test_e2e_faults e2e/PanelFaultsE2ETest.cpp)
 lz_add_e2e_test(test_e2e_day e2e/OrdinaryDayE2ETest.cpp)
+lz_add_e2e_test(test_e2e_reminders e2e/RemindersE2ETest.cpp)
+# Seeds the memo table before the program starts.
+target_link_libraries(test_e2e_reminders PRIVATE lz_core)
