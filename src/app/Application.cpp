@@ -117,7 +117,6 @@ bool Application::start() {
   m_folders->loadFolderTabs();
   m_window->workspaceTabs()->setCurrentIndex(MainWindow::kToolsTab);
   startMemos();
-  registerVolumeHotkeys();
   createQuickActions();
   createTrayIcon();
   m_window->itemList()->setMode(ItemListView::Mode::Icon);
@@ -245,12 +244,8 @@ void Application::createQuickActions() {
   m_search = new SearchPageController(*m_window, m_platform, dialogs);
   new ShutdownController(*m_window, m_platform, dialogs, [this] { quit(); });
   new WebSearchController(*m_window, m_platform, m_state);
-  m_volume = new VolumeController(*m_window, m_platform, m_state);
-}
-
-void Application::registerVolumeHotkeys() {
-  const int arrows[] = {38, 40, 39, 37};  // Up, Down, Right, Left
-  for (std::size_t i = 0; i < 4; ++i) m_state.volumeHotkeyIds[i] = m_hotkeys->registerHotkey(kModControl, arrows[i]);
+  // Takes the volume keys while a sound device is attached, before the main hotkeys are taken.
+  m_volume = new VolumeController(*m_window, m_platform, m_state, m_hotkeys.get());
 }
 
 void Application::registerMainHotkeys() {

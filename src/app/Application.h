@@ -63,7 +63,6 @@ class Application : public QObject {
   void openTables();
   void createWorkspace();
   void applySavedGeometry();
-  void registerVolumeHotkeys();
   void createTrayIcon();
   void placeDesktopShortcut();
   void registerMainHotkeys();

@@ -65,6 +65,8 @@ class MemoController : public QObject {
   QList<MemoWindow*> openEditors() const;
 
  private:
+  // Every cell whose text its column cuts short shows the whole text as its tooltip.
+  void refreshCutTips();
   void connectList();
   void connectMenu();
   void syncSelection();
