@@ -38,6 +38,7 @@
 #include "resources/ChimeSound.h"
 #include "search/SearchPageController.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsController.h"
 #include "settings/StartupSettings.h"
 #include "shell/DesktopIntegration.h"
 #include "shell/DialogGuard.h"
@@ -230,6 +231,9 @@ void Application::createQuickActions() {
   new ShutdownController(*m_window, m_platform, dialogs, [this] { quit(); });
   new WebSearchController(*m_window, m_platform, m_state);
   m_volume = new VolumeController(*m_window, m_platform, m_state);
+  new SettingsController(*m_window, m_platform, m_state, *m_settings,
+                         {toPath(m_runDir), toPath(QCoreApplication::applicationFilePath()), configHomeFolder()},
+                         dialogs, [this] { quit(); });
 }
 
 void Application::registerVolumeHotkeys() {
