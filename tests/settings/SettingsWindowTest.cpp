@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -13,7 +14,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "TestFiles.h"
 #include "version.h"
@@ -26,6 +29,7 @@
 #include "platform/fake/FakeProcesses.h"
 #include "platform/fake/FakeSoundPlayer.h"
 #include "platform/fake/FakeUi.h"
+#include "settings/GlobalKeysDialog.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsController.h"
 #include "shell/ColourStyle.h"
@@ -377,6 +381,57 @@ TEST_F(SettingsWindowTest, UpdateCheckComparesTheStoredVersion) {
   ASSERT_EQ(processes.started.size(), 1u);
   EXPECT_EQ(processes.started[0], std::vector<std::string>{(dir / "file" / "更新.exe").string()});
   EXPECT_EQ(ended, 1);
+}
+
+TEST_F(SettingsWindowTest, GlobalKeysAreRecordedSwitchedOffStoredAndHandedOver) {
+  std::vector<GlobalKeyTable> applied;
+  controller().setGlobalKeysApplier([&](const GlobalKeyTable& keys) {
+    applied.push_back(keys);
+    return std::vector<std::string>{"Ctrl+Alt+K"};
+  });
+  clickSettings();
+  QStringList shownBefore;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<GlobalKeysDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* table = dialog->findChild<QTableWidget*>("GlobalKeyTable");
+    for (int row = 0; row < table->rowCount(); ++row)
+      shownBefore << table->item(row, 0)->text() + "=" + table->item(row, 1)->text();
+    auto press = [&](const char* id) { QTest::mouseClick(dialog->findChild<QPushButton*>(id), Qt::LeftButton); };
+    auto record = [&](int row, Qt::Key key, Qt::KeyboardModifiers mods) {
+      table->selectRow(row);
+      press("RecordKeyButton");
+      EXPECT_TRUE(dialog->recording());
+      QTest::keyClick(dialog, key, mods);
+    };
+    table->selectRow(0);
+    press("KeyOffButton");  // Shift+K off: capitals typed elsewhere are no longer taken
+    record(1, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    record(2, Qt::Key_A, Qt::NoModifier);  // refused: it would swallow the letter everywhere
+    EXPECT_EQ(table->item(2, 1)->text(), QStringLiteral("F2"));
+    record(2, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    press("KeyOkButton");  // refused: two actions on one key
+    EXPECT_TRUE(dialog->isVisible());
+    table->selectRow(2);
+    press("KeyOffButton");
+    press("KeyOkButton");
+  });
+  click("HotkeysButton");
+
+  EXPECT_EQ(shownBefore.front(), QStringLiteral("显示主界面=Shift+K"));
+  EXPECT_EQ(shownBefore.back(), QStringLiteral("静音=Ctrl+Left"));
+  const auto messages = ui.messages();
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_THAT(messages[0], ::testing::StartsWith("A 会占用其它程序里的正常输入"));
+  EXPECT_EQ(messages[1], "Ctrl+Alt+K 同时用于“快速显示/隐藏主界面”和“打开截图”。");
+  EXPECT_EQ(messages[2], "以下快捷键已被其它程序占用，暂时无法使用：Ctrl+Alt+K");
+  ASSERT_EQ(applied.size(), 1u);
+  EXPECT_EQ(applied[0], readGlobalKeys(ini));
+  EXPECT_EQ(ini.ReadSetting("rejian", "xianshi"), "none");
+  EXPECT_EQ(ini.ReadSetting("rejian", "kuaisu"), "Ctrl+Alt+K");
+  EXPECT_EQ(ini.ReadSetting("rejian", "jietu"), "none");
+  EXPECT_EQ(ini.ReadSetting("rejian", "shizi"), "F3");
+  EXPECT_FALSE(windowClosed());  // the settings window stays open
 }
 
 }  // namespace
