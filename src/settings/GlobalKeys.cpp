@@ -28,12 +28,18 @@ std::string keyName(int vk) {
   if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return std::string(1, static_cast<char>(vk));
   if (vk >= kVkF1 && vk <= kVkF12) return "F" + std::to_string(vk - kVkF1 + 1);
   switch (vk) {
-    case kVkLeft: return "Left";
-    case kVkUp: return "Up";
-    case kVkRight: return "Right";
-    case kVkDown: return "Down";
-    case kVkSpace: return "Space";
-    default: return {};
+    case kVkLeft:
+      return "Left";
+    case kVkUp:
+      return "Up";
+    case kVkRight:
+      return "Right";
+    case kVkDown:
+      return "Down";
+    case kVkSpace:
+      return "Space";
+    default:
+      return {};
   }
 }
 

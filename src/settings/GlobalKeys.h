@@ -11,7 +11,17 @@ namespace lz {
 class IniFile;
 
 // What each system-wide key of the panel does, in registration order.
-enum class GlobalKeyAction { ShowWindow, ToggleWindow, Screenshot, Ocr, Everything, VolumeUp, VolumeDown, Unmute, Mute };
+enum class GlobalKeyAction {
+  ShowWindow,
+  ToggleWindow,
+  Screenshot,
+  Ocr,
+  Everything,
+  VolumeUp,
+  VolumeDown,
+  Unmute,
+  Mute
+};
 inline constexpr std::size_t kGlobalKeyCount = 9;
 
 // One key with its modifiers (the Hotkeys port's kModShift/kModControl/kModAlt bits and a

@@ -24,11 +24,15 @@ namespace lz {
 namespace {
 
 constexpr int kGapToPanel = 6;
+// The global mouse watch reports the click that closed the window on its own connection, a
+// little after the window saw it; until then that click must not count as one outside the
+// panel, which would hide it.
+constexpr int kReleaseDelayMs = 300;
 
 }  // namespace
 
-SettingsController::SettingsController(MainWindow& mainWindow, Platform& platform, AppState& state,
-                                       IniFile& settings, SettingsSetup setup, DialogScopeFactory holdPanel,
+SettingsController::SettingsController(MainWindow& mainWindow, Platform& platform, AppState& state, IniFile& settings,
+                                       SettingsSetup setup, DialogScopeFactory holdPanel,
                                        std::function<void()> endProgram)
     : QObject(&mainWindow),
       m_mainWindow(mainWindow),
@@ -48,6 +52,9 @@ SettingsController::SettingsController(MainWindow& mainWindow, Platform& platfor
                                }}),
       m_store(std::make_unique<IniSettingsStore>(settings)) {
   if (!m_endProgram) m_endProgram = [] { QCoreApplication::quit(); };
+  m_releaseTimer.setSingleShot(true);
+  m_releaseTimer.setInterval(kReleaseDelayMs);
+  connect(&m_releaseTimer, &QTimer::timeout, this, [this] { m_releasing.reset(); });
   // The stored choice holds from the start, not only after the next save.
   const TabVisibility tabs = readTabVisibility(m_settings);
   setTabVisible(kMemoTabIndex, tabs.memoTab);
@@ -58,12 +65,19 @@ SettingsController::SettingsController(MainWindow& mainWindow, Platform& platfor
   // Quitting closes the window first, so the panel is released while it still exists.
   connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
     if (m_window) m_window->close();
+    m_releaseTimer.stop();
+    m_releasing.reset();
+    m_hold.reset();
   });
 }
 
-SettingsController::~SettingsController() { delete m_window.data(); }
+SettingsController::~SettingsController() {
+  delete m_window.data();
+}
 
-SettingsWindow* SettingsController::settingsWindow() const { return m_window; }
+SettingsWindow* SettingsController::settingsWindow() const {
+  return m_window;
+}
 
 void SettingsController::setTabVisible(int tab, bool visible) {
   QTabWidget* tabs = m_mainWindow.workspaceTabs();
@@ -83,7 +97,9 @@ void SettingsController::openSettingsWindow() {
     m_window->activateWindow();
     return;
   }
-  m_hold = openDialogScope(m_holdPanel);
+  // A hold still waiting to be released carries over to the new window.
+  m_releaseTimer.stop();
+  m_hold = m_releasing ? std::move(m_releasing) : openDialogScope(m_holdPanel);
   m_window = new SettingsWindow(&m_mainWindow);
   m_window->showValues(m_form.open());
   m_window->applyColours(m_state.styleIndex);
@@ -110,9 +126,10 @@ void SettingsController::connectWindow() {
   connect(window, &SettingsWindow::saveClicked, this, &SettingsController::save);
   connect(window, &SettingsWindow::updateCheckClicked, this, &SettingsController::checkForUpdate);
   connect(window, &SettingsWindow::hotkeysClicked, this, &SettingsController::openGlobalKeysDialog);
-  connect(window, &SettingsWindow::closing, this, [this] { m_form.close(); });
-  // The panel is released once the window is gone, not while it is still closing.
-  connect(window, &QObject::destroyed, this, [this] { m_hold.reset(); });
+  connect(window, &SettingsWindow::closing, this, [this] {
+    m_form.close();
+    releasePanelSoon();
+  });
 }
 
 void SettingsController::placeBesideMainWindow() {
@@ -155,10 +172,16 @@ void SettingsController::checkForUpdate() {
   UpdateButtonCheck(check, *m_store, *m_platform.ui, *m_platform.processes, m_endProgram);
 }
 
+void SettingsController::releasePanelSoon() {
+  if (!m_hold) return;
+  m_releasing = std::move(m_hold);
+  m_releaseTimer.start();
+}
+
 void SettingsController::openGlobalKeysDialog() {
-  GlobalKeysDialog dialog(readGlobalKeys(m_settings), *m_platform.ui,
-                          [this](const GlobalKeyTable& keys) { return acceptGlobalKeys(keys); },
-                          m_window ? static_cast<QWidget*>(m_window.data()) : &m_mainWindow);
+  GlobalKeysDialog dialog(
+      readGlobalKeys(m_settings), *m_platform.ui, [this](const GlobalKeyTable& keys) { return acceptGlobalKeys(keys); },
+      m_window ? static_cast<QWidget*>(m_window.data()) : &m_mainWindow);
   dialog.exec();
 }
 

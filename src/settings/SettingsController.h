@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -61,6 +62,7 @@ class SettingsController : public QObject {
   void save();
   void checkForUpdate();
   bool acceptGlobalKeys(const GlobalKeyTable& keys);
+  void releasePanelSoon();
 
   MainWindow& m_mainWindow;
   Platform& m_platform;
@@ -74,6 +76,9 @@ class SettingsController : public QObject {
   std::unique_ptr<IniSettingsStore> m_store;
   QPointer<SettingsWindow> m_window;
   DialogScope m_hold;
+  // Held a moment longer after the window closed (see releasePanelSoon).
+  DialogScope m_releasing;
+  QTimer m_releaseTimer;
 };
 
 }  // namespace lz

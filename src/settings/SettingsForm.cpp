@@ -17,11 +17,17 @@ namespace {
 
 constexpr int kItemCount = 6;
 
-int clampItem(int item) { return std::clamp(item, 0, kItemCount - 1); }
+int clampItem(int item) {
+  return std::clamp(item, 0, kItemCount - 1);
+}
 
-const char* iniBool(bool on) { return on ? kIniTrue : kIniFalse; }
+const char* iniBool(bool on) {
+  return on ? kIniTrue : kIniFalse;
+}
 
-bool shownByValue(const std::string& value) { return value.empty() || value == kIniTrue; }
+bool shownByValue(const std::string& value) {
+  return value.empty() || value == kIniTrue;
+}
 
 enum class SoundKind { Unknown, Playable, Midi };
 
@@ -39,7 +45,9 @@ SoundKind soundKindOf(std::string_view head) {
 
 }  // namespace
 
-fs::path builtInRingFile(const fs::path& runDir) { return runDir / "file" / "clock.wav"; }
+fs::path builtInRingFile(const fs::path& runDir) {
+  return runDir / "file" / "clock.wav";
+}
 
 std::optional<std::string> ringFileProblem(const std::string& file) {
   if (file.empty()) return std::string("请选择铃声文件，或勾选“默认铃声”。");
@@ -50,9 +58,12 @@ std::optional<std::string> ringFileProblem(const std::string& file) {
   if (!in) return "无法读取铃声文件：" + file;
   in.read(head.data(), head.size());
   switch (soundKindOf(std::string_view(head.data(), static_cast<std::size_t>(in.gcount())))) {
-    case SoundKind::Playable: return std::nullopt;
-    case SoundKind::Midi: return "无法播放MIDI铃声：" + file + "\n请选择 wav、ogg、mp3 或 flac 声音文件。";
-    case SoundKind::Unknown: break;
+    case SoundKind::Playable:
+      return std::nullopt;
+    case SoundKind::Midi:
+      return "无法播放MIDI铃声：" + file + "\n请选择 wav、ogg、mp3 或 flac 声音文件。";
+    case SoundKind::Unknown:
+      break;
   }
   return "无法播放此铃声文件：" + file + "\n请选择 wav、ogg、mp3 或 flac 声音文件。";
 }
@@ -134,7 +145,8 @@ bool SettingsForm::save(const SettingsFormValues& v) {
   m_state.playMusic = v.playMusic;
   m_state.autorunEnabled = v.autorun;
   if (m_hooks.setAutostart && !m_hooks.setAutostart(v.autorun))
-    m_ui.messageBox(v.autorun ? "无法写入自启动项，本程序不会随系统启动。" : "无法删除自启动项，本程序仍会随系统启动。");
+    m_ui.messageBox(v.autorun ? "无法写入自启动项，本程序不会随系统启动。"
+                              : "无法删除自启动项，本程序仍会随系统启动。");
   if (m_hooks.setTabVisible) {
     m_hooks.setTabVisible(kMemoTabIndex, v.memoTab);
     m_hooks.setTabVisible(kSearchTabIndex, v.searchTab);

@@ -62,8 +62,8 @@ QCheckBox* checkBox(QWidget* parent, const char* id, const char* text, int x, in
   return place(new QCheckBox(QString::fromUtf8(text), parent), id, x, y, width, height);
 }
 
-QComboBox* comboBox(QWidget* parent, const char* id, std::initializer_list<const char*> items, int x, int y,
-                    int width, int height) {
+QComboBox* comboBox(QWidget* parent, const char* id, std::initializer_list<const char*> items, int x, int y, int width,
+                    int height) {
   auto* combo = place(new QComboBox(parent), id, x, y, width, height);
   for (const char* item : items) combo->addItem(QString::fromUtf8(item));
   combo->setMaxVisibleItems(6);
@@ -92,8 +92,8 @@ SettingsWindow::SettingsWindow(QWidget* owner) : QWidget(owner, Qt::Dialog) {
 void SettingsWindow::buildControls() {
   m_browserGroup = place(new QGroupBox(QStringLiteral("选择浏览器："), this), "BrowserGroup", 4, 8, 197, 64);
   m_browserPath = place(new QLineEdit(m_browserGroup), "BrowserPathEdit", 4, 15, 136, 20);
-  m_browseBrowser = place(new QPushButton(QStringLiteral("浏览"), m_browserGroup), "BrowseBrowserButton", 140, 11, 54,
-                          24);
+  m_browseBrowser =
+      place(new QPushButton(QStringLiteral("浏览"), m_browserGroup), "BrowseBrowserButton", 140, 11, 54, 24);
   m_autorun = checkBox(m_browserGroup, "AutorunCheck", "随系统自启动", 8, 41, 93, 16);
   m_defaultBrowser = checkBox(m_browserGroup, "DefaultBrowserCheck", "默认浏览器", 113, 41, 80, 16);
 
@@ -105,8 +105,8 @@ void SettingsWindow::buildControls() {
   auto* transparencyLabel =
       place(new QLabel(QStringLiteral("透明度："), m_otherGroup), "TransparencyLabel", 96, 69, 43, 12);
   transparencyLabel->setAttribute(Qt::WA_TranslucentBackground);
-  m_transparency = comboBox(m_otherGroup, "TransparencyCombo", {"0%", "15%", "25%", "35%", "45%", "55%"}, 142, 64,
-                            45, 20);
+  m_transparency =
+      comboBox(m_otherGroup, "TransparencyCombo", {"0%", "15%", "25%", "35%", "45%", "55%"}, 142, 64, 45, 20);
   m_memoTab = checkBox(m_otherGroup, "MemoTabCheck", "启用备忘录夹", 9, 96, 92, 16);
   m_searchTab = checkBox(m_otherGroup, "SearchTabCheck", "启用搜索夹", 109, 96, 80, 16);
 
@@ -177,9 +177,9 @@ SettingsFormValues SettingsWindow::values() const {
 void SettingsWindow::applyColours(int styleIndex) {
   const ColourStyle style = colourStyle(styleIndex);
   const QColor background = pictures::toQColor(style.background);
-  for (QWidget* widget : std::initializer_list<QWidget*>{this, m_browserGroup, m_otherGroup, m_memoTab, m_searchTab,
-                                                         m_defaultRing, m_playMusic, m_autorun, m_defaultBrowser,
-                                                         m_save, m_updateCheck, m_browseRing}) {
+  for (QWidget* widget :
+       std::initializer_list<QWidget*>{this, m_browserGroup, m_otherGroup, m_memoTab, m_searchTab, m_defaultRing,
+                                       m_playMusic, m_autorun, m_defaultBrowser, m_save, m_updateCheck, m_browseRing}) {
     QPalette pal = widget->palette();
     pal.setColor(QPalette::Window, background);
     pal.setColor(QPalette::Button, background);
@@ -198,11 +198,17 @@ void SettingsWindow::applyColours(int styleIndex) {
     box->setStyleSheet(skin);
 }
 
-void SettingsWindow::setTransparencyStep(int step) { setWindowOpacity(windowAlphaForStep(step) / 255.0); }
+void SettingsWindow::setTransparencyStep(int step) {
+  setWindowOpacity(windowAlphaForStep(step) / 255.0);
+}
 
-void SettingsWindow::setBrowserPath(const QString& path) { m_browserPath->setText(path); }
+void SettingsWindow::setBrowserPath(const QString& path) {
+  m_browserPath->setText(path);
+}
 
-void SettingsWindow::setRingFile(const QString& path) { m_ringFile->setText(path); }
+void SettingsWindow::setRingFile(const QString& path) {
+  m_ringFile->setText(path);
+}
 
 void SettingsWindow::closeEvent(QCloseEvent* event) {
   emit closing();

@@ -1,20 +1,21 @@
-#include "settings/GlobalKeys.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "TestFiles.h"
 #include "platform/Hotkeys.h"
+#include "settings/GlobalKeys.h"
 #include "settings/IniFile.h"
 
 namespace lz {
 namespace {
 
+using test::TempDir;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using test::TempDir;
 
-KeyChord key(GlobalKeyTable keys, GlobalKeyAction action) { return keys[static_cast<std::size_t>(action)]; }
+KeyChord key(GlobalKeyTable keys, GlobalKeyAction action) {
+  return keys[static_cast<std::size_t>(action)];
+}
 
 TEST(GlobalKeys, DefaultsAreTheKeysThePanelAlwaysHad) {
   std::vector<std::string> texts;

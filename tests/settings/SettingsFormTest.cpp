@@ -1,5 +1,3 @@
-#include "settings/SettingsForm.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,13 +7,14 @@
 #include "app/AppState.h"
 #include "platform/fake/FakeUi.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsForm.h"
 
 namespace lz {
 namespace {
 
+using test::TempDir;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using test::TempDir;
 
 // Section names of an INI text in file order.
 std::vector<std::string> sectionOrder(const std::string& text) {
@@ -69,10 +68,12 @@ TEST_F(SettingsFormTest, RingFileMustBeSoundThePlayerDecodes) {
   const std::string empty = sound("empty.wav", "");
   std::filesystem::create_directory(dir / "folder.wav");
   for (const std::string& playable : {wav, ogg, flac, tagged, bare}) EXPECT_EQ(ringFileProblem(playable), std::nullopt);
-  const std::pair<std::string, std::string> refused[] = {
-      {midi, "无法播放MIDI铃声："},   {text, "无法播放此铃声文件："},
-      {empty, "无法播放此铃声文件："}, {(dir / "folder.wav").string(), "铃声文件不存在："},
-      {(dir / "gone.wav").string(), "铃声文件不存在："}, {"", "请选择铃声文件"}};
+  const std::pair<std::string, std::string> refused[] = {{midi, "无法播放MIDI铃声："},
+                                                         {text, "无法播放此铃声文件："},
+                                                         {empty, "无法播放此铃声文件："},
+                                                         {(dir / "folder.wav").string(), "铃声文件不存在："},
+                                                         {(dir / "gone.wav").string(), "铃声文件不存在："},
+                                                         {"", "请选择铃声文件"}};
   for (const auto& [file, message] : refused) {
     auto problem = ringFileProblem(file);
     ASSERT_TRUE(problem.has_value()) << file;
@@ -88,8 +89,10 @@ TEST_F(SettingsFormTest, LastVisibleTabIsNeverHidden) {
 }
 
 TEST_F(SettingsFormTest, TabVisibilityReadsEmptyAndTureAsShown) {
-  const std::tuple<const char*, const char*, bool, bool> cases[] = {
-      {"", "", true, true}, {"ture", "false", true, false}, {"false", "ture", false, true}, {"true", "0", false, false}};
+  const std::tuple<const char*, const char*, bool, bool> cases[] = {{"", "", true, true},
+                                                                    {"ture", "false", true, false},
+                                                                    {"false", "ture", false, true},
+                                                                    {"true", "0", false, false}};
   for (const auto& [memo, search, memoShown, searchShown] : cases) {
     if (*memo) {
       ASSERT_TRUE(ini.WriteSetting("beiwanglu", "beiwanglu", memo));
@@ -173,9 +176,8 @@ TEST_F(SettingsFormTest, SaveWritesEveryKeyInTheWindowsOrder) {
   EXPECT_THAT(sectionOrder(test::readFile(dir / "config.ini")),
               ElementsAre("inte", "sans", "sound", "autorun", "beiwanglu", "sousuo", "style", "toum", "clock"));
   const std::pair<const char*, const char*> expected[] = {
-      {"ine", "false"},     {"inein", "/opt/browser"}, {"sans", "false"},     {"sound", "false"},
-      {"autorun", "false"}, {"beiwanglu", "false"},    {"sousuo", "ture"},   {"style", "4"},
-      {"toum", "5"}};
+      {"ine", "false"},       {"inein", "/opt/browser"}, {"sans", "false"}, {"sound", "false"}, {"autorun", "false"},
+      {"beiwanglu", "false"}, {"sousuo", "ture"},        {"style", "4"},    {"toum", "5"}};
   for (const auto& [key, value] : expected) {
     const std::string section = std::string(key) == "ine" || std::string(key) == "inein" ? "inte" : key;
     EXPECT_EQ(ini.ReadSetting(section, key), value) << key;

@@ -1,6 +1,4 @@
 // The settings window on the real main window (offscreen), opened by a click on 设置.
-#include "settings/SettingsWindow.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -19,7 +17,6 @@
 #include <QTimer>
 
 #include "TestFiles.h"
-#include "version.h"
 #include "app/AppState.h"
 #include "memo/MemoController.h"
 #include "platform/Platform.h"
@@ -32,20 +29,24 @@
 #include "settings/GlobalKeysDialog.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsController.h"
+#include "settings/SettingsWindow.h"
 #include "shell/ColourStyle.h"
 #include "shell/ItemListView.h"
 #include "shell/MainWindow.h"
 #include "shell/StylePictures.h"
+#include "version.h"
 
 namespace lz {
 namespace {
 
 namespace fs = std::filesystem;
+using test::TempDir;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using test::TempDir;
 
-QColor backgroundOf(int styleIndex) { return pictures::toQColor(colourStyle(styleIndex).background); }
+QColor backgroundOf(int styleIndex) {
+  return pictures::toQColor(colourStyle(styleIndex).background);
+}
 
 class SettingsWindowTest : public ::testing::Test {
  protected:
@@ -189,7 +190,12 @@ TEST_F(SettingsWindowTest, OneWindowBesideThePanelWithEveryControl) {
   EXPECT_EQ(holds, 1);
   window->close();
   QTRY_VERIFY(windowClosed());
-  EXPECT_EQ(holds, 0);
+  // Opened again at once, the panel stays held without a gap.
+  clickSettings();
+  EXPECT_EQ(holds, 1);
+  controller().settingsWindow()->close();
+  QTRY_VERIFY(windowClosed());
+  QTRY_COMPARE(holds, 0);
 }
 
 TEST_F(SettingsWindowTest, PreviewedStyleAndTransparencyGoBackOnCloseBoxOrEsc) {
@@ -226,7 +232,7 @@ TEST_F(SettingsWindowTest, PreviewedStyleAndTransparencyGoBackOnCloseBoxOrEsc) {
     EXPECT_EQ(editor->palette().color(QPalette::Window), backgroundOf(4));
     EXPECT_NEAR(mainWindow->windowOpacity(), 1.0, 0.01);
     EXPECT_EQ(test::readFile(dir / "config.ini"), before);
-    EXPECT_EQ(holds, 0);
+    QTRY_COMPARE(holds, 0);
   }
 }
 
@@ -347,6 +353,7 @@ TEST_F(SettingsWindowTest, FailedSaveOrRefusedRingKeepsTheWindowOpenWithTheChoic
   EXPECT_FALSE(fs::exists(dir / "config.ini"));
   controller().settingsWindow()->close();
   QTRY_VERIFY(windowClosed());
+  QTRY_COMPARE(holds, 0);
 
   // config.ini can not be replaced: its folder is gone.
   IniFile unwritable(dir / "gone" / "config.ini");
@@ -365,7 +372,7 @@ TEST_F(SettingsWindowTest, FailedSaveOrRefusedRingKeepsTheWindowOpenWithTheChoic
   EXPECT_EQ(holds, 1);
   window->close();
   QTRY_VERIFY(failing.settingsWindow() == nullptr);
-  EXPECT_EQ(holds, 0);
+  QTRY_COMPARE(holds, 0);
 }
 
 TEST_F(SettingsWindowTest, UpdateCheckComparesTheStoredVersion) {
