@@ -2,6 +2,7 @@
 #include <QFont>
 
 #include "app/Application.h"
+#include "app/WidgetProbe.h"
 
 int main(int argc, char** argv) {
   QApplication qtApp(argc, argv);
@@ -10,6 +11,8 @@ int main(int argc, char** argv) {
   QFont font(QStringLiteral("Noto Sans CJK SC"), 9);
   QApplication::setFont(font);
 
+  // Tests only: a read-only port that tells where the controls are (see WidgetProbe.h).
+  const auto probe = lz::WidgetProbe::startFromEnvironment();
   lz::Application app;
   if (!app.start()) return 0;
   return qtApp.exec();

@@ -5,4 +5,5 @@ target_sources(lz_core PRIVATE
 target_sources(lz_gui PRIVATE
   app/Application.cpp
   app/SingleInstance.cpp
+  app/WidgetProbe.cpp
 )

@@ -1,0 +1,22 @@
+# End-to-end tests: the real program under X, driven by real pointer and key events
+# (see e2e/DesktopSession.h). Every TEST is its own ctest test, labelled e2e, sharing the one
+# X server of a run with the other e2e tests.
+include(GoogleTest)
+
+add_library(lz_e2e_session STATIC e2e/DesktopSession.cpp e2e/PanelSteps.cpp)
+target_include_directories(lz_e2e_session PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(lz_e2e_session PUBLIC lz_test_process lz_warnings GTest::gtest PkgConfig::XCB)
+target_compile_definitions(lz_e2e_session PRIVATE LZ_PROGRAM="$<TARGET_FILE:lanzhou-toolbox>"
+                           LZ_E2E_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/e2e-artifacts")
+add_dependencies(lz_e2e_session lanzhou-toolbox)
+
+function(lz_add_e2e_test name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE lz_e2e_session GTest::gtest_main lz_warnings)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}."
+                       PROPERTIES LABELS e2e RESOURCE_LOCK x11_display TIMEOUT 300
+                                  ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0")
+endfunction()
+
+lz_add_e2e_test(test_e2e_faults e2e/PanelFaultsE2ETest.cpp)
+lz_add_e2e_test(test_e2e_day e2e/OrdinaryDayE2ETest.cpp)
