@@ -20,3 +20,4 @@ endfunction()
 
 lz_add_e2e_test(test_e2e_faults e2e/PanelFaultsE2ETest.cpp)
 lz_add_e2e_test(test_e2e_day e2e/OrdinaryDayE2ETest.cpp)
+lz_add_e2e_test(test_e2e_settings e2e/SettingsE2ETest.cpp)

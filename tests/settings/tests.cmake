@@ -4,6 +4,3 @@ lz_add_test(test_settings_records LABEL core SOURCES settings/SqliteRecordTableT
 lz_add_test(test_settings_chime LABEL core SOURCES settings/ChimeSoundTest.cpp LIBS lz_core)
 lz_add_test(test_settings_form LABEL core SOURCES settings/SettingsFormTest.cpp settings/GlobalKeysTest.cpp LIBS lz_core)
 lz_add_test(test_settings_gui LABEL gui SOURCES settings/SettingsWindowTest.cpp LIBS lz_gui lz_qt_test_main)
-lz_add_test(test_settings_e2e LABEL e2e SOURCES settings/SettingsE2ETest.cpp LIBS lz_test_process)
-target_compile_definitions(test_settings_e2e PRIVATE LZ_PROGRAM="$<TARGET_FILE:lanzhou-toolbox>")
-add_dependencies(test_settings_e2e lanzhou-toolbox)
