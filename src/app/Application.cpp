@@ -43,6 +43,7 @@
 #include "resources/ChimeSound.h"
 #include "search/SearchPageController.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsController.h"
 #include "settings/StartupSettings.h"
 #include "shell/DesktopIntegration.h"
 #include "shell/DialogGuard.h"
@@ -246,6 +247,9 @@ void Application::createQuickActions() {
   new WebSearchController(*m_window, m_platform, m_state);
   // Takes the volume keys while a sound device is attached, before the main hotkeys are taken.
   m_volume = new VolumeController(*m_window, m_platform, m_state, m_hotkeys.get());
+  new SettingsController(*m_window, m_platform, m_state, *m_settings,
+                         {toPath(m_runDir), toPath(QCoreApplication::applicationFilePath()), configHomeFolder()},
+                         dialogs, [this] { quit(); });
 }
 
 void Application::registerMainHotkeys() {

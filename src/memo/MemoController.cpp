@@ -276,4 +276,9 @@ QList<MemoWindow*> MemoController::openEditors() const {
   return windows;
 }
 
+void MemoController::restyleEditors() {
+  const MemoWindowStyle style = editorStyle();
+  for (MemoWindow* window : openEditors()) window->applyStyle(style);
+}
+
 }  // namespace lz

@@ -29,3 +29,4 @@ add_dependencies(test_e2e_files lz_drag_source)
 lz_add_e2e_test(test_e2e_reminders e2e/RemindersE2ETest.cpp)
 # Seeds the memo table before the program starts.
 target_link_libraries(test_e2e_reminders PRIVATE lz_core)
+lz_add_e2e_test(test_e2e_settings e2e/SettingsE2ETest.cpp)
