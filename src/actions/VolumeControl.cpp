@@ -68,11 +68,30 @@ std::string VolumeControl::percentText() const {
 
 namespace lz {
 
+VolumeKeys::Chords VolumeKeys::defaultChords() {
+  const GlobalKeyTable keys = defaultGlobalKeys();
+  return {keys[static_cast<std::size_t>(GlobalKeyAction::VolumeUp)],
+          keys[static_cast<std::size_t>(GlobalKeyAction::VolumeDown)],
+          keys[static_cast<std::size_t>(GlobalKeyAction::Unmute)],
+          keys[static_cast<std::size_t>(GlobalKeyAction::Mute)]};
+}
+
+std::vector<KeyChord> VolumeKeys::setChords(const Chords& chords) {
+  const bool held = m_held;
+  follow(false);
+  m_chords = chords;
+  follow(held);
+  std::vector<KeyChord> taken;
+  for (std::size_t i = 0; i < m_ids.size(); ++i)
+    if (held && m_ids[i] == 0 && !m_chords[i].isOff()) taken.push_back(m_chords[i]);
+  return taken;
+}
+
 void VolumeKeys::follow(bool attached) {
   if (attached == m_held) return;
   if (attached) {
-    constexpr int kArrows[] = {38, 40, 39, 37};  // Up, Down, Right, Left
-    for (std::size_t i = 0; i < m_ids.size(); ++i) m_ids[i] = m_hotkeys.registerHotkey(kModControl, kArrows[i]);
+    for (std::size_t i = 0; i < m_ids.size(); ++i)
+      m_ids[i] = m_chords[i].isOff() ? 0 : m_hotkeys.registerHotkey(m_chords[i].modifiers, m_chords[i].virtualKey);
   } else {
     for (int& id : m_ids) {
       if (id != 0) m_hotkeys.unregisterHotkey(id);

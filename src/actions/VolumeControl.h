@@ -3,8 +3,10 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Mixer.h"
+#include "settings/GlobalKeys.h"
 
 namespace lz {
 
@@ -52,7 +54,15 @@ namespace lz {
 // not held.
 class VolumeKeys {
  public:
-  VolumeKeys(Hotkeys& hotkeys, std::array<int, 4>& ids) : m_hotkeys(hotkeys), m_ids(ids) {}
+  // Up, down, unmute, mute; a switched-off key is not taken.
+  using Chords = std::array<KeyChord, 4>;
+  static Chords defaultChords();
+
+  VolumeKeys(Hotkeys& hotkeys, std::array<int, 4>& ids) : m_hotkeys(hotkeys), m_ids(ids), m_chords(defaultChords()) {}
+
+  // Other keys: taken at once when the keys are held, else when the mixer attaches. Returns
+  // the keys another program holds.
+  std::vector<KeyChord> setChords(const Chords& chords);
 
   // Takes the keys when `attached` and they are not held, gives them back when not attached.
   void follow(bool attached);
@@ -61,6 +71,7 @@ class VolumeKeys {
  private:
   Hotkeys& m_hotkeys;
   std::array<int, 4>& m_ids;
+  Chords m_chords;
   bool m_held = false;
 };
 

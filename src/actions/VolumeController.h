@@ -27,6 +27,10 @@ class VolumeController : public QObject {
 
   // True when `hotkeyId` is one of the volume keys (handled, or ignored without a device).
   bool handleHotkey(int hotkeyId);
+  // The user's choice of volume keys; returns the ones another program holds.
+  std::vector<KeyChord> setKeyChords(const VolumeKeys::Chords& chords) {
+    return m_keys ? m_keys->setChords(chords) : std::vector<KeyChord>{};
+  }
 
  signals:
   void balloonShown(QPoint screenPoint, const QString& text);
