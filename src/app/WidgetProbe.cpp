@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTreeView>
+#include <algorithm>
 
 namespace lz {
 namespace {
@@ -45,9 +46,13 @@ class Reply {
   QString m_text;
 };
 
-QString failure(const QString& why) { return QStringLiteral("error\tmessage=") + escaped(why); }
+QString failure(const QString& why) {
+  return QStringLiteral("error\tmessage=") + escaped(why);
+}
 
-QRect globalRect(const QWidget* widget) { return {widget->mapToGlobal(QPoint(0, 0)), widget->size()}; }
+QRect globalRect(const QWidget* widget) {
+  return {widget->mapToGlobal(QPoint(0, 0)), widget->size()};
+}
 
 // Shown on the screen: visible itself, and its window neither hidden nor minimised.
 bool onScreen(const QWidget* widget) {
@@ -89,7 +94,9 @@ QWidget* widgetNamed(const QString& name) {
   return hidden;
 }
 
-QTabWidget* workspaceTabs() { return qobject_cast<QTabWidget*>(widgetNamed(QStringLiteral("WorkspaceTabs"))); }
+QTabWidget* workspaceTabs() {
+  return qobject_cast<QTabWidget*>(widgetNamed(QStringLiteral("WorkspaceTabs")));
+}
 
 // An item view by name; a container of views (the item list) gives its visible view.
 QAbstractItemView* itemViewNamed(const QString& name) {
@@ -125,14 +132,36 @@ QString answerWidget(const QString& name) {
   return reply.ok();
 }
 
+// The part of a tab a click reaches: inside the bar and not under its scroll buttons.
+QRect clickablePart(const QTabBar* bar, QRect local) {
+  local = local.intersected(bar->rect());
+  const bool vertical = bar->shape() == QTabBar::RoundedWest || bar->shape() == QTabBar::RoundedEast ||
+                        bar->shape() == QTabBar::TriangularWest || bar->shape() == QTabBar::TriangularEast;
+  for (const QAbstractButton* button : bar->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
+    if (!button->isVisible() || !button->geometry().intersects(local)) continue;
+    const QRect b = button->geometry();
+    if (vertical)
+      local.setBottom(std::min(local.bottom(), b.top() - 1));
+    else
+      local.setRight(std::min(local.right(), b.left() - 1));
+  }
+  return local;
+}
+
 void addTab(Reply& reply, const QTabBar* bar, int index) {
   const QRect local = bar->tabRect(index);
+  const QRect part = clickablePart(bar, local);
   reply.add("tab", index)
       .add("caption", bar->tabText(index))
       .add("tooltip", bar->tabToolTip(index))
-      .flag("visible", onScreen(bar) && bar->rect().intersects(local))
+      .flag("visible", onScreen(bar) && part.isValid() && !part.isEmpty())
       .flag("current", bar->currentIndex() == index)
       .rect({bar->mapToGlobal(local.topLeft()), local.size()});
+  const QRect global(bar->mapToGlobal(part.topLeft()), part.size());
+  reply.add("cx", global.x())
+      .add("cy", global.y())
+      .add("cw", part.isValid() ? global.width() : 0)
+      .add("ch", part.isValid() ? global.height() : 0);
 }
 
 QString answerTabs(const QString& argument) {
@@ -141,6 +170,10 @@ QString answerTabs(const QString& argument) {
   const QTabBar* bar = tabs->tabBar();
   Reply reply;
   reply.add("count", bar->count()).add("current", bar->currentIndex());
+  // The bar's scroll buttons, for tabs that do not fit.
+  for (const QAbstractButton* button : bar->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+    if (button->isVisible())
+      reply.add("scroll", button->objectName()).flag("enabled", button->isEnabled()).rect(globalRect(button));
   if (argument.isEmpty()) {
     for (int i = 0; i < bar->count(); ++i) addTab(reply, bar, i);
     return reply.ok();
@@ -159,7 +192,8 @@ void addRow(Reply& reply, QAbstractItemView* view, int row) {
   // A row of a tree or table spans every shown column.
   if (auto* tree = qobject_cast<QTreeView*>(view))
     for (int column = 1; column < model->columnCount(view->rootIndex()); ++column)
-      if (!tree->isColumnHidden(column)) local = local.united(view->visualRect(model->index(row, column, view->rootIndex())));
+      if (!tree->isColumnHidden(column))
+        local = local.united(view->visualRect(model->index(row, column, view->rootIndex())));
   const QWidget* viewport = view->viewport();
   reply.add("row", row)
       .add("text", index.data(Qt::DisplayRole).toString())
@@ -237,8 +271,7 @@ QString answerWindows() {
 
 QString nameOf(const QWidget* widget) {
   if (!widget) return {};
-  return widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
-                                        : widget->objectName();
+  return widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className()) : widget->objectName();
 }
 
 QString answerFocus() {

@@ -20,7 +20,8 @@ namespace lz {
 // whose key names the record ("window=", "menu=", "action=", "tab=", "row=", "widget=").
 //   ping                       → ok
 //   widget <objectName>        → name class visible enabled focus x y w h text tooltip window xid
-//   tab <index> | tabs         → the tabs of WorkspaceTabs: caption, rect, current, count
+//   tab <index> | tabs         → the tabs of WorkspaceTabs: caption, rect, the part a click
+//                                reaches (cx cy cw ch), current, count; the bar's scroll buttons
 //   row <objectName> <row>     → one row of an item view (ItemList: its visible view)
 //   rows <objectName>          → the viewport (vx vy vw vh) and every row: text, rect, selected
 //   menus                      → every visible menu and its actions

@@ -29,19 +29,45 @@ namespace {
 using lz::testing::waitUntil;
 
 // Every desktop command the program may start; each stand-in only records its arguments.
-const char* const kStandIns[] = {
-    "xdg-open",      "gio",          "kde-open",        "kde-open5",   "gnome-open",   "x-www-browser",
-    "sensible-browser", "firefox",   "chromium",        "google-chrome", "x-terminal-emulator", "gnome-terminal",
-    "konsole",       "xterm",        "gnome-calculator", "kcalc",      "mate-calc",    "galculator",
-    "qalculate-gtk", "nautilus",     "dolphin",         "thunar",      "pcmanfm",      "caja",
-    "nemo",          "systemctl",    "shutdown",        "poweroff",    "reboot",       "halt",
-    "loginctl",      "gnome-session-quit", "xfce4-session-logout"};
+const char* const kStandIns[] = {"xdg-open",
+                                 "gio",
+                                 "kde-open",
+                                 "kde-open5",
+                                 "gnome-open",
+                                 "x-www-browser",
+                                 "sensible-browser",
+                                 "firefox",
+                                 "chromium",
+                                 "google-chrome",
+                                 "x-terminal-emulator",
+                                 "gnome-terminal",
+                                 "konsole",
+                                 "xterm",
+                                 "gnome-calculator",
+                                 "kcalc",
+                                 "mate-calc",
+                                 "galculator",
+                                 "qalculate-gtk",
+                                 "nautilus",
+                                 "dolphin",
+                                 "thunar",
+                                 "pcmanfm",
+                                 "caja",
+                                 "nemo",
+                                 "systemctl",
+                                 "shutdown",
+                                 "poweroff",
+                                 "reboot",
+                                 "halt",
+                                 "loginctl",
+                                 "gnome-session-quit",
+                                 "xfce4-session-logout"};
 
 // Variables that would lead the program to the real desktop session.
-const char* const kDroppedVariables[] = {"DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
-                                         "KDE_FULL_SESSION",         "GNOME_DESKTOP_SESSION_ID", "XDG_SESSION_DESKTOP",
-                                         "BROWSER",                  "SESSION_MANAGER", "QT_QPA_PLATFORM",
-                                         "QT_QPA_PLATFORMTHEME",     "LZ_TEST_PROBE"};
+const char* const kDroppedVariables[] = {
+    "DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP",  "DESKTOP_SESSION", "KDE_FULL_SESSION",
+    "GNOME_DESKTOP_SESSION_ID", "XDG_SESSION_DESKTOP",  "BROWSER",         "SESSION_MANAGER",
+    "QT_QPA_PLATFORM",          "QT_QPA_PLATFORMTHEME", "LZ_TEST_PROBE"};
 
 std::vector<char*> cStrings(const std::vector<std::string>& items) {
   std::vector<char*> out;
@@ -99,7 +125,8 @@ std::string capture(const std::vector<std::string>& argv, int* exitCode = nullpt
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   char buffer[4096];
   while (true) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     pollfd p{fds[0], POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
@@ -120,7 +147,9 @@ std::string capture(const std::vector<std::string>& argv, int* exitCode = nullpt
   return out;
 }
 
-std::string run(std::initializer_list<std::string> argv) { return capture(std::vector<std::string>(argv)); }
+std::string run(std::initializer_list<std::string> argv) {
+  return capture(std::vector<std::string>(argv));
+}
 
 std::string unescape(const std::string& value) {
   std::string out;
@@ -146,7 +175,9 @@ std::vector<std::string> split(const std::string& text, char separator) {
   }
 }
 
-unsigned long toXid(const std::string& text) { return text.empty() ? 0 : std::stoul(text); }
+unsigned long toXid(const std::string& text) {
+  return text.empty() ? 0 : std::stoul(text);
+}
 
 WidgetInfo widgetOf(const ProbeReply& r, const std::string& key) {
   WidgetInfo w;
@@ -254,7 +285,9 @@ int ProbeReply::number(const std::string& key, int fallback) const {
   }
 }
 
-Rect ProbeReply::rect() const { return {number("x", 0), number("y", 0), number("w", 0), number("h", 0)}; }
+Rect ProbeReply::rect() const {
+  return {number("x", 0), number("y", 0), number("w", 0), number("h", 0)};
+}
 
 std::vector<ProbeReply> ProbeReply::records(const std::string& key) const {
   std::vector<ProbeReply> out;
@@ -367,7 +400,7 @@ std::vector<std::string> DesktopSession::environment() const {
 
 // ---- the program ----
 
-::testing::AssertionResult DesktopSession::start(int timeoutMs) {
+bool DesktopSession::launch() {
   stop();
   std::error_code ec;
   fs::remove(m_socket, ec);
@@ -375,8 +408,18 @@ std::vector<std::string> DesktopSession::environment() const {
   m_exitCode = -1;
   m_signal = 0;
   m_pid = spawn({m_program.string()}, environment(), runDir(), m_outputLog);
-  if (m_pid <= 0) return ::testing::AssertionFailure() << "could not start " << m_program;
-  return waitFor("the panel to be shown after start", [&] { return probe("ping").ok() && panelShown(); }, timeoutMs);
+  return m_pid > 0;
+}
+
+bool DesktopSession::windowMapped() {
+  return !capture({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(m_pid), "--name", "岚舟文件工具箱"})
+              .empty();
+}
+
+::testing::AssertionResult DesktopSession::start(int timeoutMs) {
+  if (!launch()) return ::testing::AssertionFailure() << "could not start " << m_program;
+  return waitFor(
+      "the panel to be shown after start", [&] { return probe("ping").ok() && panelShown(); }, timeoutMs);
 }
 
 bool DesktopSession::running() {
@@ -464,7 +507,8 @@ ProbeReply DesktopSession::probe(const std::string& request) {
   char buffer[8192];
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (reply.find('\n') == std::string::npos) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd p{fd, POLLIN, 0};
     if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
     const ssize_t n = read(fd, buffer, sizeof buffer);
@@ -483,12 +527,19 @@ std::optional<WidgetInfo> DesktopSession::widget(const std::string& objectName) 
   return widgetOf(r, "name");
 }
 
-std::string DesktopSession::text(const std::string& objectName) { return probe("text " + objectName).get("text"); }
+std::string DesktopSession::text(const std::string& objectName) {
+  return probe("text " + objectName).get("text");
+}
 
 std::vector<TabInfo> DesktopSession::tabs() {
   std::vector<TabInfo> out;
   for (const ProbeReply& r : probe("tabs").records("tab"))
-    out.push_back({r.number("tab"), r.get("caption"), r.flag("current"), r.flag("visible"), r.rect()});
+    out.push_back({r.number("tab"),
+                   r.get("caption"),
+                   r.flag("current"),
+                   r.flag("visible"),
+                   r.rect(),
+                   {r.number("cx", 0), r.number("cy", 0), r.number("cw", 0), r.number("ch", 0)}});
   return out;
 }
 
@@ -498,7 +549,9 @@ std::optional<TabInfo> DesktopSession::tab(const std::string& caption) {
   return std::nullopt;
 }
 
-int DesktopSession::currentTab() { return probe("tabs").number("current"); }
+int DesktopSession::currentTab() {
+  return probe("tabs").number("current");
+}
 
 std::vector<RowInfo> DesktopSession::rows(const std::string& view) {
   std::vector<RowInfo> out;
@@ -579,7 +632,9 @@ std::optional<WindowInfo> DesktopSession::window(const std::string& nameOrClass)
   return std::nullopt;
 }
 
-ProbeReply DesktopSession::focus() { return probe("focus"); }
+ProbeReply DesktopSession::focus() {
+  return probe("focus");
+}
 
 std::vector<WidgetInfo> DesktopSession::find(const std::string& shownText) {
   std::vector<WidgetInfo> out;
@@ -639,11 +694,13 @@ bool DesktopSession::panelShown() {
 }
 
 ::testing::AssertionResult DesktopSession::waitPanelShown(bool shown, int timeoutMs) {
-  return waitFor(shown ? "the panel to be shown" : "the panel to be hidden", [&] { return panelShown() == shown; },
-                 timeoutMs);
+  return waitFor(
+      shown ? "the panel to be shown" : "the panel to be hidden", [&] { return panelShown() == shown; }, timeoutMs);
 }
 
-Rect DesktopSession::panelGeometry() { return windowState(mainWindowXid()).geometry; }
+Rect DesktopSession::panelGeometry() {
+  return windowState(mainWindowXid()).geometry;
+}
 
 Rect DesktopSession::screen() {
   std::istringstream in(capture({"xdotool", "getdisplaygeometry"}));
@@ -696,7 +753,8 @@ void DesktopSession::closeFromWindowManager(unsigned long xid) {
     event.type = atomOf(c, "WM_PROTOCOLS");
     event.data.data32[0] = atomOf(c, "WM_DELETE_WINDOW");
     event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(c, 0, static_cast<xcb_window_t>(xid), XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_send_event(c, 0, static_cast<xcb_window_t>(xid), XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&event));
   });
 }
 
@@ -705,21 +763,37 @@ void DesktopSession::iconifyFromOutside(unsigned long xid) {
     run({"xdotool", "windowminimize", std::to_string(xid)});
     return;
   }
-  withX([xid](xcb_connection_t* c) {
-    const auto window = static_cast<xcb_window_t>(xid);
-    const xcb_atom_t wmState = atomOf(c, "WM_STATE");
-    // Unmapped and marked iconic in one go, as a window manager does it.
-    xcb_unmap_window(c, window);
-    const std::uint32_t iconic[] = {3, XCB_WINDOW_NONE};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, wmState, wmState, 32, 2, iconic);
-  });
+  // Marked iconic; the program takes its window down itself when it sees that. (Unmapping it
+  // from here first would keep Qt from noticing the new state at all.) A window manager sets
+  // the state back to normal when the window is shown again; that comes first here, and Qt
+  // reads the property when it is told of a change, so it needs a moment to see "normal".
+  auto setState = [xid](std::uint32_t state) {
+    withX([xid, state](xcb_connection_t* c) {
+      const xcb_atom_t wmState = atomOf(c, "WM_STATE");
+      const std::uint32_t value[] = {state, XCB_WINDOW_NONE};
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(xid), wmState, wmState, 32, 2, value);
+    });
+  };
+  setState(1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  setState(3);
 }
 
 // ---- real input ----
 
-void DesktopSession::moveTo(Point p) { run({"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y)}); }
+void DesktopSession::moveTo(Point p) {
+  run({"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y)});
+}
 
 void DesktopSession::click(Point p, int button) {
+  // Held for a moment, like a finger: a press and release in the same instant can end before
+  // the window manager has even begun what the press asked for (a window move, a focus).
+  const std::string b = std::to_string(button);
+  run({"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y), "mousedown", b, "sleep", "0.12", "mouseup",
+       b});
+}
+
+void DesktopSession::quickClick(Point p, int button) {
   run({"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y), "click", std::to_string(button)});
 }
 
@@ -730,7 +804,7 @@ void DesktopSession::doubleClick(Point p) {
 
 void DesktopSession::drag(Point from, Point to) {
   // A hand moves in steps; each step is a motion event with the button held.
-  std::vector<std::string> argv = {"xdotool", "mousemove", std::to_string(from.x), std::to_string(from.y),
+  std::vector<std::string> argv = {"xdotool",   "mousemove", std::to_string(from.x), std::to_string(from.y),
                                    "mousedown", "1"};
   constexpr int kSteps = 12;
   for (int i = 1; i <= kSteps; ++i) {
@@ -741,9 +815,13 @@ void DesktopSession::drag(Point from, Point to) {
   capture(argv);
 }
 
-void DesktopSession::key(const std::string& keys) { run({"xdotool", "key", keys}); }
+void DesktopSession::key(const std::string& keys) {
+  run({"xdotool", "key", keys});
+}
 
-void DesktopSession::typeAscii(const std::string& text) { run({"xdotool", "type", "--delay", "40", text}); }
+void DesktopSession::typeAscii(const std::string& text) {
+  run({"xdotool", "type", "--delay", "40", text});
+}
 
 void DesktopSession::stopClipboardOwner() {
   if (m_clipboardOwner <= 0) return;
@@ -756,11 +834,14 @@ void DesktopSession::stopClipboardOwner() {
   stopClipboardOwner();
   const fs::path file = createFile("clipboard.txt", utf8);
   // In the foreground, so that it stays our own child and ends with the session.
-  m_clipboardOwner = spawn({"xclip", "-quiet", "-selection", "clipboard", "-i", file.string()}, {}, {},
-                           m_root / "xclip.log");
+  m_clipboardOwner =
+      spawn({"xclip", "-quiet", "-selection", "clipboard", "-i", file.string()}, {}, {}, m_root / "xclip.log");
   auto result = waitFor(
       "the clipboard to hold the text",
-      [&] { return capture({"xclip", "-o", "-selection", "clipboard"}, nullptr, 3000) == utf8; }, kWaitMs);
+      [&] {
+        return capture({"xclip", "-o", "-selection", "clipboard"}, nullptr, 3000) == utf8;
+      },
+      kWaitMs);
   if (!result) return result;
   key("ctrl+v");
   return ::testing::AssertionSuccess();
@@ -792,8 +873,7 @@ void DesktopSession::stopClipboardOwner() {
   return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult DesktopSession::clickViewportAt(const std::string& view, double fx, double fy,
-                                                           int button) {
+::testing::AssertionResult DesktopSession::clickViewportAt(const std::string& view, double fx, double fy, int button) {
   Rect area;
   auto shown = waitFor("the rows of " + view + " to be shown", [&] {
     area = viewport(view);
@@ -818,12 +898,30 @@ void DesktopSession::stopClipboardOwner() {
 
 ::testing::AssertionResult DesktopSession::clickTab(const std::string& caption, int button) {
   std::optional<TabInfo> found;
-  auto shown = waitFor("tab \"" + caption + "\" to be shown", [&] {
-    found = tab(caption);
-    return found && found->visible && !found->rect.empty();
-  });
-  if (!shown) return shown;
-  click(found->rect.centre(), button);
+  // A tab beyond the end of a full bar is scrolled into view with the bar's arrow, as by hand.
+  constexpr int kEnough = 8;
+  for (int scroll = 0; scroll < 12; ++scroll) {
+    auto listed = waitFor("tab \"" + caption + "\"", [&] {
+      found = tab(caption);
+      return found.has_value();
+    });
+    if (!listed) return listed;
+    if (found->clickable.w >= kEnough && found->clickable.h >= kEnough) break;
+    const ProbeReply bar = probe("tabs");
+    const std::string arrow = found->index > bar.number("current") ? "ScrollRightButton" : "ScrollLeftButton";
+    bool clicked = false;
+    for (const ProbeReply& b : bar.records("scroll"))
+      if (b.get("scroll") == arrow && b.flag("enabled")) {
+        const Rect before = found->clickable;
+        click(b.rect().centre());
+        waitUntil([&] { return tab(caption) && tab(caption)->clickable.h != before.h; }, 3000);
+        clicked = true;
+      }
+    if (!clicked) break;
+  }
+  if (!found || found->clickable.w < kEnough || found->clickable.h < kEnough)
+    return ::testing::AssertionFailure() << "tab \"" << caption << "\" cannot be reached\n" << describe();
+  click(found->clickable.centre(), button);
   return ::testing::AssertionSuccess();
 }
 
@@ -876,7 +974,7 @@ void DesktopSession::stopClipboardOwner() {
     return false;
   });
   if (!active) return active;
-  click(item->rect.centre());
+  quickClick(item->rect.centre());
   return ::testing::AssertionSuccess();
 }
 

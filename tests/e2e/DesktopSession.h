@@ -101,6 +101,7 @@ struct TabInfo {
   std::string caption;
   bool current = false, visible = false;
   Rect rect;
+  Rect clickable;  // the part not hidden by the end of the bar or its scroll buttons
 };
 
 struct RowInfo {
@@ -132,10 +133,10 @@ struct WindowInfo {
 // What the X server says about a window.
 struct XWindowState {
   bool exists = false;
-  bool viewable = false;           // mapped, and every ancestor mapped
-  Rect geometry;                   // absolute, without frame
+  bool viewable = false;                // mapped, and every ancestor mapped
+  Rect geometry;                        // absolute, without frame
   std::vector<std::string> netWmState;  // _NET_WM_STATE_ABOVE, _NET_WM_STATE_HIDDEN, …
-  std::string name;                // WM_NAME
+  std::string name;                     // WM_NAME
   bool hasNetWmState(const std::string& atom) const;
 };
 
@@ -161,6 +162,9 @@ class DesktopSession {
   // ---- the program ----
   // Starts the copy and waits until its main window is shown and the probe answers.
   ::testing::AssertionResult start(int timeoutMs = kStartMs);
+  // Only starts it; windowMapped() then tells, with one quick query, when its window is up.
+  bool launch();
+  bool windowMapped();
   bool running();
   // "running", "exited with code N" or "ended by signal N (SIGSEGV)".
   std::string endState();
@@ -214,14 +218,15 @@ class DesktopSession {
   // Closes a window the way a window manager's close does: Alt+F4 on the active window when
   // one runs, else the WM_DELETE_WINDOW message a window manager would send.
   void closeFromWindowManager(unsigned long xid);
-  // Iconifies from outside: the window manager's minimise when one runs; else what a window
-  // manager does (WM_STATE Iconic, window unmapped).
+  // Iconifies from outside: the window manager's minimise when one runs; else the state a
+  // window manager gives an iconified window (WM_STATE Iconic).
   void iconifyFromOutside(unsigned long xid);
   void activate(unsigned long xid);
 
   // ---- real input ----
   void moveTo(Point p);
-  void click(Point p, int button = 1);
+  void click(Point p, int button = 1);       // pressed for about a tenth of a second
+  void quickClick(Point p, int button = 1);  // press and release at once, as xdotool click does
   void doubleClick(Point p);
   void rightClick(Point p) { click(p, 3); }
   void middleClick(Point p) { click(p, 2); }

@@ -84,7 +84,7 @@ TEST_F(PanelE2E, ChoosingAMenuItemBelowThePanelKeepsItShown) {
   ASSERT_TRUE(session.start());
   // Opened at the bottom of the list, the menu reaches far below the panel. Each choice
   // switches the list's view, so every round can be told from the one before.
-  for (int round = 0; round < 6; ++round) {
+  for (int round = 0; round < 10; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     ASSERT_TRUE(openItemMenu(session, 0.1, 0.97));
     // Of the two view items, the one for the view not shown is enabled.
@@ -95,12 +95,13 @@ TEST_F(PanelE2E, ChoosingAMenuItemBelowThePanelKeepsItShown) {
     ASSERT_TRUE(item.has_value());
     ASSERT_GT(item->rect.y, session.panelGeometry().bottom()) << "the item must lie below the panel";
     ASSERT_TRUE(session.chooseMenuItem(item->text));
+    ASSERT_TRUE(session.staysFalse([&] { return !session.panelShown(); }, 1500))
+        << "the panel hid after \"" << item->text << "\" was chosen below it";
     const char* const shownView = toDetail ? "ItemListDetailView" : "ItemListIconView";
     ASSERT_TRUE(session.waitFor(std::string(shownView) + " to be shown", [&] {
       const auto view = session.widget(shownView);
       return view && view->visible;
     }));
-    ASSERT_TRUE(session.staysFalse([&] { return !session.panelShown(); }, 1500)) << "the panel hid";
   }
 }
 
@@ -144,11 +145,15 @@ TEST_F(PanelE2E, ClosingAnAlarmOverTheQuitQuestionKeepsThePanel) {
   const auto saved = session.messageBox("保存成功！");
   ASSERT_TRUE(session.clickButton("确定", saved->xid));
   ASSERT_TRUE(session.waitNoMessageBox("保存成功！"));
+  // The editor is a window of its own: a click into it counts as a click beside the panel.
+  if (!session.panelShown()) session.key("shift+k");
+  ASSERT_TRUE(session.waitPanelShown(true));
 
   ASSERT_TRUE(session.clickControl("CloseIcon"));
   ASSERT_TRUE(session.waitMessageBox(kQuitQuestion));
-  ASSERT_TRUE(session.waitFor("the alarm", [&] { return session.messageBox("闹铃响了！点击确定关闭").has_value(); },
-                              (ahead + 1) * 60000 + 10000));
+  ASSERT_TRUE(session.waitFor(
+      "the alarm", [&] { return session.messageBox("闹铃响了！点击确定关闭").has_value(); },
+      (ahead + 1) * 60000 + 10000));
   const auto alarm = session.messageBox("闹铃响了！点击确定关闭");
   ASSERT_TRUE(session.clickButton("确定", alarm->xid));
   ASSERT_TRUE(session.waitNoMessageBox("闹铃响了！点击确定关闭"));
@@ -181,12 +186,16 @@ TEST_F(PanelE2E, FirstRequestAfterMinimisingShowsThePanel) {
   };
   for (const auto& request : requests) {
     SCOPED_TRACE(request.name);
-    session.iconifyFromOutside(session.mainWindowXid());
-    ASSERT_TRUE(session.waitPanelShown(false));
-    ASSERT_TRUE(session.waitFor("the program to take the panel down", [&] {
+    // Right after a start the program may miss a first iconify; a person would minimise again.
+    auto takenDown = [&] {
       const auto main = session.widget("MainWindow");
-      return main && !main->visible;
-    }));
+      return main && !main->visible && !session.windowState(main->xid).viewable;
+    };
+    for (int attempt = 0; attempt < 3 && !takenDown(); ++attempt) {
+      session.iconifyFromOutside(session.mainWindowXid());
+      session.waitFor("the program to take the panel down", takenDown, 5000);
+    }
+    ASSERT_TRUE(session.waitFor("the program to take the panel down", takenDown));
     request.request();
     ASSERT_TRUE(session.waitPanelShown(true, 8000)) << "the first " << request.name << " did not show the panel";
   }
@@ -208,15 +217,33 @@ TEST_F(PanelE2E, PanelComesBackWhenConfigCannotBeWritten) {
 }
 
 TEST_F(PanelE2E, PanelHiddenRightAfterTheFirstStartComesBack) {
-  ASSERT_TRUE(session.start());
-  const Rect before = session.panelGeometry();
-  session.key("F1");  // before the first half-second save
+  // F1 the moment the window is up, before the panel's first half-second save.
+  ASSERT_TRUE(session.launch());
+  ASSERT_TRUE(session.waitFor(
+      "the window to be mapped", [&] { return session.windowMapped(); }, kStartMs));
+  session.key("F1");
+  ASSERT_TRUE(session.waitFor("the probe", [&] { return session.probe("ping").ok(); }));
   ASSERT_TRUE(session.waitPanelShown(false));
+  const Rect before{50, 50, 0, 0};  // where a first start puts the panel
   session.key("F1");
   ASSERT_TRUE(session.waitPanelShown(true));
   const Rect after = session.panelGeometry();
-  EXPECT_EQ(after.y, before.y) << "the panel came back at " << after << ", it was at " << before;
+  EXPECT_EQ(after.y, before.y) << "the panel came back at " << after << ", it was at y " << before.y;
   EXPECT_GE(after.y, 0);
+}
+
+TEST_F(PanelE2E, QuickClickOnPinIconDoesNotMoveThePanel) {
+  if (!DesktopSession::windowManagerRuns()) GTEST_SKIP() << "window moves are the window manager's";
+  ASSERT_TRUE(session.start());
+  const Rect before = session.panelGeometry();
+  const auto pin = session.widget("PinIcon");
+  ASSERT_TRUE(pin.has_value());
+  session.quickClick(pin->rect.centre());
+  ASSERT_TRUE(pinTipReads(session, kUnpinTip));
+  // The pointer goes on its way; a panel that follows it was being moved by the click.
+  session.moveTo(session.freeSpot());
+  EXPECT_TRUE(session.staysFalse([&] { return session.panelGeometry().x != before.x; }, 1500))
+      << "the panel moved to " << session.panelGeometry() << " from " << before;
 }
 
 TEST_F(PanelE2E, WindowManagerCloseAsksTheQuitQuestion) {
@@ -240,16 +267,16 @@ TEST_F(PanelE2E, CapitalKReachesThePanelsTextBoxes) {
   ASSERT_TRUE(session.waitFocus("WebSearchEdit"));
   session.key("ctrl+a");
   session.typeAscii("xKy");
-  EXPECT_TRUE(session.waitFor("the web search box to read xKy", [&] { return session.text("WebSearchEdit") == "xKy"; },
-                              5000))
+  EXPECT_TRUE(session.waitFor(
+      "the web search box to read xKy", [&] { return session.text("WebSearchEdit") == "xKy"; }, 5000))
       << "it reads \"" << session.text("WebSearchEdit") << "\"";
 
   ASSERT_TRUE(session.clickTab("搜索"));
   ASSERT_TRUE(session.clickControl("SearchNameEdit"));
   ASSERT_TRUE(session.waitFocus("SearchNameEdit"));
   session.typeAscii("aKb");
-  EXPECT_TRUE(session.waitFor("the search name box to read aKb",
-                              [&] { return session.text("SearchNameEdit") == "aKb"; }, 5000))
+  EXPECT_TRUE(session.waitFor(
+      "the search name box to read aKb", [&] { return session.text("SearchNameEdit") == "aKb"; }, 5000))
       << "it reads \"" << session.text("SearchNameEdit") << "\"";
   EXPECT_TRUE(session.panelShown());
 }

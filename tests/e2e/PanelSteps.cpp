@@ -18,7 +18,8 @@ std::string folderTabConfig(const std::string& name, const fs::path& folder) {
   session.typeAscii(folder.string());
   session.key("Return");
   // A first Return may only close the completion list under the name box.
-  if (!session.waitFor("the folder dialog to close", [&] { return !session.window("QFileDialog"); }, 4000))
+  if (!session.waitFor(
+          "the folder dialog to close", [&] { return !session.window("QFileDialog"); }, 4000))
     session.key("Return");
   if (auto closed = session.waitNoWindow("QFileDialog"); !closed) return closed;
   if (auto path = session.waitFor("FolderPathEdit to show the folder",
