@@ -1,4 +1,5 @@
 // The panel's troubles in ordinary use, each reproduced with real pointer and key events.
+#include <cstdlib>
 #include <ctime>
 
 #include "e2e/PanelSteps.h"
