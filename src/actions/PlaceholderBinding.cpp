@@ -31,17 +31,37 @@ void PlaceholderBinding::applyFocusOut() {
 bool PlaceholderBinding::eventFilter(QObject* watched, QEvent* event) {
   // While the edit is being destroyed it is no longer a QLineEdit and must not be touched.
   if (watched == m_watched && qobject_cast<QLineEdit*>(watched)) {
-    if (event->type() == QEvent::FocusIn) applyFocusIn();
-    if (event->type() == QEvent::FocusOut) applyFocusOut();
+    switch (event->type()) {
+      case QEvent::FocusIn:
+        applyFocusIn();
+        break;
+      case QEvent::FocusOut:
+        applyFocusOut();
+        break;
+      // A style sheet sets the box's palette when it polishes the box (which the box does
+      // after its filters have seen the Polish event, just before it is first shown) and
+      // whenever the sheet changes: the colour goes back on before the box is painted.
+      case QEvent::Show:
+      case QEvent::StyleChange:
+        applyColour();
+        break;
+      default:
+        break;
+    }
   }
   return QObject::eventFilter(watched, event);
 }
 
 void PlaceholderBinding::show(const Placeholder::Look& look) {
-  QPalette palette = m_edit->palette();
-  palette.setColor(QPalette::Text, look.hint ? m_hintColour : QColor(Qt::black));
-  m_edit->setPalette(palette);
+  m_hintShown = look.hint;
+  applyColour();
   m_edit->setText(QString::fromStdString(look.text));
+}
+
+void PlaceholderBinding::applyColour() {
+  QPalette palette = m_edit->palette();
+  palette.setColor(QPalette::Text, m_hintShown ? m_hintColour : QColor(Qt::black));
+  m_edit->setPalette(palette);
 }
 
 }  // namespace lz

@@ -31,11 +31,13 @@ class PlaceholderBinding : public QObject {
 
  private:
   void show(const Placeholder::Look& look);
+  void applyColour();
 
   QPointer<QLineEdit> m_edit;
   const QObject* m_watched = nullptr;  // compared only: valid even while the edit is being destroyed
   Placeholder m_rule;
   QColor m_hintColour;
+  bool m_hintShown = false;
 };
 
 }  // namespace lz

@@ -20,6 +20,7 @@ class NoMixer final : public Mixer {
   bool muted() const override { return false; }
   void setMuted(bool) override {}
   void setChangeHandler(std::function<void(MixerChange)>) override {}
+  void setAttachmentHandler(std::function<void(bool)>) override {}
 };
 
 Mixer& mixerOf(Platform& platform, std::unique_ptr<Mixer>& fallback) {
@@ -30,13 +31,22 @@ Mixer& mixerOf(Platform& platform, std::unique_ptr<Mixer>& fallback) {
 
 }  // namespace
 
-VolumeController::VolumeController(QWidget& mainWindow, Platform& platform, const AppState& state)
+VolumeController::VolumeController(QWidget& mainWindow, Platform& platform, AppState& state, Hotkeys* hotkeys)
     : QObject(&mainWindow), m_state(state), m_mixer(platform.mixer), m_control(mixerOf(platform, m_noMixer)) {
-  if (m_mixer) m_mixer->setChangeHandler([this](MixerChange change) { showBalloon(change); });
+  if (hotkeys) m_keys.emplace(*hotkeys, state.volumeHotkeyIds);
+  if (!m_mixer) return;
+  m_mixer->setChangeHandler([this](MixerChange change) { showBalloon(change); });
+  m_mixer->setAttachmentHandler([this](bool attached) {
+    if (attached) m_control.reload();
+    if (m_keys) m_keys->follow(attached);
+  });
+  if (m_keys) m_keys->follow(m_mixer->attached());
 }
 
 VolumeController::~VolumeController() {
-  if (m_mixer) m_mixer->setChangeHandler({});
+  if (!m_mixer) return;
+  m_mixer->setChangeHandler({});
+  m_mixer->setAttachmentHandler({});
 }
 
 bool VolumeController::handleHotkey(int hotkeyId) {

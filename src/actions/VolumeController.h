@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPoint>
 #include <memory>
+#include <optional>
 
 #include "actions/VolumeControl.h"
 
@@ -12,18 +13,24 @@ namespace lz {
 
 struct AppState;
 struct Platform;
+class Hotkeys;
 
-// Ctrl+arrow volume keys and the balloon near the lower right corner of the screen. The main
-// window registers the four hotkeys (ids in AppState::volumeHotkeyIds) and passes every
-// hotkey it receives to handleHotkey().
+// Ctrl+arrow volume keys and the balloon near the lower right corner of the screen. Given the
+// hotkeys port, it holds the four keys while the mixer is attached (their ids in
+// AppState::volumeHotkeyIds); the main window passes every hotkey it receives to
+// handleHotkey().
 class VolumeController : public QObject {
   Q_OBJECT
  public:
-  VolumeController(QWidget& mainWindow, Platform& platform, const AppState& state);
+  VolumeController(QWidget& mainWindow, Platform& platform, AppState& state, Hotkeys* hotkeys = nullptr);
   ~VolumeController() override;
 
   // True when `hotkeyId` is one of the volume keys (handled, or ignored without a device).
   bool handleHotkey(int hotkeyId);
+  // The user's choice of volume keys; returns the ones another program holds.
+  std::vector<KeyChord> setKeyChords(const VolumeKeys::Chords& chords) {
+    return m_keys ? m_keys->setChords(chords) : std::vector<KeyChord>{};
+  }
 
  signals:
   void balloonShown(QPoint screenPoint, const QString& text);
@@ -35,6 +42,7 @@ class VolumeController : public QObject {
   Mixer* m_mixer = nullptr;          // the platform's, which outlives this controller
   std::unique_ptr<Mixer> m_noMixer;  // stands in when the platform has none
   VolumeControl m_control;
+  std::optional<VolumeKeys> m_keys;  // with a hotkeys port only
 };
 
 }  // namespace lz

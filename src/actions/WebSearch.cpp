@@ -32,7 +32,9 @@ std::string encodeSearchText(std::string_view utf8) {
 }
 
 std::string enterSearchAddress(std::string_view text) {
-  return std::string(kWebSearchEndpointB) + "/s?wd=" + std::string(text);
+  // Sent raw, a "#" would end the query and a "&" start another field; encoded like the
+  // icon's, the server gets exactly what was typed.
+  return std::string(kWebSearchEndpointB) + "/s?wd=" + encodeSearchText(text);
 }
 
 std::string iconSearchAddress(std::string_view text) {

@@ -19,7 +19,7 @@ inline constexpr std::string_view kHomePage = "https://cn.bing.com";
 // Every byte of the UTF-8 text as "%XX" (upper case), a space as "+", zero bytes dropped.
 std::string encodeSearchText(std::string_view utf8);
 
-// The address Enter opens: the text exactly as typed.
+// The address Enter opens: the text encoded as for the icon.
 std::string enterSearchAddress(std::string_view text);
 // The address the magnifier icon opens: the text encoded.
 std::string iconSearchAddress(std::string_view text);

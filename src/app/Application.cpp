@@ -19,6 +19,7 @@
 #include <QToolTip>
 
 #include "actions/ShutdownController.h"
+#include "actions/VolumeControl.h"
 #include "actions/VolumeController.h"
 #include "actions/WebSearchController.h"
 #include "app/SingleInstance.h"
@@ -43,6 +44,7 @@
 #include "resources/ChimeSound.h"
 #include "search/SearchPageController.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsController.h"
 #include "settings/StartupSettings.h"
 #include "shell/DesktopIntegration.h"
 #include "shell/DialogGuard.h"
@@ -63,6 +65,12 @@ namespace {
 
 std::filesystem::path toPath(const QString& s) {
   return std::filesystem::path(s.toStdString());
+}
+
+VolumeKeys::Chords volumeChords(const GlobalKeyTable& keys) {
+  auto at = [&](GlobalKeyAction action) { return keys[static_cast<std::size_t>(action)]; };
+  return {at(GlobalKeyAction::VolumeUp), at(GlobalKeyAction::VolumeDown), at(GlobalKeyAction::Unmute),
+          at(GlobalKeyAction::Mute)};
 }
 
 bool acceptsTyping(const QWidget* widget) {
@@ -117,7 +125,6 @@ bool Application::start() {
   m_folders->loadFolderTabs();
   m_window->workspaceTabs()->setCurrentIndex(MainWindow::kToolsTab);
   startMemos();
-  registerVolumeHotkeys();
   createQuickActions();
   createTrayIcon();
   m_window->itemList()->setMode(ItemListView::Mode::Icon);
@@ -245,20 +252,43 @@ void Application::createQuickActions() {
   m_search = new SearchPageController(*m_window, m_platform, dialogs);
   new ShutdownController(*m_window, m_platform, dialogs, [this] { quit(); });
   new WebSearchController(*m_window, m_platform, m_state);
-  m_volume = new VolumeController(*m_window, m_platform, m_state);
+  // Takes the volume keys while a sound device is attached, before the main hotkeys are taken.
+  m_volume = new VolumeController(*m_window, m_platform, m_state, m_hotkeys.get());
+  m_volume->setKeyChords(volumeChords(readGlobalKeys(*m_settings)));
+  auto* settings =
+      new SettingsController(*m_window, m_platform, m_state, *m_settings,
+                             {toPath(m_runDir), toPath(QCoreApplication::applicationFilePath()), configHomeFolder()},
+                             dialogs, [this] { quit(); });
+  settings->setGlobalKeysApplier([this](const GlobalKeyTable& keys) { return applyGlobalKeys(keys); });
 }
 
-void Application::registerVolumeHotkeys() {
-  const int arrows[] = {38, 40, 39, 37};  // Up, Down, Right, Left
-  for (std::size_t i = 0; i < 4; ++i) m_state.volumeHotkeyIds[i] = m_hotkeys->registerHotkey(kModControl, arrows[i]);
+std::vector<std::string> Application::applyGlobalKeys(const GlobalKeyTable& keys) {
+  int* const ids[] = {&m_state.hotkeyShowId, &m_state.hotkeyF1Id, &m_state.hotkeyF2Id, &m_state.hotkeyF3Id,
+                      &m_state.hotkeyF4Id};
+  for (int* id : ids) {
+    m_hotkeys->unregisterHotkey(*id);
+    *id = 0;
+  }
+  std::vector<std::string> taken;
+  const GlobalKeyAction actions[] = {GlobalKeyAction::ShowWindow, GlobalKeyAction::ToggleWindow,
+                                     GlobalKeyAction::Screenshot, GlobalKeyAction::Ocr, GlobalKeyAction::Everything};
+  for (std::size_t i = 0; i < std::size(actions); ++i) {
+    const KeyChord& chord = keys[static_cast<std::size_t>(actions[i])];
+    if (chord.isOff()) continue;
+    *ids[i] = m_hotkeys->registerHotkey(chord.modifiers, chord.virtualKey);
+    if (*ids[i] == 0) taken.push_back(formatKeyChord(chord));
+  }
+  for (const KeyChord& chord : m_volume->setKeyChords(volumeChords(keys))) taken.push_back(formatKeyChord(chord));
+  return taken;
 }
 
 void Application::registerMainHotkeys() {
-  m_state.hotkeyShowId = m_hotkeys->registerHotkey(kModShift, 75);
-  m_state.hotkeyF1Id = m_hotkeys->registerHotkey(0, 112);
-  m_state.hotkeyF2Id = m_hotkeys->registerHotkey(0, 113);
-  m_state.hotkeyF3Id = m_hotkeys->registerHotkey(0, 114);
-  m_state.hotkeyF4Id = m_hotkeys->registerHotkey(0, 115);
+  const std::vector<std::string> taken = applyGlobalKeys(readGlobalKeys(*m_settings));
+  if (taken.empty() || !m_tray || !m_tray->isVisible()) return;
+  // Said once, so a key another program holds is never silently lost.
+  QString names;
+  for (const std::string& name : taken) names += (names.isEmpty() ? "" : "、") + QString::fromStdString(name);
+  m_tray->showMessage(QStringLiteral("岚舟工具箱"), QStringLiteral("以下快捷键已被其它程序占用：%1").arg(names));
 }
 
 void Application::releaseTextKeysWhileTyping() {

@@ -8,6 +8,7 @@
 #include "app/AppState.h"
 #include "app/ToolCleanup.h"
 #include "platform/Platform.h"
+#include "settings/GlobalKeys.h"
 #include "shell/HotkeyDispatch.h"
 
 class QMenu;
@@ -63,10 +64,12 @@ class Application : public QObject {
   void openTables();
   void createWorkspace();
   void applySavedGeometry();
-  void registerVolumeHotkeys();
   void createTrayIcon();
   void placeDesktopShortcut();
   void registerMainHotkeys();
+  // Grabs the chosen global keys instead of the ones held now; returns those another program
+  // holds, by name.
+  std::vector<std::string> applyGlobalKeys(const GlobalKeyTable& keys);
   void releaseTextKeysWhileTyping();
   void startMouseWatch();
   void startVersionCheck();

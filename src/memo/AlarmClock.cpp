@@ -10,7 +10,6 @@
 #include "platform/Clock.h"
 #include "platform/RecordTable.h"
 #include "platform/SoundPlayer.h"
-#include "platform/TextCodec.h"
 #include "platform/Ui.h"
 
 namespace lz {
@@ -19,6 +18,47 @@ namespace {
 const char* weekdayName(const DateTime& moment) {
   static const char* const names[] = {"日", "一", "二", "三", "四", "五", "六"};
   return names[weekdayOf(moment)];
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date, and back (H. Hinnant's algorithms).
+std::int64_t daysFromCivil(int year, int month, int day) {
+  const std::int64_t y = year - (month <= 2 ? 1 : 0);
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yearOfEra = y - era * 400;
+  const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+DateTime civilFromDays(std::int64_t days) {
+  days += 719468;
+  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const std::int64_t dayOfEra = days - era * 146097;
+  const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const std::int64_t mp = (5 * dayOfYear + 2) / 153;
+  const int day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
+  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  const int year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+  return {year, month, day, 0, 0, 0};
+}
+
+// Seconds since 1970-01-01 00:00 of a local moment, counted as if no day had a time change:
+// only differences between nearby moments matter here.
+std::int64_t secondsOf(const DateTime& moment) {
+  return ((daysFromCivil(moment.year, moment.month, moment.day) * 24 + moment.hour) * 60 + moment.minute) * 60 +
+         moment.second;
+}
+
+std::int64_t floorDiv(std::int64_t value, std::int64_t divisor) {
+  return value / divisor - (value % divisor < 0 ? 1 : 0);
+}
+
+int alarmKeyOfMinute(std::int64_t minute) {
+  const std::int64_t days = floorDiv(minute, 1440);
+  const int minuteOfDay = static_cast<int>(minute - days * 1440);
+  const DateTime date = civilFromDays(days);
+  return alarmKey({date.month, date.day, minuteOfDay / 60, minuteOfDay % 60});
 }
 
 }  // namespace
@@ -74,6 +114,20 @@ std::string bootLine(std::string_view bootMoment, const std::vector<std::string>
   return line;
 }
 
+std::vector<int> dueAlarmKeys(std::optional<DateTime> previousCheck, const DateTime& now) {
+  const std::int64_t nowSeconds = secondsOf(now);
+  const std::int64_t nowMinute = floorDiv(nowSeconds, 60);
+  std::int64_t firstMinute = nowMinute;
+  if (previousCheck && *previousCheck <= now) {
+    // The earliest minute that began no more than the catch-up span ago.
+    const std::int64_t oldestMinute = -floorDiv(kAlarmCatchUpSeconds - nowSeconds, 60);
+    firstMinute = std::max(floorDiv(secondsOf(*previousCheck), 60), oldestMinute);
+  }
+  std::vector<int> keys;
+  for (std::int64_t minute = nowMinute; minute >= firstMinute; --minute) keys.push_back(alarmKeyOfMinute(minute));
+  return keys;
+}
+
 AlarmClock::AlarmClock(RecordTable* table, Clock& clock, Ui& ui, SoundPlayer& sound, const AppState& state,
                        MemoDialogs& dialogs, std::function<void(const std::string&)> setHeaderCaption)
     : m_table(table),
@@ -94,26 +148,36 @@ void AlarmClock::tick() {
   m_minuteText = alarmMinuteText(now.minute);
   if (m_setHeaderCaption) m_setHeaderCaption(headerCaption(now, m_hourText, m_minuteText));
   if (m_table != nullptr) scan(now);
+  m_previousCheck = now;
 }
 
 void AlarmClock::scan(const DateTime& now) {
   RecordTable& table = *m_table;
-  CurrentRecordKeeper keeper(table);
-  // One indexed query per tick; only armed memos are read.
-  for (int record : table.recordsWhere(kMemoAlarmArmedField)) {
-    // A nested tick under an earlier alarm's box may have rung this one already.
-    if (!table.goTo(record) || !table.readLogical(kMemoAlarmArmedField)) continue;
-    MemoAlarm stored{table.readInt(kMemoAlarmMonthField), table.readInt(kMemoAlarmDayField),
-                     table.readInt(kMemoAlarmHourField), table.readInt(kMemoAlarmMinuteField)};
-    MemoAlarm present{now.month, now.day, static_cast<int>(textToInteger(m_hourText)),
-                      static_cast<int>(textToInteger(m_minuteText))};
-    if (alarmKey(stored) == alarmKey(present)) ring();
+  const std::vector<int> dueKeys = dueAlarmKeys(m_previousCheck, now);
+  int due = 0;
+  {
+    CurrentRecordKeeper keeper(table);
+    // One indexed query per tick; only armed memos are read.
+    for (int record : table.recordsWhere(kMemoAlarmArmedField)) {
+      if (!table.goTo(record) || !table.readLogical(kMemoAlarmArmedField)) continue;
+      MemoAlarm stored{table.readInt(kMemoAlarmMonthField), table.readInt(kMemoAlarmDayField),
+                       table.readInt(kMemoAlarmHourField), table.readInt(kMemoAlarmMinuteField)};
+      if (std::find(dueKeys.begin(), dueKeys.end(), alarmKey(stored)) == dueKeys.end()) continue;
+      // Disarmed before anything is played or shown, so no later check can ring it again.
+      table.writeLogical(kMemoAlarmArmedField, false);
+      ++due;
+    }
+  }
+  // Each memo rings in its own box, in record order.
+  for (int i = 0; i < due; ++i) {
+    if (m_defer)
+      m_defer([this] { ring(); });
+    else
+      ring();
   }
 }
 
 void AlarmClock::ring() {
-  // Disarmed before anything is played or shown, so nested ticks cannot ring it again.
-  m_table->writeLogical(kMemoAlarmArmedField, false);
   m_sound.playOnce(m_state.ringFile);
   m_dialogs.showMainWindow();
   {

@@ -1,5 +1,6 @@
 #include "memo/MemoController.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -82,6 +83,10 @@ MemoController::MemoController(QWidget& mainWindow, Platform& platform, AppState
   }
   m_alarmTimer->setInterval(1000);
   connect(m_alarmTimer, &QTimer::timeout, this, &MemoController::tick);
+  // Alarm boxes open on the event loop's next turn, outside the timer's handler, so the
+  // timer keeps firing while they are up.
+  m_alarm.setDefer(
+      [this](std::function<void()> ring) { QMetaObject::invokeMethod(this, std::move(ring), Qt::QueuedConnection); });
   connectList();
   connectMenu();
 }
@@ -98,6 +103,8 @@ void MemoController::connectList() {
   m_list->setSelectionMode(QAbstractItemView::SingleSelection);
   m_list->setIconSize(QSize(16, 16));
   m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+  // A date or title cut short by its column shows in full as a tooltip.
+  connect(m_list->header(), &QHeaderView::sectionResized, this, &MemoController::refreshCutTips);
   connect(m_list, &QTreeWidget::itemSelectionChanged, this, &MemoController::syncSelection);
   connect(m_list, &QTreeWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) { showContextMenu(m_list->viewport()->mapToGlobal(pos)); });
@@ -107,6 +114,20 @@ void MemoController::connectList() {
       if (int record = m_commands->openMemo()) openEditor(MemoEditMode::Edit, record);
     }
   });
+}
+
+void MemoController::refreshCutTips() {
+  if (m_list == nullptr) return;
+  const QHeaderView* header = m_list->header();
+  for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
+    QTreeWidgetItem* item = m_list->topLevelItem(row);
+    for (int column = 0; column < m_list->columnCount(); ++column) {
+      // The delegate's wish covers the row's picture, its text and the style's margins.
+      const bool cut =
+          m_list->sizeHintForIndex(m_list->indexFromItem(item, column)).width() > header->sectionSize(column);
+      item->setToolTip(column, cut ? item->text(column) : QString());
+    }
+  }
 }
 
 void MemoController::connectMenu() {
@@ -162,6 +183,7 @@ void MemoController::rebuildList() {
   m_list->setUpdatesEnabled(false);
   m_list->clear();
   m_list->addTopLevelItems(items);
+  refreshCutTips();
   m_list->setUpdatesEnabled(true);
 }
 
@@ -252,6 +274,11 @@ QList<MemoWindow*> MemoController::openEditors() const {
   for (const auto& window : m_windows)
     if (!window.isNull()) windows.append(window.data());
   return windows;
+}
+
+void MemoController::restyleEditors() {
+  const MemoWindowStyle style = editorStyle();
+  for (MemoWindow* window : openEditors()) window->applyStyle(style);
 }
 
 }  // namespace lz

@@ -63,8 +63,12 @@ class MemoController : public QObject {
   // The 16×16 marker of rows whose memo has an armed alarm.
   static QIcon alarmMarker();
   QList<MemoWindow*> openEditors() const;
+  // The open editors take the current style again (after the colour style changed).
+  void restyleEditors();
 
  private:
+  // Every cell whose text its column cuts short shows the whole text as its tooltip.
+  void refreshCutTips();
   void connectList();
   void connectMenu();
   void syncSelection();

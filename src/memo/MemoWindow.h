@@ -42,10 +42,11 @@ class MemoWindow : public QWidget {
   MemoWindow(MemoEditorContext context, MemoEditMode mode, int record, const MemoWindowStyle& style, QWidget* owner);
 
   MemoEditor& editor() { return m_editor; }
+  // Colours, transparency and save-button pictures of the current style.
+  void applyStyle(const MemoWindowStyle& style);
 
  private:
   void buildControls();
-  void applyStyle(const MemoWindowStyle& style);
   void showForm(const MemoEditorForm& form);
   MemoEditorForm readForm() const;
   void fillDayCombo(int dayCount, int dayIndex);

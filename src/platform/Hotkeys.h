@@ -19,6 +19,8 @@ class Hotkeys {
   virtual ~Hotkeys() = default;
   // `virtualKey` is a Windows virtual-key code (75 = K, 112 = F1, 37 … 40 = arrows).
   virtual int registerHotkey(int modifiers, int virtualKey) = 0;
+  // Gives a registered key back to the other programs; its identifier is not used again.
+  virtual void unregisterHotkey(int id) = 0;
   virtual void setHandler(Handler handler) = 0;
   // While true, keys that type or edit text (see editsText) are released to the focused text
   // box of the program, and grabbed again when it turns false.

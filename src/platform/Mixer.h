@@ -25,6 +25,9 @@ class Mixer {
   virtual void setMuted(bool muted) = 0;
   // Called on the event loop whenever the volume or the muting changes, whoever changed it.
   virtual void setChangeHandler(std::function<void(MixerChange)> handler) = 0;
+  // Called on the event loop when the mixer attaches to a device (one plugged in later) or
+  // loses it (one unplugged), with the new state of attached().
+  virtual void setAttachmentHandler(std::function<void(bool attached)> handler) = 0;
 };
 
 }  // namespace lz

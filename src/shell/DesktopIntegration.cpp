@@ -66,12 +66,22 @@ std::string desktopEntryText(const fs::path& executable, const std::string& name
   return out.str();
 }
 
+fs::path autostartEntryPath(const fs::path& executable, const fs::path& configHome) {
+  return configHome / "autostart" / (executable.filename().string() + ".desktop");
+}
+
 bool registerAutostart(const fs::path& executable, const fs::path& configHome) {
   std::error_code ec;
-  const fs::path dir = configHome / "autostart";
-  fs::create_directories(dir, ec);
-  const fs::path entry = dir / (executable.filename().string() + ".desktop");
-  return writeFileAtomically(entry, desktopEntryText(executable, "岚舟文件工具箱"), 0644);
+  const fs::path entry = autostartEntryPath(executable, configHome);
+  fs::create_directories(entry.parent_path(), ec);
+  // Some desktops start only entries with the execute bit, as for the desktop shortcut.
+  return writeFileAtomically(entry, desktopEntryText(executable, "岚舟文件工具箱"), 0755);
+}
+
+bool unregisterAutostart(const fs::path& executable, const fs::path& configHome) {
+  std::error_code ec;
+  fs::remove(autostartEntryPath(executable, configHome), ec);
+  return !ec;
 }
 
 void placeDesktopShortcut(const fs::path& executable, const fs::path& desktopDir) {

@@ -14,6 +14,13 @@ std::string desktopEntryText(const std::filesystem::path& executable, const std:
 // <configHome>/autostart/<executable file name>.desktop. False on failure.
 bool registerAutostart(const std::filesystem::path& executable, const std::filesystem::path& configHome);
 
+// Removes that entry. True when it is gone afterwards (also when there was none).
+bool unregisterAutostart(const std::filesystem::path& executable, const std::filesystem::path& configHome);
+
+// <configHome>/autostart/<executable file name>.desktop
+std::filesystem::path autostartEntryPath(const std::filesystem::path& executable,
+                                         const std::filesystem::path& configHome);
+
 // Writes the desktop entry into the run directory, then moves it into `desktopDir` unless an
 // entry of that name is already there (then the fresh one stays in the run directory).
 // Both steps ignore failure.

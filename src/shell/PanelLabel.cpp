@@ -1,6 +1,7 @@
 #include "shell/PanelLabel.h"
 
 #include <QLinearGradient>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -35,6 +36,12 @@ void PanelLabel::paintEvent(QPaintEvent* event) {
 
 void PanelLabel::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) emit rightClicked(event->globalPosition().toPoint());
+  // A label that acts on clicks keeps its press: passed on, the press would start moving the
+  // panel, and a window manager then takes the release that makes the click.
+  if (event->button() == Qt::LeftButton && isSignalConnected(QMetaMethod::fromSignal(&PanelLabel::clicked))) {
+    event->accept();
+    return;
+  }
   QLabel::mousePressEvent(event);
 }
 

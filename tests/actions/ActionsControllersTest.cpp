@@ -19,6 +19,7 @@
 #include "app/AppState.h"
 #include "platform/Platform.h"
 #include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeHotkeys.h"
 #include "platform/fake/FakeMixer.h"
 #include "platform/fake/FakeProcesses.h"
 #include "platform/fake/FakeShell.h"
@@ -93,7 +94,7 @@ TEST_F(ActionsFixture, WebSearchHintAndIconFollowTheFocus) {
   focus(webEdit, QEvent::FocusOut);
   EXPECT_EQ(webEdit->text(), QStringLiteral("必应搜索···"));
   EXPECT_FALSE(webIcon->isEnabled());
-  EXPECT_THAT(shell.opened, ElementsAre("https://cn.bing.com/search?q=%61+%62", "https://www.baidu.com/s?wd=a b"));
+  EXPECT_THAT(shell.opened, ElementsAre("https://cn.bing.com/search?q=%61+%62", "https://www.baidu.com/s?wd=%61+%62"));
 }
 
 TEST_F(ActionsFixture, QuickLaunchButtonsStartTheirPrograms) {
@@ -215,6 +216,32 @@ TEST_F(ActionsFixture, VolumeKeysChangeTheMixerAndChangesRaiseTheBalloon) {
   EXPECT_EQ(balloons[0][0].toPoint(), QPoint(screen.width() - 50, screen.height() - 25));
   EXPECT_EQ(balloons[0][1].toString(), QStringLiteral("当前音量：静音！"));
   EXPECT_EQ(balloons[1][1].toString(), QStringLiteral("当前音量：51%"));
+}
+
+TEST_F(ActionsFixture, VolumeKeysAreTakenWhileAMixerIsAttachedAndGivenBackWhenItGoes) {
+  FakeHotkeys hotkeys;
+  mixer.isAttached = false;
+  {
+    VolumeController controller(window, platform, state, &hotkeys);
+    EXPECT_TRUE(hotkeys.held().empty()) << "no sound device: Ctrl+arrows stay with the other programs";
+
+    mixer.max = 87;
+    mixer.current = {40, 40};
+    mixer.setAttached(true);
+    EXPECT_EQ(hotkeys.held().size(), 4u);
+    EXPECT_TRUE(controller.handleHotkey(state.volumeHotkeyIds[0]));
+    EXPECT_EQ(mixer.current, (ChannelLevels{41, 41})) << "levels and range of the device that came";
+
+    mixer.setAttached(false);
+    EXPECT_TRUE(hotkeys.held().empty());
+    EXPECT_EQ(state.volumeHotkeyIds, (std::array<int, 4>{}));
+  }
+  EXPECT_FALSE(mixer.attachmentHandler);
+  VolumeController withoutDevice(window, platform, state, &hotkeys);
+  EXPECT_TRUE(hotkeys.held().empty());
+  mixer.isAttached = true;
+  VolumeController withDevice(window, platform, state, &hotkeys);
+  EXPECT_EQ(hotkeys.held().size(), 4u);
 }
 
 TEST_F(ActionsFixture, AControllerThatIsGoneNoLongerHearsTheMixer) {

@@ -1,7 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "actions/VolumeControl.h"
+#include "platform/fake/FakeHotkeys.h"
 #include "platform/fake/FakeMixer.h"
 
 namespace lz {
@@ -22,7 +25,42 @@ TEST(VolumeControl, StepsAreAHundredthOfTheRangeTruncated) {
   EXPECT_THAT(mixer.levelWrites, ElementsAre(ChannelLevels{655, 655}, ChannelLevels{1310, 1310},
                                              ChannelLevels{1965, 1965}, ChannelLevels{2620, 2620}));
   volume.press(Key::Down);
-  EXPECT_EQ(mixer.current, (ChannelLevels{1964, 1964}));
+  EXPECT_EQ(mixer.current, (ChannelLevels{1965, 1965})) << "down retraces the step up";
+}
+
+TEST(VolumeControl, EveryRangeMovesByAtLeastOneUnitAlikeUpAndDown) {
+  struct Case {
+    long maximum;
+    long start;
+    long step;
+  };
+  const Case cases[] = {
+      {87, 40, 1},         {87, 0, 1},      {100, 50, 1}, {100, 99, 1},
+      {65536, 30000, 655}, {65535, 0, 655}, {150, 75, 1}, {1, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.maximum);
+    EXPECT_EQ(VolumeControl::stepOf(c.maximum), c.step);
+    FakeMixer mixer;
+    mixer.max = c.maximum;
+    mixer.current = {c.start, c.start};
+    VolumeControl volume(mixer);
+    volume.press(Key::Up);
+    EXPECT_EQ(mixer.current, (ChannelLevels{c.start + c.step, c.start + c.step}));
+    volume.press(Key::Down);
+    EXPECT_EQ(mixer.current, (ChannelLevels{c.start, c.start}));
+    volume.press(Key::Down);
+    const long down = std::max(0L, c.start - c.step);
+    EXPECT_EQ(mixer.current, (ChannelLevels{down, down}));
+  }
+  // From the bottom to the top of a small range takes as many presses as it has units.
+  FakeMixer mixer;
+  mixer.max = 87;
+  VolumeControl volume(mixer);
+  for (int i = 0; i < 87; ++i) volume.press(Key::Up);
+  EXPECT_EQ(mixer.current, (ChannelLevels{87, 87}));
+  volume.press(Key::Up);
+  EXPECT_EQ(mixer.current, (ChannelLevels{87, 87}));
 }
 
 TEST(VolumeControl, BothChannelsArePinnedWhenEitherLeavesTheRange) {
@@ -34,7 +72,7 @@ TEST(VolumeControl, BothChannelsArePinnedWhenEitherLeavesTheRange) {
   const Case cases[] = {
       {{65000, 65000}, Key::Up, {65535, 65535}}, {{300, 300}, Key::Down, {0, 0}},
       {{1000, 65000}, Key::Up, {65535, 65535}},  {{100, 5000}, Key::Down, {0, 0}},
-      {{1000, 2000}, Key::Up, {1655, 2655}},     {{1000, 2000}, Key::Down, {344, 1344}},
+      {{1000, 2000}, Key::Up, {1655, 2655}},     {{1000, 2000}, Key::Down, {345, 1345}},
   };
   for (const auto& c : cases) {
     FakeMixer mixer;
@@ -86,6 +124,35 @@ TEST(VolumeControl, HotkeyIdentifiersMapInRegistrationOrder) {
   EXPECT_EQ(VolumeControl::keyOf(33009, ids), Key::Mute);
   EXPECT_FALSE(VolumeControl::keyOf(0, ids));  // an unregistered key matches nothing
   EXPECT_FALSE(VolumeControl::keyOf(33001, ids));
+}
+
+TEST(VolumeKeys, HeldOnlyWhileAMixerIsAttached) {
+  using Held = std::set<std::pair<int, int>>;
+  const Held arrows{{kModControl, 37}, {kModControl, 38}, {kModControl, 39}, {kModControl, 40}};
+  FakeHotkeys hotkeys;
+  std::array<int, 4> ids{};
+  VolumeKeys keys(hotkeys, ids);
+  keys.follow(false);
+  EXPECT_EQ(hotkeys.held(), Held{}) << "no device: every program keeps its Ctrl+arrows";
+  EXPECT_EQ(ids, (std::array<int, 4>{}));
+
+  keys.follow(true);
+  EXPECT_EQ(hotkeys.held(), arrows);
+  EXPECT_EQ(ids, (std::array<int, 4>{33001, 33002, 33003, 33004})) << "Up, Down, Right, Left";
+  keys.follow(true);
+  EXPECT_EQ(hotkeys.registered.size(), 4u) << "taken once";
+
+  keys.follow(false);
+  EXPECT_EQ(hotkeys.held(), Held{});
+  EXPECT_EQ(ids, (std::array<int, 4>{}));
+  EXPECT_FALSE(VolumeControl::keyOf(33001, ids));
+
+  hotkeys.heldElsewhere = {{kModControl, 39}};
+  keys.follow(true);
+  EXPECT_EQ(ids, (std::array<int, 4>{33005, 33006, 0, 33008}));
+  keys.follow(false);
+  EXPECT_EQ(hotkeys.unregistered, (std::vector<int>{33001, 33002, 33003, 33004, 33005, 33006, 33008}))
+      << "a key another program holds is not given back";
 }
 
 }  // namespace

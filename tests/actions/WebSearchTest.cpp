@@ -25,16 +25,40 @@ TEST(WebSearchEncoding, EveryByteEscapedSpacesAsPlusZeroBytesDropped) {
   for (const auto& [text, encoded] : cases) EXPECT_EQ(encodeSearchText(text), encoded) << text;
 }
 
-TEST(WebSearch, EnterSendsTheRawTextAndTheIconTheEncodedOne) {
+// What a server reads from a form-encoded query value.
+std::string formDecoded(std::string_view value) {
+  std::string text;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '+') {
+      text += ' ';
+    } else if (value[i] == '%' && i + 2 < value.size()) {
+      text += static_cast<char>(std::stoi(std::string(value.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+    } else {
+      text += value[i];
+    }
+  }
+  return text;
+}
+
+TEST(WebSearch, EnterAndTheIconBothSendWhatWasTypedEncoded) {
   FakeShell shell;
   WebSearch search(shell);
-  search.enterPressed("天气 预报");
-  search.iconPressed("a b");
+  const std::string typed = "C# a&b 1+1=2 50% 天气";
+  search.enterPressed(typed);
+  search.iconPressed(typed);
   search.enterPressed("");
   search.iconPressed("");
+  search.enterPressed(kWebSearchPlaceholder);
   search.iconPressed(kWebSearchPlaceholder);
-  EXPECT_THAT(shell.opened,
-              ElementsAre("https://www.baidu.com/s?wd=天气 预报", "https://cn.bing.com/search?q=%61+%62"));
+  const std::string encoded = "%43%23+%61%26%62+%31%2B%31%3D%32+%35%30%25+%E5%A4%A9%E6%B0%94";
+  ASSERT_THAT(shell.opened,
+              ElementsAre("https://www.baidu.com/s?wd=" + encoded, "https://cn.bing.com/search?q=" + encoded));
+  for (const std::string& address : shell.opened) {
+    const std::string value = address.substr(address.find('=') + 1);
+    EXPECT_EQ(value.find_first_of("#& "), std::string::npos) << address;
+    EXPECT_EQ(formDecoded(value), typed);
+  }
 }
 
 TEST(QuickLaunch, StartsProgramsByArgumentVector) {

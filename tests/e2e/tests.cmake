@@ -26,3 +26,7 @@ lz_add_e2e_test(test_e2e_files e2e/FilesE2ETest.cpp)
 target_link_libraries(test_e2e_files PRIVATE lz_core)
 target_compile_definitions(test_e2e_files PRIVATE LZ_DRAG_SOURCE="$<TARGET_FILE:lz_drag_source>")
 add_dependencies(test_e2e_files lz_drag_source)
+lz_add_e2e_test(test_e2e_reminders e2e/RemindersE2ETest.cpp)
+# Seeds the memo table before the program starts.
+target_link_libraries(test_e2e_reminders PRIVATE lz_core)
+lz_add_e2e_test(test_e2e_settings e2e/SettingsE2ETest.cpp)

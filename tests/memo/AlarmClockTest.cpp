@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <deque>
+#include <optional>
 
 #include "MemoTestTable.h"
 #include "memo/AlarmClock.h"
@@ -117,10 +119,11 @@ TEST_F(AlarmClockTest, AlarmRingsOnceInItsMinuteOfAnyYear) {
     DateTime moment;
     int rings;
   };
+  // Checks a day or a month apart (or with the clock set back) do not pass through 5 March 14:30.
   for (const auto& c : std::vector<Case>{{{2026, 3, 5, 14, 29, 59}, 0},
-                                         {{2026, 3, 5, 14, 31, 0}, 0},
                                          {{2026, 3, 6, 14, 30, 0}, 0},
                                          {{2026, 4, 5, 14, 30, 0}, 0},
+                                         {{2026, 3, 5, 14, 31, 0}, 0},
                                          {{2031, 3, 5, 14, 30, 59}, 1},
                                          {{2031, 3, 5, 14, 30, 59}, 0}})
     EXPECT_EQ(ringsAt(c.moment), c.rings);
@@ -132,26 +135,116 @@ TEST_F(AlarmClockTest, AlarmRingsOnceInItsMinuteOfAnyYear) {
   EXPECT_EQ(ui.messages(), std::vector<std::string>{kAlarmMessage});
 }
 
-TEST_F(AlarmClockTest, MemosDueInOneMinuteRingInRecordOrderEvenUnderNestedTicks) {
+TEST_F(AlarmClockTest, MemosDueInOneMinuteRingInRecordOrderEachInItsOwnBox) {
   test::addMemo(table, "first", MemoAlarm{3, 5, 14, 30});
   test::addMemo(table, "other minute", MemoAlarm{3, 5, 14, 31});
   test::addMemo(table, "second", MemoAlarm{3, 5, 14, 30});
   test::addMemo(table, "third", MemoAlarm{3, 5, 14, 30});
-  std::vector<int> disarmedWhenShown;
-  ui.whileBoxIsUp = [&] {
-    // The next second's tick arrives while the first box is still up.
-    for (int n = 1; n <= 4; ++n)
-      if (!armed(n)) disarmedWhenShown.push_back(n);
-    clock.now.second = 1;
-    alarm.tick();
-  };
   EXPECT_EQ(ringsAt({2026, 3, 5, 14, 30, 0}), 3);
-  EXPECT_EQ(disarmedWhenShown, std::vector<int>{1});
   EXPECT_EQ(ui.messages().size(), 3u);
+  EXPECT_EQ(sound.stops, 3);
   EXPECT_TRUE(armed(2));
   EXPECT_FALSE(armed(3));
   EXPECT_FALSE(armed(4));
   EXPECT_EQ(ringsAt({2026, 3, 5, 14, 30, 2}), 0);
+}
+
+// The event loop as the alarm sees it: rings handed over by a tick wait in a queue and run
+// after the tick has returned; the test runs them as the loop would.
+class DeferredAlarmClockTest : public AlarmClockTest {
+ protected:
+  DeferredAlarmClockTest() {
+    alarm.setDefer([this](std::function<void()> ring) { queued.push_back(std::move(ring)); });
+  }
+  void runQueued() {
+    while (!queued.empty()) {
+      auto ring = std::move(queued.front());
+      queued.pop_front();
+      ring();
+    }
+  }
+  std::deque<std::function<void()>> queued;
+};
+
+TEST_F(DeferredAlarmClockTest, TheClockAndTheScanGoOnWhileABoxIsUp) {
+  test::addMemo(table, "half past", MemoAlarm{3, 5, 14, 30});
+  test::addMemo(table, "a minute later", MemoAlarm{3, 5, 14, 31});
+  clock.now = {2026, 3, 5, 14, 30, 0};
+  alarm.tick();
+  EXPECT_TRUE(ui.messages().empty()) << "the tick itself never waits for a box";
+  EXPECT_FALSE(armed(1));
+  std::vector<std::string> captionsUnderBox;
+  ui.whileBoxIsUp = [&] {
+    // Ticks keep arriving while the first box is open; the next minute's memo rings.
+    for (int second : {1, 30, 59}) {
+      clock.now = {2026, 3, 5, 14, 30, second};
+      alarm.tick();
+    }
+    clock.now = {2026, 3, 5, 14, 31, 0};
+    alarm.tick();
+    captionsUnderBox.push_back(caption);
+  };
+  runQueued();
+  EXPECT_EQ(captionsUnderBox, std::vector<std::string>{"2026年3月5日 星期四 14时31分"});
+  EXPECT_EQ(ui.messages(), (std::vector<std::string>{kAlarmMessage, kAlarmMessage}));
+  EXPECT_EQ(sound.played.size(), 2u);
+  EXPECT_FALSE(armed(2));
+  EXPECT_EQ(ringsAt({2026, 3, 5, 14, 31, 1}), 0) << "nothing rings twice";
+  runQueued();
+  EXPECT_EQ(ui.messages().size(), 2u);
+}
+
+TEST(AlarmCatchUp, MinutesMissedWithinTheLastHourRingOnceCheckingResumes) {
+  struct Case {
+    const char* what;
+    std::optional<DateTime> previous;  // the check before; none at the first tick
+    DateTime now;
+    MemoAlarm alarm;
+    bool rings;
+  };
+  const DateTime t1430{2026, 3, 5, 14, 30, 0};
+  const std::vector<Case> cases = {
+      {"first tick, present minute", std::nullopt, {2026, 3, 5, 14, 30, 59}, {3, 5, 14, 30}, true},
+      {"first tick: a minute before the start stays armed", std::nullopt, t1430, {3, 5, 14, 29}, false},
+      {"every second: the next minute",
+       DateTime{2026, 3, 5, 14, 30, 59},
+       {2026, 3, 5, 14, 31, 0},
+       {3, 5, 14, 31},
+       true},
+      {"a minute still ahead", DateTime{2026, 3, 5, 14, 30, 59}, {2026, 3, 5, 14, 31, 0}, {3, 5, 14, 32}, false},
+      {"box open for ten minutes", t1430, {2026, 3, 5, 14, 40, 5}, {3, 5, 14, 31}, true},
+      {"asleep 59 minutes", t1430, {2026, 3, 5, 15, 29, 0}, {3, 5, 14, 31}, true},
+      {"due exactly an hour ago", t1430, {2026, 3, 5, 15, 31, 0}, {3, 5, 14, 31}, true},
+      {"due an hour and a second ago", t1430, {2026, 3, 5, 15, 31, 1}, {3, 5, 14, 31}, false},
+      {"asleep for a day", t1430, {2026, 3, 6, 14, 40, 0}, {3, 6, 14, 10}, true},
+      {"asleep for a day, older minute", t1430, {2026, 3, 6, 14, 40, 0}, {3, 5, 14, 45}, false},
+      {"across the new year", DateTime{2026, 12, 31, 23, 50, 0}, {2027, 1, 1, 0, 10, 0}, {12, 31, 23, 55}, true},
+      {"across the end of February", DateTime{2028, 2, 28, 23, 58, 0}, {2028, 3, 1, 0, 0, 0}, {2, 29, 23, 59}, true},
+      {"clock set back: present minute only", DateTime{2026, 3, 5, 15, 0, 0}, t1430, {3, 5, 14, 30}, true},
+      {"clock set back: nothing earlier", DateTime{2026, 3, 5, 15, 0, 0}, t1430, {3, 5, 14, 29}, false},
+      {"another year, same minute", DateTime{2031, 3, 5, 14, 29, 59}, {2031, 3, 5, 14, 30, 0}, {3, 5, 14, 30}, true},
+  };
+  for (const Case& c : cases) {
+    FakeMemoryRecordTable table{memoTableLayout()};
+    FakeClock clock;
+    FakeUi ui;
+    FakeSoundPlayer sound;
+    AppState state;
+    MemoDialogs dialogs{state, {}};
+    AlarmClock alarm{&table, clock, ui, sound, state, dialogs, {}};
+    if (c.previous) {
+      clock.now = *c.previous;
+      alarm.tick();
+    }
+    test::addMemo(table, "memo", c.alarm);
+    clock.now = c.now;
+    alarm.tick();
+    EXPECT_EQ(ui.messages().size(), c.rings ? 1u : 0u) << c.what;
+    alarm.tick();
+    clock.now.second = 59;
+    alarm.tick();
+    EXPECT_EQ(ui.messages().size(), c.rings ? 1u : 0u) << c.what << ": rings once";
+  }
 }
 
 TEST_F(AlarmClockTest, TickReadsOnlyTheArmedMemos) {

@@ -4,15 +4,18 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "MemoTestTable.h"
 #include "TempDir.h"
@@ -24,6 +27,7 @@
 #include "platform/fake/FakeSystemInfo.h"
 #include "platform/fake/FakeUi.h"
 #include "platform/linux/LinuxSoundPlayer.h"
+#include "platform/linux/QtUi.h"
 #include "shell/MenuBuilder.h"
 
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -273,6 +277,8 @@ TEST_F(MemoControllerTest, AlarmRingsWhileTheSelectionStays) {
   clock.now = {2024, 3, 5, 9, 6, 30};
   controller().tick();
   EXPECT_EQ(window.label("HeaderLabel"), QStringLiteral("2024年3月5日 星期二  9时06分"));
+  EXPECT_TRUE(ui.messages().empty()) << "the box opens after the tick has returned";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.messages().empty(); }));
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"闹铃响了！点击确定关闭"});
   EXPECT_EQ(shows, 1);
   EXPECT_EQ(window.list->topLevelItem(0)->icon(0).cacheKey(), MemoController::alarmMarker().cacheKey())
@@ -281,6 +287,96 @@ TEST_F(MemoControllerTest, AlarmRingsWhileTheSelectionStays) {
   window.action("打开该备忘录(&O)")->trigger();
   ASSERT_NE(newestEditor(), nullptr);
   EXPECT_EQ(newestEditor()->findChild<QLineEdit*>("MemoTitleEdit")->text(), QStringLiteral("C"));
+}
+
+// The alarm boxes visible now, the newest last.
+QList<QMessageBox*> alarmBoxes() {
+  QList<QMessageBox*> boxes;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) boxes.append(box);
+  std::sort(boxes.begin(), boxes.end(), [](QMessageBox* a, QMessageBox* b) {
+    return QApplication::activeModalWidget() != a && QApplication::activeModalWidget() == b;
+  });
+  return boxes;
+}
+
+TEST_F(MemoControllerTest, RealBoxesLeaveTheTimerRunningAndTheNextMinuteRingsInItsOwnBox) {
+  test::addMemo(table, "E", MemoAlarm{3, 5, 9, 7});
+  QtUi realUi;
+  realUi.setFallbackOwner(&window);
+  platform.ui = &realUi;
+  controller();
+  window.findChild<QTimer*>("AlarmTimer")->setInterval(20);
+
+  // A box runs its own event loop, so the steps run from a timer inside whichever loop is
+  // current; each step waits for the state the one before it brought about.
+  enum class Step { FirstBox, SecondBox, CloseNewest, CloseFirst, Done };
+  Step step = Step::FirstBox;
+  QString headerUnderBoxes;
+  std::size_t playedUnderBoxes = 0;
+  QTimer driver;
+  QElapsedTimer elapsed;
+  elapsed.start();
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    const QList<QMessageBox*> boxes = alarmBoxes();
+    if (elapsed.elapsed() > 10'000) {
+      for (QMessageBox* box : boxes) box->reject();  // a failing test must not hang
+      driver.stop();
+      return;
+    }
+    switch (step) {
+      case Step::FirstBox:
+        if (boxes.size() != 1) return;
+        EXPECT_EQ(boxes.front()->text(), QStringLiteral("闹铃响了！点击确定关闭"));
+        clock.now = {2024, 3, 5, 9, 7, 0};
+        step = Step::SecondBox;
+        return;
+      case Step::SecondBox:
+        if (boxes.size() != 2) return;
+        headerUnderBoxes = window.label("HeaderLabel");
+        playedUnderBoxes = sound.played.size();
+        step = Step::CloseNewest;
+        QTest::mouseClick(boxes.back()->button(QMessageBox::Ok), Qt::LeftButton);
+        return;
+      case Step::CloseNewest:
+        if (boxes.size() != 1) return;
+        step = Step::CloseFirst;
+        QTest::mouseClick(boxes.back()->button(QMessageBox::Ok), Qt::LeftButton);
+        return;
+      case Step::CloseFirst:
+        if (!boxes.isEmpty()) return;
+        step = Step::Done;
+        driver.stop();
+        return;
+      case Step::Done:
+        return;
+    }
+  });
+  driver.start(10);
+  clock.now = {2024, 3, 5, 9, 6, 30};
+  ASSERT_TRUE(QTest::qWaitFor([&] { return step == Step::Done || !driver.isActive(); }, 15'000));
+  EXPECT_EQ(step, Step::Done);
+  EXPECT_EQ(headerUnderBoxes, QStringLiteral("2024年3月5日 星期二  9时07分")) << "the header clock goes on under a box";
+  EXPECT_EQ(playedUnderBoxes, 2u) << "the next minute rang in its own box";
+  EXPECT_FALSE(sound.playing);
+  QTest::qWait(100);  // more ticks in the same minute
+  EXPECT_TRUE(alarmBoxes().isEmpty()) << "nothing rings twice";
+  EXPECT_EQ(sound.played.size(), 2u);
+  delete &controller();  // it holds the box port, which ends here
+}
+
+TEST_F(MemoControllerTest, ADateCutShortByItsColumnShowsInFullAsATooltip) {
+  test::addMemo(table, "E", std::nullopt, {2026, 12, 13, 14, 30, 59});
+  controller();
+  QTreeWidgetItem* row = window.list->topLevelItem(4);
+  ASSERT_NE(row, nullptr);
+  ASSERT_EQ(row->text(0), QStringLiteral("2026年12月13日14时30分59秒"));
+  EXPECT_EQ(row->toolTip(0), QStringLiteral("2026年12月13日14时30分59秒"));
+  EXPECT_EQ(row->toolTip(1), QString()) << "a title that fits needs no tooltip";
+  window.list->setColumnWidth(0, 400);
+  EXPECT_EQ(row->toolTip(0), QString()) << "a column wide enough shows it all";
+  window.list->setColumnWidth(0, 120);
+  EXPECT_EQ(row->toolTip(0), QStringLiteral("2026年12月13日14时30分59秒"));
 }
 
 TEST_F(MemoControllerTest, PasswordSettingsGuardTheCommands) {

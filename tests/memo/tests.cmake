@@ -14,3 +14,5 @@ target_link_libraries(memo_save_loop PRIVATE lz_core lz_warnings)
 lz_add_test(test_memo_crash LABEL core SOURCES memo/MemoCrashTest.cpp LIBS lz_core lz_test_process)
 target_compile_definitions(test_memo_crash PRIVATE LZ_MEMO_SAVE_LOOP="$<TARGET_FILE:memo_save_loop>")
 add_dependencies(test_memo_crash memo_save_loop)
+
+lz_add_test(test_memo_clock LABEL platform SOURCES memo/LinuxClockTest.cpp LIBS lz_platform GTest::gtest_main)

@@ -2,3 +2,5 @@ lz_add_test(test_settings_ini LABEL core SOURCES settings/IniFileTest.cpp LIBS l
 lz_add_test(test_settings_startup LABEL core SOURCES settings/StartupSettingsTest.cpp LIBS lz_core)
 lz_add_test(test_settings_records LABEL core SOURCES settings/SqliteRecordTableTest.cpp LIBS lz_core)
 lz_add_test(test_settings_chime LABEL core SOURCES settings/ChimeSoundTest.cpp LIBS lz_core)
+lz_add_test(test_settings_form LABEL core SOURCES settings/SettingsFormTest.cpp settings/GlobalKeysTest.cpp LIBS lz_core)
+lz_add_test(test_settings_gui LABEL gui SOURCES settings/SettingsWindowTest.cpp LIBS lz_gui lz_qt_test_main)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
@@ -17,12 +18,22 @@ class FakeHotkeys : public Hotkeys {
   };
   std::vector<Registration> registered;
   std::set<std::pair<int, int>> heldElsewhere;  // (modifiers, key) another program holds
+  std::vector<int> unregistered;
 
   int registerHotkey(int modifiers, int virtualKey) override {
     int id = m_next++;
     if (heldElsewhere.count({modifiers, virtualKey})) id = 0;
     registered.push_back({modifiers, virtualKey, id});
     return id;
+  }
+  void unregisterHotkey(int id) override { unregistered.push_back(id); }
+  // The (modifiers, key) pairs held now.
+  std::set<std::pair<int, int>> held() const {
+    std::set<std::pair<int, int>> keys;
+    for (const Registration& r : registered)
+      if (r.id != 0 && std::find(unregistered.begin(), unregistered.end(), r.id) == unregistered.end())
+        keys.insert({r.modifiers, r.virtualKey});
+    return keys;
   }
   void setHandler(Handler handler) override { m_handler = std::move(handler); }
   void setTextEntryActive(bool active) override { textEntryActive = active; }

@@ -16,6 +16,7 @@ class FakeMixer : public Mixer {
   std::vector<ChannelLevels> levelWrites;
   std::vector<bool> muteWrites;
   std::function<void(MixerChange)> handler;
+  std::function<void(bool)> attachmentHandler;
 
   bool attached() const override { return isAttached; }
   long maximum() const override { return isAttached ? max : 0; }
@@ -32,7 +33,13 @@ class FakeMixer : public Mixer {
     muteWrites.push_back(muted);
   }
   void setChangeHandler(std::function<void(MixerChange)> h) override { handler = std::move(h); }
+  void setAttachmentHandler(std::function<void(bool)> h) override { attachmentHandler = std::move(h); }
 
+  // Simulates a device plugged in or unplugged.
+  void setAttached(bool attached) {
+    isAttached = attached;
+    if (attachmentHandler) attachmentHandler(attached);
+  }
   // Simulates the device announcing a change.
   void announce(MixerChange change) {
     if (handler) handler(change);

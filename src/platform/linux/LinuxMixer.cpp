@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 namespace lz {
 namespace {
@@ -21,32 +22,36 @@ std::vector<pollfd> pollDescriptorsOf(snd_mixer_t* mixer) {
 
 }  // namespace
 
-LinuxMixer::LinuxMixer(const char* device, const char* element, QObject* parent) : QObject(parent) {
+LinuxMixer::LinuxMixer(const char* device, const char* element, QObject* parent)
+    : QObject(parent), m_device(device), m_elementName(element), m_retry(new QTimer(this)) {
   snd_lib_error_set_handler(ignoreAlsaError);
-  attach(device, element);
+  m_retry->setInterval(kRetryMs);
+  connect(m_retry, &QTimer::timeout, this, &LinuxMixer::retry);
+  if (!attach()) m_retry->start();
 }
 
 LinuxMixer::~LinuxMixer() {
   detach();
 }
 
-void LinuxMixer::attach(const char* device, const char* elementName) {
+bool LinuxMixer::attach() {
+  m_elementRemoved = false;
   if (snd_mixer_open(&m_mixer, 0) < 0) {
     m_mixer = nullptr;
-    return;
+    return false;
   }
   snd_mixer_selem_id_t* id = nullptr;
   snd_mixer_selem_id_malloc(&id);
   snd_mixer_selem_id_set_index(id, 0);
-  snd_mixer_selem_id_set_name(id, elementName);
+  snd_mixer_selem_id_set_name(id, m_elementName.c_str());
   snd_mixer_elem_t* element = nullptr;
-  if (snd_mixer_attach(m_mixer, device) >= 0 && snd_mixer_selem_register(m_mixer, nullptr, nullptr) >= 0 &&
+  if (snd_mixer_attach(m_mixer, m_device.c_str()) >= 0 && snd_mixer_selem_register(m_mixer, nullptr, nullptr) >= 0 &&
       snd_mixer_load(m_mixer) >= 0)
     element = snd_mixer_find_selem(m_mixer, id);
   snd_mixer_selem_id_free(id);
   if (!element || !snd_mixer_selem_has_playback_volume(element)) {
     detach();
-    return;
+    return false;
   }
   m_element = element;
   snd_mixer_selem_get_playback_volume_range(m_element, &m_min, &m_max);
@@ -58,6 +63,7 @@ void LinuxMixer::attach(const char* device, const char* elementName) {
     connect(notifier, &QSocketNotifier::activated, this, &LinuxMixer::handleEvents);
     m_notifiers.push_back(notifier);
   }
+  return true;
 }
 
 void LinuxMixer::detach() {
@@ -79,10 +85,22 @@ void LinuxMixer::handleEvents() {
   snd_mixer_poll_descriptors_revents(m_mixer, fds.data(), static_cast<unsigned int>(fds.size()), &events);
   // A device that went away keeps its descriptors readable forever: stop watching it.
   if (events & (POLLERR | POLLHUP | POLLNVAL)) {
-    detach();
+    lose();
     return;
   }
-  if (snd_mixer_handle_events(m_mixer) < 0 || m_elementRemoved) detach();
+  if (snd_mixer_handle_events(m_mixer) < 0 || m_elementRemoved) lose();
+}
+
+void LinuxMixer::lose() {
+  detach();
+  m_retry->start();
+  if (m_attachmentHandler) m_attachmentHandler(false);
+}
+
+void LinuxMixer::retry() {
+  if (attached() || !attach()) return;
+  m_retry->stop();
+  if (m_attachmentHandler) m_attachmentHandler(true);
 }
 
 int LinuxMixer::elementEvent(snd_mixer_elem_t* element, unsigned int mask) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <string>
 #include <vector>
 
 #include "platform/Mixer.h"
 
 class QSocketNotifier;
+class QTimer;
 struct _snd_mixer;
 struct _snd_mixer_elem;
 
@@ -14,11 +16,13 @@ namespace lz {
 // The ALSA simple mixer element "Master" of the device "default". Its poll descriptors are
 // watched on the event loop, so changes by any program arrive as change events. Without a
 // sound device it stays unattached and silent; when the device goes away (a USB headset
-// unplugged) it detaches.
+// unplugged) it detaches. While unattached it tries again every few seconds, so a device
+// plugged in later is found.
 class LinuxMixer final : public QObject, public Mixer {
   Q_OBJECT
  public:
   explicit LinuxMixer(const char* device = "default", const char* element = "Master", QObject* parent = nullptr);
+  static constexpr int kRetryMs = 10'000;
   ~LinuxMixer() override;
 
   bool attached() const override { return m_element != nullptr; }
@@ -28,14 +32,20 @@ class LinuxMixer final : public QObject, public Mixer {
   bool muted() const override;
   void setMuted(bool muted) override;
   void setChangeHandler(std::function<void(MixerChange)> handler) override { m_handler = std::move(handler); }
+  void setAttachmentHandler(std::function<void(bool)> handler) override { m_attachmentHandler = std::move(handler); }
 
  private:
   static int elementEvent(_snd_mixer_elem* element, unsigned int mask);
-  void attach(const char* device, const char* element);
+  bool attach();
   void detach();
+  void lose();
+  void retry();
   void handleEvents();
   void announceValueChange();
 
+  std::string m_device;
+  std::string m_elementName;
+  QTimer* m_retry = nullptr;
   _snd_mixer* m_mixer = nullptr;
   _snd_mixer_elem* m_element = nullptr;
   long m_min = 0;
@@ -44,6 +54,7 @@ class LinuxMixer final : public QObject, public Mixer {
   bool m_elementRemoved = false;
   std::vector<QSocketNotifier*> m_notifiers;
   std::function<void(MixerChange)> m_handler;
+  std::function<void(bool)> m_attachmentHandler;
 };
 
 }  // namespace lz

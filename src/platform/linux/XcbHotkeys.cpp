@@ -6,6 +6,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/VirtualKeys.h"
@@ -96,6 +97,15 @@ void XcbHotkeys::setTextEntryActive(bool active) {
   for (const Grab& grab : m_grabs)
     if (grab.editsText) setGrabbed(grab, !active);
   xcb_flush(m_connection);
+}
+
+void XcbHotkeys::unregisterHotkey(int id) {
+  if (!m_connection || id == 0) return;
+  const auto grab = std::find_if(m_grabs.begin(), m_grabs.end(), [id](const Grab& g) { return g.id == id; });
+  if (grab == m_grabs.end()) return;
+  for (std::uint16_t lock : kLockMasks) xcb_ungrab_key(m_connection, grab->keycode, m_root, grab->modifiers | lock);
+  xcb_flush(m_connection);
+  m_grabs.erase(grab);
 }
 
 void XcbHotkeys::drainEvents() {

@@ -20,6 +20,7 @@ class XcbHotkeys final : public QObject, public Hotkeys {
   ~XcbHotkeys() override;
 
   int registerHotkey(int modifiers, int virtualKey) override;
+  void unregisterHotkey(int id) override;
   void setHandler(Handler handler) override { m_handler = std::move(handler); }
   void setTextEntryActive(bool active) override;
 

@@ -1,0 +1,156 @@
+#include "settings/GlobalKeys.h"
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+#include "platform/Hotkeys.h"
+#include "settings/IniFile.h"
+
+namespace lz {
+namespace {
+
+constexpr int kVkLeft = 37, kVkUp = 38, kVkRight = 39, kVkDown = 40, kVkSpace = 32;
+constexpr int kVkF1 = 112, kVkF12 = 123;
+
+const struct {
+  int modifier;
+  const char* name;
+} kModifierNames[] = {{kModControl, "Ctrl"}, {kModAlt, "Alt"}, {kModShift, "Shift"}};
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string keyName(int vk) {
+  if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return std::string(1, static_cast<char>(vk));
+  if (vk >= kVkF1 && vk <= kVkF12) return "F" + std::to_string(vk - kVkF1 + 1);
+  switch (vk) {
+    case kVkLeft:
+      return "Left";
+    case kVkUp:
+      return "Up";
+    case kVkRight:
+      return "Right";
+    case kVkDown:
+      return "Down";
+    case kVkSpace:
+      return "Space";
+    default:
+      return {};
+  }
+}
+
+std::optional<int> keyFromName(std::string_view name) {
+  const std::string n = lower(name);
+  if (n.size() == 1 && std::isalnum(static_cast<unsigned char>(n[0])))
+    return std::toupper(static_cast<unsigned char>(n[0]));
+  for (int vk = kVkF1; vk <= kVkF12; ++vk)
+    if (n == lower(keyName(vk))) return vk;
+  for (int vk : {kVkLeft, kVkUp, kVkRight, kVkDown, kVkSpace})
+    if (n == lower(keyName(vk))) return vk;
+  return std::nullopt;
+}
+
+}  // namespace
+
+const std::array<GlobalKeyInfo, kGlobalKeyCount>& globalKeyInfos() {
+  static const std::array<GlobalKeyInfo, kGlobalKeyCount> infos = {{
+      {GlobalKeyAction::ShowWindow, "xianshi", "显示主界面", {kModShift, 'K'}},
+      {GlobalKeyAction::ToggleWindow, "kuaisu", "快速显示/隐藏主界面", {0, kVkF1}},
+      {GlobalKeyAction::Screenshot, "jietu", "打开截图", {0, kVkF1 + 1}},
+      {GlobalKeyAction::Ocr, "shizi", "打开识字", {0, kVkF1 + 2}},
+      {GlobalKeyAction::Everything, "sousuo", "打开搜索", {0, kVkF1 + 3}},
+      {GlobalKeyAction::VolumeUp, "yinliangjia", "音量增大", {kModControl, kVkUp}},
+      {GlobalKeyAction::VolumeDown, "yinliangjian", "音量减小", {kModControl, kVkDown}},
+      {GlobalKeyAction::Unmute, "quxiaojingyin", "取消静音", {kModControl, kVkRight}},
+      {GlobalKeyAction::Mute, "jingyin", "静音", {kModControl, kVkLeft}},
+  }};
+  return infos;
+}
+
+GlobalKeyTable defaultGlobalKeys() {
+  GlobalKeyTable keys{};
+  for (const GlobalKeyInfo& info : globalKeyInfos()) keys[static_cast<std::size_t>(info.action)] = info.defaultChord;
+  return keys;
+}
+
+std::string formatKeyChord(const KeyChord& chord) {
+  const std::string name = keyName(chord.virtualKey);
+  if (chord.isOff() || name.empty()) return kKeyOffText;
+  std::string text;
+  for (const auto& m : kModifierNames)
+    if (chord.modifiers & m.modifier) text += std::string(m.name) + "+";
+  return text + name;
+}
+
+std::optional<KeyChord> parseKeyChord(std::string_view text) {
+  if (lower(text) == kKeyOffText) return KeyChord{};
+  KeyChord chord;
+  while (true) {
+    const std::size_t plus = text.find('+');
+    if (plus == std::string_view::npos) break;
+    const std::string part = lower(text.substr(0, plus));
+    const auto* m = std::find_if(std::begin(kModifierNames), std::end(kModifierNames),
+                                 [&](const auto& entry) { return lower(entry.name) == part; });
+    if (m == std::end(kModifierNames) || (chord.modifiers & m->modifier)) return std::nullopt;
+    chord.modifiers |= m->modifier;
+    text.remove_prefix(plus + 1);
+  }
+  const std::optional<int> key = keyFromName(text);
+  if (!key) return std::nullopt;
+  chord.virtualKey = *key;
+  return chord;
+}
+
+std::optional<std::string> keyChordProblem(const KeyChord& chord) {
+  if (chord.isOff()) return std::nullopt;
+  if (keyName(chord.virtualKey).empty()) return std::string("这个键不能用作全局快捷键。");
+  const bool functionKey = chord.virtualKey >= kVkF1 && chord.virtualKey <= kVkF12;
+  // A letter, digit, arrow or space without a modifier would vanish from every other program.
+  if (!functionKey && chord.modifiers == 0)
+    return formatKeyChord(chord) + " 会占用其它程序里的正常输入，请加上 Ctrl、Alt 或 Shift。";
+  return std::nullopt;
+}
+
+GlobalKeyTable readGlobalKeys(const IniFile& ini) {
+  GlobalKeyTable keys = defaultGlobalKeys();
+  for (const GlobalKeyInfo& info : globalKeyInfos()) {
+    const std::string text = ini.ReadSetting(kGlobalKeySection, info.iniKey);
+    if (text.empty()) continue;
+    if (std::optional<KeyChord> chord = parseKeyChord(text)) keys[static_cast<std::size_t>(info.action)] = *chord;
+  }
+  return keys;
+}
+
+bool writeGlobalKeys(IniFile& ini, const GlobalKeyTable& keys) {
+  std::vector<std::pair<std::string, std::string>> values;
+  for (const GlobalKeyInfo& info : globalKeyInfos())
+    values.emplace_back(info.iniKey, formatKeyChord(keys[static_cast<std::size_t>(info.action)]));
+  return ini.WriteSettings(kGlobalKeySection, values);
+}
+
+std::vector<std::pair<GlobalKeyAction, GlobalKeyAction>> findKeyConflicts(const GlobalKeyTable& keys) {
+  std::vector<std::pair<GlobalKeyAction, GlobalKeyAction>> conflicts;
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    for (std::size_t j = i + 1; j < keys.size(); ++j)
+      if (!keys[i].isOff() && keys[i] == keys[j])
+        conflicts.emplace_back(static_cast<GlobalKeyAction>(i), static_cast<GlobalKeyAction>(j));
+  return conflicts;
+}
+
+std::string describeKeyConflicts(const GlobalKeyTable& keys) {
+  std::string text;
+  const auto& infos = globalKeyInfos();
+  for (const auto& [a, b] : findKeyConflicts(keys)) {
+    if (!text.empty()) text += "\n";
+    text += formatKeyChord(keys[static_cast<std::size_t>(a)]) + " 同时用于“" +
+            infos[static_cast<std::size_t>(a)].description + "”和“" + infos[static_cast<std::size_t>(b)].description +
+            "”。";
+  }
+  return text;
+}
+
+}  // namespace lz

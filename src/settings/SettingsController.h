@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "platform/DialogScope.h"
+#include "settings/GlobalKeys.h"
+#include "settings/SettingsForm.h"
+
+namespace lz {
+
+struct AppState;
+struct Platform;
+class IniFile;
+class IniSettingsStore;
+class MainWindow;
+class SettingsWindow;
+
+// Where the program lives, for the autostart entry and the update check.
+struct SettingsSetup {
+  std::filesystem::path runDir;
+  std::filesystem::path executable;  // the running program's file
+  std::filesystem::path configHome;  // the autostart entry goes into <configHome>/autostart
+};
+
+// SettingsButton on the main window opens SettingsWindow (one at a time, owned by the main
+// window, not modal). Also applies the stored memo and search tab visibility at start.
+class SettingsController : public QObject {
+  Q_OBJECT
+ public:
+  // `holdPanel` keeps the panel from hiding itself for as long as the returned object
+  // lives; it is held while the window is open. `endProgram` ends the program the ordinary
+  // way (for an accepted update).
+  SettingsController(MainWindow& mainWindow, Platform& platform, AppState& state, IniFile& settings,
+                     SettingsSetup setup, DialogScopeFactory holdPanel, std::function<void()> endProgram);
+  ~SettingsController() override;
+
+  void openSettingsWindow();
+  SettingsWindow* settingsWindow() const;
+
+  // Releases the old global keys and grabs `keys` (switched-off entries are not grabbed);
+  // returns the keys another program holds, as formatKeyChord texts.
+  using GlobalKeysApplier = std::function<std::vector<std::string>(const GlobalKeyTable& keys)>;
+  // Without an applier new keys are stored and take effect at the next start.
+  void setGlobalKeysApplier(GlobalKeysApplier applier) { m_applyGlobalKeys = std::move(applier); }
+  // "快捷键…": the key dialog over the settings window.
+  void openGlobalKeysDialog();
+
+  // Shows or hides a fixed tab; the last visible tab is never hidden and no index moves.
+  void setTabVisible(int tab, bool visible);
+
+ private:
+  void connectWindow();
+  void placeBesideMainWindow();
+  void applyColourStyle(int styleIndex);
+  void browseBrowser();
+  void browseRing();
+  void save();
+  void checkForUpdate();
+  bool acceptGlobalKeys(const GlobalKeyTable& keys);
+  void releasePanel();
+
+  MainWindow& m_mainWindow;
+  Platform& m_platform;
+  AppState& m_state;
+  IniFile& m_settings;
+  SettingsSetup m_setup;
+  DialogScopeFactory m_holdPanel;
+  std::function<void()> m_endProgram;
+  GlobalKeysApplier m_applyGlobalKeys;
+  SettingsForm m_form;
+  std::unique_ptr<IniSettingsStore> m_store;
+  QPointer<SettingsWindow> m_window;
+  DialogScope m_hold;
+};
+
+}  // namespace lz
