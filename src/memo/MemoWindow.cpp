@@ -12,46 +12,10 @@
 
 #include "platform/TextCodec.h"
 #include "platform/linux/WindowStacking.h"
+#include "shell/PictureButton.h"
 
 namespace lz {
 namespace {
-
-// A push button drawn with the style's normal picture, and its hot picture under the
-// pointer, when the style has them.
-class PictureButton : public QPushButton {
- public:
-  using QPushButton::QPushButton;
-
-  void setPictures(QPixmap normal, QPixmap hot) {
-    m_normal = std::move(normal);
-    m_hot = std::move(hot);
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    if (m_normal.isNull()) {
-      QPushButton::paintEvent(event);
-      return;
-    }
-    QPainter painter(this);
-    const QPixmap& picture = underMouse() && !m_hot.isNull() ? m_hot : m_normal;
-    painter.drawPixmap(rect(), picture);
-    painter.drawText(rect(), Qt::AlignCenter, text());
-  }
-  void enterEvent(QEnterEvent* event) override {
-    QPushButton::enterEvent(event);
-    update();
-  }
-  void leaveEvent(QEvent* event) override {
-    QPushButton::leaveEvent(event);
-    update();
-  }
-
- private:
-  QPixmap m_normal;
-  QPixmap m_hot;
-};
 
 QString fromUtf8(const std::string& text) {
   return QString::fromStdString(text);

@@ -13,43 +13,11 @@
 #include <initializer_list>
 
 #include "shell/ColourStyle.h"
+#include "shell/PictureButton.h"
 #include "shell/StylePictures.h"
 
 namespace lz {
 namespace {
-
-// A push button drawn with the style's normal picture, and its hot picture under the pointer.
-class PictureButton : public QPushButton {
- public:
-  PictureButton(const QString& text, QWidget* parent) : QPushButton(text, parent) { setAttribute(Qt::WA_Hover); }
-
-  void setPictures(QPixmap normal, QPixmap hot) {
-    m_normal = std::move(normal);
-    m_hot = std::move(hot);
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    if (m_normal.isNull()) {
-      QPushButton::paintEvent(event);
-      return;
-    }
-    QPainter painter(this);
-    const bool hot = (underMouse() || isDown()) && !m_hot.isNull();
-    painter.drawPixmap(rect(), hot ? m_hot : m_normal);
-    painter.setPen(isEnabled() ? palette().color(QPalette::ButtonText) : palette().color(QPalette::Mid));
-    painter.drawText(rect(), Qt::AlignCenter, text());
-    if (hasFocus()) {
-      painter.setPen(QPen(palette().color(QPalette::Dark), 1, Qt::DotLine));
-      painter.drawRect(rect().adjusted(2, 2, -3, -3));
-    }
-  }
-
- private:
-  QPixmap m_normal;
-  QPixmap m_hot;
-};
 
 template <typename T>
 T* place(T* widget, const char* id, int x, int y, int width, int height) {

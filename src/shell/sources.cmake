@@ -14,5 +14,6 @@ target_sources(lz_gui PRIVATE
   shell/MainWindowPanel.cpp
   shell/MenuBuilder.cpp
   shell/PanelLabel.cpp
+  shell/PictureButton.cpp
   shell/StylePictures.cpp
 )
