@@ -11,7 +11,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-translations-l10n
   xvfb xauth xdotool x11-utils fonts-noto-cjk python3 python3-docx python3-openpyxl openssl
-  openbox xclip imagemagick
+  openbox xclip imagemagick ccache
+  libtesseract-dev tesseract-ocr-chi-sim tesseract-ocr-eng libxlsxwriter-dev libpcre2-dev fd-find
 )
 
 missing=()

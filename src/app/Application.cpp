@@ -22,7 +22,7 @@
 #include "actions/VolumeControl.h"
 #include "actions/VolumeController.h"
 #include "actions/WebSearchController.h"
-#include "app/SingleInstance.h"
+#include "platform/linux/SingleInstance.h"
 #include "memo/MemoController.h"
 #include "monitor/MonitorController.h"
 #include "net/IniSettingsStore.h"
@@ -94,8 +94,8 @@ Application::~Application() {
 
 bool Application::start() {
   m_state.osBits = detectOsBits();
-  m_singleInstance = std::make_unique<SingleInstance>();
-  if (m_singleInstance->anotherInstanceRunning()) return false;
+  m_singleInstance = std::make_unique<SingleInstance>(QStringLiteral("lanzhou-toolbox"));
+  if (m_singleInstance->anotherInstanceRunning({QStringLiteral("show")})) return false;
 
   createPorts();
   m_window = std::make_unique<MainWindow>();
@@ -112,7 +112,9 @@ bool Application::start() {
                      m_window->menuItem(MenuItemId::Hide)->setEnabled(look.hideItemEnabled);
                    }});
   m_monitor = std::make_unique<MonitorController>(m_state, *m_systemInfo);
-  connect(m_singleInstance.get(), &SingleInstance::showRequested, this, [this] { m_panel->showMainWindow(); });
+  connect(m_singleInstance.get(), &SingleInstance::messageReceived, this, [this](const QStringList& message) {
+    if (message.contains(QStringLiteral("show"))) m_panel->showMainWindow();
+  });
 
   m_state.autoHide.setTopmostSwitch([this](bool on) { m_window->setTopmost(on); });
   m_state.leftClickHides = true;

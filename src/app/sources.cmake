@@ -4,7 +4,6 @@ target_sources(lz_core PRIVATE
 
 target_sources(lz_gui PRIVATE
   app/Application.cpp
-  app/SingleInstance.cpp
   app/Translations.cpp
   app/WidgetProbe.cpp
 )

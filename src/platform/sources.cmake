@@ -13,4 +13,5 @@ target_sources(lz_platform PRIVATE
   platform/linux/XcbHotkeys.cpp
   platform/linux/XcbMouseWatch.cpp
   platform/linux/WindowStacking.cpp
+  platform/linux/SingleInstance.cpp
 )

@@ -1,10 +1,11 @@
-#include "app/SingleInstance.h"
+#include "platform/linux/SingleInstance.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocalServer>
@@ -13,10 +14,6 @@
 
 namespace lz {
 namespace {
-
-constexpr const char* kLockName = "lanzhou-toolbox.lock";
-constexpr const char* kSocketName = "lanzhou-toolbox.socket";
-constexpr const char* kShowCommand = "show\n";
 
 QString defaultRuntimeDir() {
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -28,16 +25,16 @@ QString defaultRuntimeDir() {
 
 }  // namespace
 
-SingleInstance::SingleInstance(QString runtimeDir)
-    : m_dir(runtimeDir.isEmpty() ? defaultRuntimeDir() : std::move(runtimeDir)) {}
+SingleInstance::SingleInstance(QString name, QString runtimeDir)
+    : m_name(std::move(name)), m_dir(runtimeDir.isEmpty() ? defaultRuntimeDir() : std::move(runtimeDir)) {}
 
 SingleInstance::~SingleInstance() {
   if (m_server) m_server->close();
   if (m_lockFd >= 0) close(m_lockFd);
 }
 
-bool SingleInstance::anotherInstanceRunning() {
-  const QByteArray lockPath = QDir(m_dir).filePath(kLockName).toLocal8Bit();
+bool SingleInstance::anotherInstanceRunning(const QStringList& message) {
+  const QByteArray lockPath = QDir(m_dir).filePath(m_name + ".lock").toLocal8Bit();
   m_lockFd = open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   // Without a lock file nothing can be decided; like a failed marker, assume we are alone.
   if (m_lockFd < 0) return false;
@@ -47,12 +44,12 @@ bool SingleInstance::anotherInstanceRunning() {
   }
   close(m_lockFd);
   m_lockFd = -1;
-  notifyRunningInstance();
+  deliver(message);
   return true;
 }
 
 void SingleInstance::listen() {
-  const QString path = QDir(m_dir).filePath(kSocketName);
+  const QString path = QDir(m_dir).filePath(m_name + ".socket");
   // We hold the lock, so a socket file left there belongs to a copy that has ended.
   QLocalServer::removeServer(path);
   m_server = new QLocalServer(this);
@@ -61,15 +58,23 @@ void SingleInstance::listen() {
   connect(m_server, &QLocalServer::newConnection, this, [this] {
     while (QLocalSocket* client = m_server->nextPendingConnection()) {
       connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-      connect(client, &QLocalSocket::readyRead, this, [this, client] {
-        if (client->readAll().contains("show")) emit showRequested();
+      auto* stream = new QDataStream(client);
+      connect(client, &QObject::destroyed, [stream] { delete stream; });
+      connect(client, &QLocalSocket::readyRead, this, [this, client, stream] {
+        // A message may arrive in pieces: read it only once it is complete.
+        stream->startTransaction();
+        QStringList message;
+        *stream >> message;
+        if (!stream->commitTransaction()) return;
+        emit messageReceived(message);
+        client->disconnectFromServer();
       });
     }
   });
 }
 
-bool SingleInstance::notifyRunningInstance() {
-  const QString path = QDir(m_dir).filePath(kSocketName);
+bool SingleInstance::deliver(const QStringList& message) {
+  const QString path = QDir(m_dir).filePath(m_name + ".socket");
   // The first copy may still be starting up: give it a moment to listen.
   QElapsedTimer elapsed;
   elapsed.start();
@@ -77,7 +82,10 @@ bool SingleInstance::notifyRunningInstance() {
     QLocalSocket socket;
     socket.connectToServer(path);
     if (socket.waitForConnected(500)) {
-      socket.write(kShowCommand);
+      QByteArray bytes;
+      QDataStream out(&bytes, QIODevice::WriteOnly);
+      out << message;
+      socket.write(bytes);
       const bool sent = socket.waitForBytesWritten(1000);
       socket.disconnectFromServer();
       return sent;
