@@ -52,8 +52,10 @@ if ctest --test-dir "$build" -N -L e2e "$@" | grep -q 'Total Tests: [1-9]'; then
   start_xvfb wm_display
   wm_home=$(mktemp -d /tmp/lz-openbox.XXXXXX)
   cleanup+=("rm -rf '$wm_home'")
+  # An absolute path: openbox silently falls back to its own defaults for a relative one, and
+  # those open a desktop menu on a middle click beside the panel that then holds the keyboard.
   DISPLAY=$wm_display HOME=$wm_home XDG_CONFIG_HOME=$wm_home \
-    openbox --sm-disable --config-file tests/e2e/openbox-rc.xml >/dev/null 2>&1 &
+    openbox --sm-disable --config-file "$PWD/tests/e2e/openbox-rc.xml" >/dev/null 2>&1 &
   wm_pid=$!
   cleanup+=("kill $wm_pid 2>/dev/null; wait $wm_pid 2>/dev/null")
   for _ in $(seq 100); do
@@ -61,9 +63,6 @@ if ctest --test-dir "$build" -N -L e2e "$@" | grep -q 'Total Tests: [1-9]'; then
     sleep 0.1
   done
   echo "End-to-end tests under openbox on $wm_display"
-  # Some sequences under openbox still depend on what the test before left behind (focus, the
-  # window manager's own state); such a test gets two more tries and is reported when it needs them.
-  DISPLAY=$wm_display LZ_E2E_WM=openbox ctest --test-dir "$build" --output-on-failure -L e2e \
-    --repeat until-pass:3 "$@" || status=1
+  DISPLAY=$wm_display LZ_E2E_WM=openbox ctest --test-dir "$build" --output-on-failure -L e2e "$@" || status=1
 fi
 exit "$status"

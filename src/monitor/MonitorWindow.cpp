@@ -15,6 +15,7 @@
 #include "app/AppState.h"
 #include "monitor/MonitorDocking.h"
 #include "platform/SystemInfo.h"
+#include "platform/linux/WindowStacking.h"
 
 namespace lz {
 namespace {
@@ -199,7 +200,6 @@ bool MonitorWindow::event(QEvent* event) {
       break;
     case QEvent::Enter:
     case QEvent::Leave:
-    case QEvent::Move:
     case QEvent::WindowStateChange:
       wakeMouseWatch();
       break;
@@ -207,6 +207,17 @@ bool MonitorWindow::event(QEvent* event) {
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease:
       if (followDrag(event)) return true;
+      break;
+    case QEvent::Move:
+      // A window manager taking the new strip in can leave Qt believing it sits inside the
+      // manager's frame at 0,0; the drag, the snap and the kept place all start from pos().
+      // When the server has the strip where the program last put it, that place holds.
+      if (!event->spontaneous()) {
+        m_placeAsked = pos();
+      } else if (pos() != m_placeAsked && serverPosition(*this) == m_placeAsked) {
+        move(m_placeAsked);
+      }
+      wakeMouseWatch();
       break;
     default:
       break;
@@ -225,7 +236,9 @@ bool MonitorWindow::followDrag(QEvent* event) {
       m_pressed = true;
       m_dragging = false;
       m_pressPointer = pointer;
-      m_pressPosition = pos();
+      // Where the X server has the strip, from the event itself: right after a window manager
+      // placed the strip, pos() may still hold the place Qt asked for.
+      m_pressPosition = pointer - mouse->position().toPoint();
       return false;
     case QEvent::MouseMove:
       if (!m_pressed || !(mouse->buttons() & Qt::LeftButton)) return false;

@@ -79,6 +79,7 @@ class MonitorWindow : public QWidget {
   bool m_dragging = false;
   QPoint m_pressPointer;
   QPoint m_pressPosition;
+  QPoint m_placeAsked;  // where the program last moved the strip
 
   QLabel* m_ipLabel = nullptr;
   QPushButton* m_closeButton = nullptr;

@@ -176,9 +176,6 @@ TEST_F(PanelE2E, FirstRequestAfterMinimisingShowsThePanel) {
   // Only a window manager iconifies windows (and keeps WM_STATE true afterwards); "最小化"
   // itself withdraws the panel without asking anyone.
   if (!session.windowManagerRuns()) GTEST_SKIP() << "needs a window manager to iconify the panel";
-  // Under openbox this sequence leaves the window manager in a state in which the next test's
-  // first F1 does not reach the new panel; until that is understood it runs only on request.
-  if (!std::getenv("LZ_E2E_ICONIFY")) GTEST_SKIP() << "set LZ_E2E_ICONIFY=1 to run (disturbs the tests after it)";
   ASSERT_TRUE(session.start());
   const struct {
     const char* name;

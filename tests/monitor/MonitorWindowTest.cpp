@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 #include <filesystem>
 
 #include "app/AppState.h"
@@ -235,13 +236,23 @@ std::vector<std::string> at(QPoint point) {
   return {std::to_string(point.x()), std::to_string(point.y())};
 }
 
+// Where the X server has the window. Right after a window manager placed a new window, Qt's
+// own idea of its position can be out of date; presses go where the window really is.
+QPoint placeOnScreen(const QWidget& window) {
+  const std::string shell = xdotool({"getwindowgeometry", "--shell", std::to_string(window.winId())});
+  int x = 0, y = 0;
+  if (const auto at = shell.find("X="); at != std::string::npos) std::sscanf(shell.c_str() + at, "X=%d", &x);
+  if (const auto at = shell.find("Y="); at != std::string::npos) std::sscanf(shell.c_str() + at, "Y=%d", &y);
+  return {x, y};
+}
+
 // Real pointer input: press on the speed figures, drag to 5 pixels from the left edge, let go.
 TEST_F(MonitorWindowTest, DraggedByRealInputToAnEdgeItSnapsAndKeepsItsPlace) {
   if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "real pointer input needs an X server";
   MonitorWindow* window = openStrip();
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-  const QPoint grab = window->frameGeometry().topLeft() + QPoint(140, 30);
+  const QPoint grab = placeOnScreen(*window) + QPoint(140, 30);
   const QPoint drop(5 + 140, 400 + 30);
   xdotool({"mousemove", at(grab)[0], at(grab)[1]});
   xdotool({"mousedown", "1"});

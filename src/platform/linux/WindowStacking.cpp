@@ -81,4 +81,19 @@ void setStaysOnTop(QWidget& window, bool onTop) {
   if (onTop && window.isVisible()) window.raise();
 }
 
+std::optional<QPoint> serverPosition(const QWidget& window) {
+  const QWindow* handle = window.windowHandle();
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!handle || !connection) return std::nullopt;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  auto* reply = xcb_translate_coordinates_reply(
+      connection, xcb_translate_coordinates(connection, static_cast<xcb_window_t>(handle->winId()), root, 0, 0),
+      nullptr);
+  if (!reply) return std::nullopt;
+  const QPoint position(reply->dst_x, reply->dst_y);
+  std::free(reply);
+  return position;
+}
+
 }  // namespace lz

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QPoint>
+#include <optional>
+
 class QWidget;
 
 namespace lz {
@@ -9,5 +12,10 @@ namespace lz {
 // Qt's feet). With a window manager the change is an EWMH _NET_WM_STATE request; without
 // one, the state property is written directly and the window raised.
 void setStaysOnTop(QWidget& window, bool onTop);
+
+// Where the X server has a top-level window's client area, in root coordinates (a round trip).
+// Right after a window manager has taken a new window in, the position Qt reports can be the
+// one inside the manager's frame; this one is the truth. Nothing without X or a native window.
+std::optional<QPoint> serverPosition(const QWidget& window);
 
 }  // namespace lz
