@@ -8,8 +8,6 @@
 namespace lz {
 namespace fs = std::filesystem;
 
-namespace {
-
 bool liesBelow(const fs::path& file, const fs::path& folder) {
   const fs::path f = file.lexically_normal();
   const fs::path d = folder.lexically_normal();
@@ -18,6 +16,8 @@ bool liesBelow(const fs::path& file, const fs::path& folder) {
   // "file/" normalises with an empty last element.
   return (dirEnd == d.end() || (std::next(dirEnd) == d.end() && dirEnd->empty())) && fileAt != f.end();
 }
+
+namespace {
 
 bool sameName(const std::string& processName, const std::string& name) {
   return processName == name || (name.ends_with(".exe") && processName == name.substr(0, name.size() - 4));

@@ -21,6 +21,9 @@ struct ToolLists {
 using ExecutableOf = std::function<std::filesystem::path(int pid)>;
 std::filesystem::path executableOfProcess(int pid);
 
+// True when `file` lies below the folder `folder`.
+bool liesBelow(const std::filesystem::path& file, const std::filesystem::path& folder);
+
 // Ends every process named `name` ("X.exe" also matches a process "X") whose executable lies
 // below `folder`: a program of the same name elsewhere (another copy of the panel, another
 // user's) is left alone.

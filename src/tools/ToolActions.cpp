@@ -18,26 +18,37 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
+bool namesMatch(std::string_view processName, std::string_view name) {
+  const bool exe = name.size() > 4 && equalsIgnoringCase(name.substr(name.size() - 4), ".exe");
+  return equalsIgnoringCase(processName, name) ||
+         (exe && equalsIgnoringCase(processName, name.substr(0, name.size() - 4)));
+}
+
 }  // namespace
 
 bool isProcessRunning(Processes& processes, std::string_view name) {
   if (name.empty()) return false;
-  const bool exe = name.size() > 4 && equalsIgnoringCase(name.substr(name.size() - 4), ".exe");
-  const std::string_view stem = exe ? name.substr(0, name.size() - 4) : std::string_view{};
   for (const ProcessInfo& process : processes.list())
-    if (equalsIgnoringCase(process.executableName, name) || (exe && equalsIgnoringCase(process.executableName, stem)))
+    if (namesMatch(process.executableName, name)) return true;
+  return false;
+}
+
+bool ToolActions::toolRuns(std::string_view processName) {
+  for (const ProcessInfo& process : m_processes.list())
+    if (namesMatch(process.executableName, processName) && liesBelow(m_executableOf(process.pid), m_runDir / "file"))
       return true;
   return false;
 }
 
 ToolActions::ToolActions(Processes& processes, Ui& ui, KeySender& keys, AppState& state, std::filesystem::path runDir,
-                         std::function<void()> hideMainWindow)
+                         std::function<void()> hideMainWindow, ExecutableOf executableOf)
     : m_processes(processes),
       m_ui(ui),
       m_keys(keys),
       m_state(state),
       m_runDir(std::move(runDir)),
-      m_hideMainWindow(std::move(hideMainWindow)) {}
+      m_hideMainWindow(std::move(hideMainWindow)),
+      m_executableOf(std::move(executableOf)) {}
 
 void ToolActions::screenshot() {
   startAndPress("doziz.exe", "file/doziz/doziz.exe", 900, {16, 'J'});
@@ -63,14 +74,14 @@ void ToolActions::qq(int key) {
 void ToolActions::startAndPress(std::string_view processName, const char* executable, int waitMs,
                                 const std::vector<int>& keys) {
   const std::filesystem::path exe = m_runDir / executable;
-  bool running = isProcessRunning(m_processes, processName);
+  bool running = toolRuns(processName);
   // Pressing the tool's key without the tool would type it into whatever window has the focus.
   if (!running && !isExistingFile(exe.string())) return tell(kToolMissingMessage);
   if (m_hideMainWindow) m_hideMainWindow();
   if (!running) {
     m_processes.startDetached({exe.string()}, exe.parent_path().string());
     m_ui.waitProcessingEvents(waitMs);
-    running = isProcessRunning(m_processes, processName);
+    running = toolRuns(processName);
   }
   if (running) m_keys.pressKeys(keys);
 }

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/ToolCleanup.h"
+
 namespace lz {
 
 class KeySender;
@@ -27,11 +29,13 @@ inline constexpr int kQqRecordKey = 'S';
 bool isProcessRunning(Processes& processes, std::string_view name);
 
 // The seven tool buttons and the F2, F3 and F4 keys: start a tool when it does not run, then
-// press its own key on the user's behalf.
+// press its own key on the user's behalf. A packaged tool counts as running only when it runs
+// from this run directory's "file/" folder: the same tool of another copy of the panel (or of
+// another user) would not get the keys pressed here.
 class ToolActions {
  public:
   ToolActions(Processes& processes, Ui& ui, KeySender& keys, AppState& state, std::filesystem::path runDir,
-              std::function<void()> hideMainWindow);
+              std::function<void()> hideMainWindow, ExecutableOf executableOf = executableOfProcess);
 
   void screenshot();  // Shift+J to the screenshot tool
   void ocr();         // Shift+H to the text-recognition tool
@@ -39,6 +43,7 @@ class ToolActions {
   void qq(int key);   // Ctrl+Alt+key to QQ, which must run
 
  private:
+  bool toolRuns(std::string_view processName);
   void startAndPress(std::string_view processName, const char* executable, int waitMs, const std::vector<int>& keys);
   void tell(const char* text);
 
@@ -48,6 +53,7 @@ class ToolActions {
   AppState& m_state;
   std::filesystem::path m_runDir;
   std::function<void()> m_hideMainWindow;
+  ExecutableOf m_executableOf;
 };
 
 }  // namespace lz

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "../net/LocalServer.h"
 #include "platform/fake/FakeProcesses.h"
 #include "platform/fake/FakeUi.h"
@@ -39,12 +41,17 @@ class ToolActionsTest : public ::testing::Test {
   ToolActionsTest()
       : ini(run / "config.ini"),
         panel(state, window, ui, ini, {[] {}, [](const PinPresentation&) {}}),
-        actions(processes, ui, keys, state, run.path(), [this] { panel.hideMainWindow(); }) {}
+        actions(
+            processes, ui, keys, state, run.path(), [this] { panel.hideMainWindow(); },
+            [this](int pid) { return executables.count(pid) ? executables[pid] : fs::path(); }) {}
 
   void install(const char* relative) { test::writeFile(run / relative, "tool"); }
   // The tool's process appears while the action waits, as a started tool would.
-  void startsWithin(const char* processName) {
-    ui.onWait = [this, processName] { processes.running.push_back({4242, processName}); };
+  void startsWithin(const char* processName, const char* executable) {
+    ui.onWait = [this, processName, executable] {
+      processes.running.push_back({4242, processName});
+      executables[4242] = run / executable;
+    };
   }
 
   test::TempDir run;
@@ -54,6 +61,7 @@ class ToolActionsTest : public ::testing::Test {
   IniFile ini;
   Panel panel;
   FakeProcesses processes;
+  std::map<int, fs::path> executables;
   FakeKeySender keys;
   ToolActions actions;
 };
@@ -71,6 +79,7 @@ TEST(IsProcessRunning, IgnoresCaseAndMatchesTheNameWithoutExe) {
 TEST_F(ToolActionsTest, ARunningToolGetsItsKeysAtOnce) {
   install("file/doziz/doziz.exe");
   processes.running = {{7, "doziz.exe"}};
+  executables[7] = run / "file/doziz/doziz.exe";
   actions.screenshot();
   EXPECT_TRUE(processes.started.empty());
   EXPECT_EQ(ui.waitedMs, 0);
@@ -93,7 +102,10 @@ TEST_F(ToolActionsTest, AToolThatIsNotRunningIsStartedAndGetsItsKeysAfterItsWait
     processes = {};
     keys.sent.clear();
     ui.waitedMs = 0;
-    startsWithin(c.process);
+    startsWithin(c.process, c.exe);
+    // The same tool of another copy of the panel is not ours to press keys to.
+    processes.running.push_back({77, c.process});
+    executables[77] = fs::path("/home/other/panel") / c.exe;
     (actions.*c.action)();
     ASSERT_EQ(processes.started.size(), 1u);
     EXPECT_EQ(processes.started[0], std::vector<std::string>{(run / c.exe).string()});
@@ -143,7 +155,7 @@ TEST_F(ToolActionsTest, QqButtonsNeedQqAndPressCtrlAltWithTheirKey) {
 
 TEST_F(ToolActionsTest, F3WhilePinnedKeepsThePanelAndStillRecognises) {
   install("file/dedud/dedud.exe");
-  startsWithin("dedud.exe");
+  startsWithin("dedud.exe", "file/dedud/dedud.exe");
   panel.togglePin();
   state.hotkeyF3Id = 33004;
   HotkeyDispatcher dispatcher([this](HotkeyAction action) {
