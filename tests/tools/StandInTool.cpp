@@ -63,6 +63,13 @@ int main(int, char** argv) {
         const char name[] = "lz-stand-in-overlay";
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, overlay, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, std::strlen(name),
                             name);
+        // As toolkits do, so the window can be found by its program.
+        xcb_intern_atom_reply_t* pidAtom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 11, "_NET_WM_PID"), nullptr);
+        if (pidAtom) {
+          const std::uint32_t pid = static_cast<std::uint32_t>(getpid());
+          xcb_change_property(c, XCB_PROP_MODE_REPLACE, overlay, pidAtom->atom, XCB_ATOM_CARDINAL, 32, 1, &pid);
+          std::free(pidAtom);
+        }
         xcb_map_window(c, overlay);
         grab(c, screen->root, escape, 0, true);
         note("snip");
