@@ -198,7 +198,7 @@ void Application::deploy() {
   DeploymentSetup setup;
   setup.runDir = toPath(m_runDir);
   setup.archives = carriedToolArchives();
-  setup.writeUpdater = [](const std::filesystem::path& runDir) { return deployUpdater(runDir); };
+  setup.writeUpdater = [](const std::filesystem::path& runDir) { return writeUpdaterWhenChanged(runDir); };
   setup.executableIcon = [this](const std::string& path) { return m_workspace->pictures().toolIconBytes(path); };
   setup.processEvents = [] { QCoreApplication::processEvents(); };
   deployToolFiles(setup, *m_tools, m_toolLists);

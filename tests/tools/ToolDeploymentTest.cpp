@@ -9,6 +9,7 @@
 #include "platform/RecordTable.h"
 #include "platform/fake/FakeProcesses.h"
 #include "settings/IniFile.h"
+#include "tools/ToolArchives.h"
 #include "tools/ToolDeployment.h"
 #include "updater/UpdaterDeployment.h"
 #include "workspace/ToolsTable.h"
@@ -32,7 +33,7 @@ class ToolDeploymentTest : public ::testing::Test {
     DeploymentSetup setup;
     setup.runDir = run;
     setup.archives = source ? source : archives.source();
-    setup.writeUpdater = [](const fs::path& dir) { return deployUpdater(dir); };
+    setup.writeUpdater = [](const fs::path& dir) { return writeUpdaterWhenChanged(dir); };
     setup.executableIcon = [](const std::string& path) {
       return std::vector<std::uint8_t>(path.begin(), path.end());  // tells which file it came from
     };
@@ -134,6 +135,26 @@ TEST_F(ToolDeploymentTest, LaterStartsRestoreWhatThePanelOwnsAndKeepWhatTheUserO
   EXPECT_FALSE(fs::exists(run / "file/doziz/使用说明.txt"));
   EXPECT_FALSE(fs::exists(run / "file/dedud.zip"));
   EXPECT_EQ(lists.toolProcessNames.size(), 10u) << "appended at every deployment";
+}
+
+TEST_F(ToolDeploymentTest, TheUpdaterIsRewrittenOnlyWhenItDiffers) {
+  start();
+  const auto updater = run / "file/更新.exe";
+  const std::string carried = readFile(updater);
+  ASSERT_GT(carried.size(), 1000u);
+  auto inode = [&] {
+    struct stat st {};
+    stat(updater.c_str(), &st);
+    return st.st_ino;
+  };
+  const auto written = inode();
+  fs::last_write_time(updater, fs::last_write_time(updater) - std::chrono::hours(1));  // copied by hand
+  start();
+  start();
+  EXPECT_EQ(inode(), written) << "the same bytes are not written again";
+  writeFile(updater, carried.substr(0, carried.size() - 1) + "x");  // same size, one byte differs
+  start();
+  EXPECT_EQ(readFile(updater), carried);
 }
 
 TEST_F(ToolDeploymentTest, AnArchiveThatFailsToUnpackStaysAndIsTriedAgainAtTheNextStart) {
