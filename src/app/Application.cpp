@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -22,7 +23,6 @@
 #include "actions/VolumeControl.h"
 #include "actions/VolumeController.h"
 #include "actions/WebSearchController.h"
-#include "platform/linux/SingleInstance.h"
 #include "memo/MemoController.h"
 #include "monitor/MonitorController.h"
 #include "net/IniSettingsStore.h"
@@ -39,9 +39,9 @@
 #include "platform/linux/LinuxSystemInfo.h"
 #include "platform/linux/QtClipboard.h"
 #include "platform/linux/QtUi.h"
+#include "platform/linux/SingleInstance.h"
 #include "platform/linux/XcbHotkeys.h"
 #include "platform/linux/XcbMouseWatch.h"
-#include "resources/ChimeSound.h"
 #include "search/SearchPageController.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsController.h"
@@ -55,6 +55,12 @@
 #include "shell/Panel.h"
 #include "shell/PanelLabel.h"
 #include "shell/StylePictures.h"
+#include "tools/DownloadWindow.h"
+#include "tools/SiblingLaunch.h"
+#include "tools/ToolActions.h"
+#include "tools/ToolArchives.h"
+#include "tools/ToolDeployment.h"
+#include "tools/XTestKeySender.h"
 #include "updater/UpdaterDeployment.h"
 #include "workspace/FolderTabsController.h"
 #include "workspace/Workspace.h"
@@ -184,16 +190,66 @@ void Application::loadSettings() {
 void Application::deploy() {
   m_window->applyColourStyle(m_state.styleIndex);
   QDir(m_runDir).mkpath(QStringLiteral("file"));
+  // A table that is missing is created and opened in one step, so a first start goes on with
+  // open tables like any later one: there is nothing to initialise again afterwards.
   openTables();
-  deployUpdater(toPath(m_runDir));
-  ensureChimeFile(toPath(m_runDir) / "file" / "clock.wav");
   createWorkspace();
+  DeploymentSetup setup;
+  setup.runDir = toPath(m_runDir);
+  setup.archives = carriedToolArchives();
+  setup.writeUpdater = [](const std::filesystem::path& runDir) { return writeUpdaterWhenChanged(runDir); };
+  setup.executableIcon = [this](const std::string& path) { return m_workspace->pictures().toolIconBytes(path); };
+  setup.processEvents = [] { QCoreApplication::processEvents(); };
+  deployToolFiles(setup, *m_tools, m_toolLists);
   m_workspace->workspace().fillItemList();
+  startResidentTools(*m_processes, toPath(m_runDir));
+  m_window->label("CloseIcon")->setToolTip(QStringLiteral("退出软件"));
+  m_window->label("PinIcon")->setToolTip(QStringLiteral("固定到桌面"));
+  createToolActions();
+}
+
+void Application::createToolActions() {
+  m_keySender = std::make_unique<XTestKeySender>();
+  m_toolActions = std::make_unique<ToolActions>(*m_processes, *m_ui, *m_keySender, m_state, toPath(m_runDir),
+                                                [this] { m_panel->hideMainWindow(); });
+  auto onButton = [this](const char* id, std::function<void()> action) {
+    connect(m_window->control<QPushButton>(id), &QPushButton::clicked, this, std::move(action));
+  };
+  onButton("ScreenshotButton", [this] { m_toolActions->screenshot(); });
+  onButton("OcrButton", [this] { m_toolActions->ocr(); });
+  onButton("EverythingButton", [this] { m_toolActions->everything(); });
+  onButton("QqScreenshotButton", [this] { m_toolActions->qq(kQqScreenshotKey); });
+  onButton("QqOcrButton", [this] { m_toolActions->qq(kQqOcrKey); });
+  onButton("QqTranslateButton", [this] { m_toolActions->qq(kQqTranslateKey); });
+  onButton("QqRecordButton", [this] { m_toolActions->qq(kQqRecordKey); });
+  m_processWatchTimer.setInterval(2000);
+  connect(&m_processWatchTimer, &QTimer::timeout, this, &Application::onProcessWatchTimer);
+}
+
+std::optional<std::string> Application::launchSiblingTool(const std::string& idlePath) {
+  if (!m_settingsStore) m_settingsStore = std::make_unique<IniSettingsStore>(*m_settings);
+  SiblingLaunchPorts ports{*m_processes, *m_ui, *m_settingsStore, m_state, toPath(m_runDir), {}, {}, {}};
+  ports.download = [this](const DownloadJob& job) {
+    DownloadWindow window(job, DownloadJobSetup{toPath(m_runDir), {}, nullptr}, *m_settingsStore, *m_ui,
+                          m_window.get());
+    window.exec();
+  };
+  ports.relaunch = [this] { m_workspace->workspace().launchSelectedItem(); };
+  ports.watch = [this](const std::string& path) {
+    m_toolLists.watchedToolPaths.push_back(path);
+    m_processWatchTimer.start();
+  };
+  return lz::launchSiblingTool(idlePath, ports);
+}
+
+void Application::onProcessWatchTimer() {
+  if (!watchToolProcesses(m_toolLists, *m_processes)) m_processWatchTimer.stop();
 }
 
 void Application::createWorkspace() {
   WorkspaceHooks hooks;
   hooks.hideMainWindow = [this] { m_panel->hideMainWindow(); };
+  hooks.launchSiblingTool = [this](const std::string& path) { return launchSiblingTool(path); };
   hooks.fillSearchScope = [this] {
     if (m_search) m_search->fillScope();
   };
@@ -276,7 +332,10 @@ std::vector<std::string> Application::applyGlobalKeys(const GlobalKeyTable& keys
                                      GlobalKeyAction::Screenshot, GlobalKeyAction::Ocr, GlobalKeyAction::Everything};
   for (std::size_t i = 0; i < std::size(actions); ++i) {
     const KeyChord& chord = keys[static_cast<std::size_t>(actions[i])];
-    if (chord.isOff()) continue;
+    // A key is taken from the other programs only when it has something to do here.
+    const bool toolKey = actions[i] == GlobalKeyAction::Screenshot || actions[i] == GlobalKeyAction::Ocr ||
+                         actions[i] == GlobalKeyAction::Everything;
+    if (chord.isOff() || (toolKey && !m_toolActions)) continue;
     *ids[i] = m_hotkeys->registerHotkey(chord.modifiers, chord.virtualKey);
     if (*ids[i] == 0) taken.push_back(formatKeyChord(chord));
   }
@@ -418,7 +477,8 @@ void Application::loadAvatar(const QString& path) {
 }
 
 void Application::cleanUpForQuit() {
-  runToolCleanup(m_toolLists, *m_processes);
+  m_processWatchTimer.stop();
+  runToolCleanup(m_toolLists, *m_processes, toPath(m_runDir));
   m_monitor->close();
 }
 
@@ -437,7 +497,16 @@ void Application::runHotkeyAction(HotkeyAction action) {
     case HotkeyAction::HideWindow:
       m_panel->hideMainWindow();
       break;
-    default:
+    case HotkeyAction::Everything:
+      if (m_toolActions) m_toolActions->everything();
+      break;
+    case HotkeyAction::Screenshot:
+      if (m_toolActions) m_toolActions->screenshot();
+      break;
+    case HotkeyAction::Ocr:
+      if (m_toolActions) m_toolActions->ocr();
+      break;
+    case HotkeyAction::None:
       break;
   }
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/AppState.h"
 #include "app/ToolCleanup.h"
@@ -40,6 +42,8 @@ class SingleInstance;
 class WorkspaceController;
 class XcbHotkeys;
 class XcbMouseWatch;
+class ToolActions;
+class XTestKeySender;
 
 // The running program: owns the ports, the shared state, the tables and the main window, and
 // runs the main window's creation sequence in its fixed order.
@@ -75,7 +79,10 @@ class Application : public QObject {
   void startVersionCheck();
   void connectPanelControls();
   void createQuickActions();
+  void createToolActions();
   void startMemos();
+  std::optional<std::string> launchSiblingTool(const std::string& idlePath);
+  void onProcessWatchTimer();
 
   void holdAutoHideWhileOpen(QMenu& menu);
   void deferAutoHideReleases();
@@ -100,6 +107,7 @@ class Application : public QObject {
   std::unique_ptr<QtUi> m_ui;
   std::unique_ptr<XcbHotkeys> m_hotkeys;
   std::unique_ptr<XcbMouseWatch> m_mouseWatch;
+  std::unique_ptr<XTestKeySender> m_keySender;
   Platform m_platform;
   std::unique_ptr<SingleInstance> m_singleInstance;
   std::unique_ptr<IniFile> m_settings;
@@ -107,11 +115,14 @@ class Application : public QObject {
   std::unique_ptr<RecordTable> m_memos;
   std::unique_ptr<MainWindow> m_window;
   QTimer m_windowTimer;
+  // Gives a sibling tool its ".dll" name back once its program has ended.
+  QTimer m_processWatchTimer;
   std::unique_ptr<MainWindowPanel> m_panelWindow;
   std::unique_ptr<Panel> m_panel;
   QSystemTrayIcon* m_tray = nullptr;
   std::unique_ptr<WorkspaceController> m_workspace;
   std::unique_ptr<FolderTabsController> m_folders;
+  std::unique_ptr<ToolActions> m_toolActions;
   // Children of the main window, which deletes them.
   SearchPageController* m_search = nullptr;
   VolumeController* m_volume = nullptr;

@@ -1,8 +1,13 @@
 target_sources(lz_core PRIVATE
   tools/DownloadJob.cpp
   tools/SafeUnzip.cpp
+  tools/SiblingLaunch.cpp
+  tools/ToolActions.cpp
+  tools/ToolDeployment.cpp
 )
 
 target_sources(lz_gui PRIVATE
   tools/DownloadWindow.cpp
+  tools/ToolArchives.cpp
+  tools/XTestKeySender.cpp
 )

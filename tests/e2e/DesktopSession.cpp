@@ -446,12 +446,37 @@ bool DesktopSession::waitForExit(int timeoutMs) {
 }
 
 void DesktopSession::stop() {
-  if (!running()) return;
-  kill(m_pid, SIGTERM);
-  if (!waitUntil([&] { return !running(); }, 5000)) {
-    kill(m_pid, SIGKILL);
-    waitUntil([&] { return !running(); }, 5000);
+  if (running()) {
+    kill(m_pid, SIGTERM);
+    if (!waitUntil([&] { return !running(); }, 5000)) {
+      kill(m_pid, SIGKILL);
+      waitUntil([&] { return !running(); }, 5000);
+    }
   }
+  // The panel starts its tools without waiting for them, so they outlive a panel that was
+  // ended from outside; they run from this session's folder and are the session's to end.
+  auto left = [&] { return toolProcesses(); };
+  for (pid_t pid : left()) kill(pid, SIGTERM);
+  if (!waitUntil([&] { return left().empty(); }, 3000))
+    for (pid_t pid : left()) kill(pid, SIGKILL);
+  waitUntil([&] { return left().empty(); }, 3000);
+}
+
+std::vector<pid_t> DesktopSession::toolProcesses() const {
+  std::vector<pid_t> pids;
+  const std::string prefix = m_root.string() + "/";
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    if (pid == m_pid && !m_ended) continue;
+    std::error_code linkError;
+    const std::string exe = fs::read_symlink(entry.path() / "exe", linkError).string();
+    // A zombie has no executable any more and needs no ending.
+    if (!linkError && exe.starts_with(prefix)) pids.push_back(pid);
+  }
+  return pids;
 }
 
 std::string DesktopSession::programOutput(std::size_t lastBytes) const {

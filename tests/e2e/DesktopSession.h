@@ -173,7 +173,11 @@ class DesktopSession {
   // Waits for the program to end by itself; false on a timeout (it is left running).
   bool waitForExit(int timeoutMs = kWaitMs);
   int exitCode() const { return m_exitCode; }  // -1 unless it exited normally
-  void stop();                                 // ends the program (SIGTERM, then SIGKILL)
+  // Ends the program (SIGTERM, then SIGKILL) and then every program still running from the
+  // session's own folder: the tools the panel unpacked into run/file and started.
+  void stop();
+  // Processes whose executable lies in the session's folder, the panel aside.
+  std::vector<pid_t> toolProcesses() const;
   std::string programOutput(std::size_t lastBytes = 6000) const;
 
   // ---- waiting ----

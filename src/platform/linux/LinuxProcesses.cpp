@@ -29,6 +29,17 @@ std::string executableNameOf(const std::filesystem::path& procDir) {
   return name;
 }
 
+// A process that has ended but was not yet reaped (a zombie) runs no more.
+bool hasEnded(const std::filesystem::path& procDir) {
+  std::ifstream stat(procDir / "stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto close = line.rfind(')');
+  if (close == std::string::npos || close + 2 >= line.size()) return true;
+  const char state = line[close + 2];
+  return state == 'Z' || state == 'X';
+}
+
 }  // namespace
 
 bool LinuxProcesses::startDetached(const std::vector<std::string>& argv, const std::string& workDir) {
@@ -45,7 +56,7 @@ std::vector<ProcessInfo> LinuxProcesses::list() {
     const std::string name = entry.path().filename().string();
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
     std::string exe = executableNameOf(entry.path());
-    if (!exe.empty()) result.push_back({std::stoi(name), exe});
+    if (!exe.empty() && !hasEnded(entry.path())) result.push_back({std::stoi(name), exe});
   }
   return result;
 }
