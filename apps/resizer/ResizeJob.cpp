@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -12,18 +13,28 @@
 #include <QTemporaryFile>
 #include <QtConcurrent/QtConcurrentMap>
 #include <cerrno>
+#include <cstring>
 
+#include "JpegMetadata.h"
 #include "drawing/GdiObjects.h"
 
 namespace lz::resizer {
 namespace {
 
-QSize transposed(QSize s) { return {s.height(), s.width()}; }
+QSize transposed(QSize s) {
+  return {s.height(), s.width()};
+}
 
-std::filesystem::path fsPath(const QString& path) { return std::filesystem::path(path.toStdString()); }
-QString qPath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+std::filesystem::path fsPath(const QString& path) {
+  return std::filesystem::path(path.toStdString());
+}
+QString qPath(const std::filesystem::path& path) {
+  return QString::fromStdString(path.string());
+}
 
-bool cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(); }
+bool cancelled(const std::atomic<bool>* cancel) {
+  return cancel && cancel->load();
+}
 
 QByteArray writerFormat(const QString& extension) {
   const QString lower = extension.toLower();
@@ -37,10 +48,30 @@ std::vector<std::string> writableExtensions() {
   return list;
 }
 
-bool writeImage(const QImage& image, QIODevice& device, const QString& extension, int quality) {
-  QImageWriter writer(&device, writerFormat(extension));
-  if (writer.format() == "jpeg") writer.setQuality(quality);
-  return writer.write(image);
+// The encoded picture; a JPEG copy of a JPEG gets the original's EXIF block back.
+QByteArray encode(const QImage& image, const QString& extension, const QString& original, const Options& options) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, writerFormat(extension));
+  if (writer.format() == "jpeg") writer.setQuality(options.jpegQuality);
+  if (!writer.write(image)) return {};
+  if (writer.format() == "jpeg" && options.keepMetadata) {
+    QFile source(original);
+    if (source.open(QIODevice::ReadOnly)) {
+      const QByteArray head = source.read(256 * 1024);  // the EXIF block sits in the first 64 KiB or so
+      const std::string segment = exifSegment(std::string_view(head.constData(), static_cast<std::size_t>(head.size())));
+      if (!segment.empty()) {
+        const std::string withExif = insertSegment(bytes.toStdString(), withUprightOrientation(segment));
+        bytes = QByteArray(withExif.data(), static_cast<qsizetype>(withExif.size()));
+      }
+    }
+  }
+  return bytes;
+}
+
+bool writeAll(QIODevice& device, const QByteArray& bytes) {
+  return !bytes.isEmpty() && device.write(bytes) == bytes.size();
 }
 
 // Moves `from` to `to` unless `to` exists; false with errno EEXIST when it does.
@@ -86,8 +117,7 @@ Result resizeOne(const QString& path, const Options& options, const std::atomic<
   if (beforeTurn != oriented) reader.setScaledSize(tagTurns ? transposed(beforeTurn) : beforeTurn);
   QImage image;
   if (!reader.read(&image)) return fail(result, Outcome::Unreadable, reader.errorString());
-  if (image.size() != beforeTurn)
-    image = image.scaled(beforeTurn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (image.size() != beforeTurn) image = image.scaled(beforeTurn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   if (cancelled(cancel)) return fail(result, Outcome::Cancelled);
 
   if (rotation != 0) {
@@ -100,19 +130,18 @@ Result resizeOne(const QString& path, const Options& options, const std::atomic<
   }
   const QSize out(plan.output.width, plan.output.height);
   if (image.size() != out) {
-    image = image.copy((image.width() - out.width()) / 2, (image.height() - out.height()) / 2, out.width(),
-                       out.height());
+    image =
+        image.copy((image.width() - out.width()) / 2, (image.height() - out.height()) / 2, out.width(), out.height());
   }
   result.size = image.size();
 
   const QFileInfo info(path);
-  const QString extension =
-      QString::fromStdString(outputExtension(info.suffix().toStdString(), writableExtensions()));
+  const QString extension = QString::fromStdString(outputExtension(info.suffix().toStdString(), writableExtensions()));
 
   if (options.replaceOriginals && extension == info.suffix()) {
     QSaveFile file(path);  // a temporary file renamed over the original on commit
     if (!file.open(QIODevice::WriteOnly)) return fail(result, Outcome::Unwritable, file.errorString());
-    if (!writeImage(image, file, extension, options.jpegQuality)) {
+    if (!writeAll(file, encode(image, extension, path, options))) {
       file.cancelWriting();
       file.commit();
       return fail(result, Outcome::Unwritable, file.errorString());
@@ -130,7 +159,7 @@ Result resizeOne(const QString& path, const Options& options, const std::atomic<
 
   QTemporaryFile temp(info.absolutePath() + "/.resizer-XXXXXX.part");
   if (!temp.open()) return fail(result, Outcome::Unwritable, temp.errorString());
-  if (!writeImage(image, temp, extension, options.jpegQuality) || !temp.flush())
+  if (!writeAll(temp, encode(image, extension, path, options)) || !temp.flush())
     return fail(result, Outcome::Unwritable, temp.errorString());
   temp.close();
   const std::string label = outputLabel(options.size);
@@ -151,10 +180,10 @@ Result resizeOne(const QString& path, const Options& options, const std::atomic<
   return fail(result, Outcome::Unwritable);
 }
 
-QFuture<Result> startBatch(const QStringList& files, const Options& options, std::shared_ptr<std::atomic<bool>> cancel) {
-  return QtConcurrent::mapped(files, [options, cancel](const QString& file) {
-    return resizeOne(file, options, cancel.get());
-  });
+QFuture<Result> startBatch(const QStringList& files, const Options& options,
+                           std::shared_ptr<std::atomic<bool>> cancel) {
+  return QtConcurrent::mapped(
+      files, [options, cancel](const QString& file) { return resizeOne(file, options, cancel.get()); });
 }
 
 QString outcomeText(Outcome outcome) {
@@ -181,9 +210,12 @@ QString summaryText(const std::vector<Result>& results) {
   int written = 0, cancelledCount = 0;
   QStringList failures;
   for (const auto& r : results) {
-    if (r.outcome == Outcome::Written) ++written;
-    else if (r.outcome == Outcome::Cancelled) ++cancelledCount;
-    else failures << QStringLiteral("%1：%2").arg(QFileInfo(r.source).fileName(), outcomeText(r.outcome));
+    if (r.outcome == Outcome::Written)
+      ++written;
+    else if (r.outcome == Outcome::Cancelled)
+      ++cancelledCount;
+    else
+      failures << QStringLiteral("%1：%2").arg(QFileInfo(r.source).fileName(), outcomeText(r.outcome));
   }
   QString text = QStringLiteral("完成 %1 张").arg(written);
   if (cancelledCount) text += QStringLiteral("，取消 %1 张").arg(cancelledCount);

@@ -17,6 +17,7 @@ struct Options {
   int rotation = 0;  // 0, 90, 180 or 270 degrees clockwise, after the orientation tag
   bool replaceOriginals = false;
   int jpegQuality = 90;
+  bool keepMetadata = true;  // a JPEG's EXIF block goes over to its JPEG copy, orientation upright
 };
 
 enum class Outcome { Written, Unreadable, Unwritable, Cancelled };

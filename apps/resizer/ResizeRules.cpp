@@ -30,8 +30,7 @@ std::string_view trim(std::string_view text) {
 }  // namespace
 
 const std::vector<Preset>& presets() {
-  static const std::vector<Preset> list = {
-      {"小", 854, 480}, {"中", 1366, 768}, {"大", 1920, 1080}, {"手机", 320, 568}};
+  static const std::vector<Preset> list = {{"小", 854, 480}, {"中", 1366, 768}, {"大", 1920, 1080}, {"手机", 320, 568}};
   return list;
 }
 

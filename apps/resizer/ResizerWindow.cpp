@@ -65,12 +65,14 @@ ResizerWindow::ResizerWindow(QWidget* parent) : QWidget(parent) {
   m_shrinkOnly->setChecked(true);
   m_ignoreOrientation = named(new QCheckBox(QStringLiteral("忽略方向（竖图按竖框）"), this), "IgnoreOrientation");
   m_rotate = named(new QComboBox(this), "RotateBox");
-  m_rotate->addItems({QStringLiteral("不旋转"), QStringLiteral("顺时针 90°"), QStringLiteral("180°"),
-                      QStringLiteral("逆时针 90°")});
+  m_rotate->addItems(
+      {QStringLiteral("不旋转"), QStringLiteral("顺时针 90°"), QStringLiteral("180°"), QStringLiteral("逆时针 90°")});
   m_quality = named(new QSpinBox(this), "QualityBox");
   m_quality->setRange(1, 100);
   m_quality->setValue(90);
   m_replace = named(new QCheckBox(QStringLiteral("替换原图"), this), "ReplaceOriginals");
+  m_keepMetadata = named(new QCheckBox(QStringLiteral("保留拍摄信息（EXIF）"), this), "KeepMetadata");
+  m_keepMetadata->setChecked(true);
 
   m_progress = named(new QProgressBar(this), "ProgressBar");
   m_progress->setValue(0);
@@ -100,6 +102,7 @@ ResizerWindow::ResizerWindow(QWidget* parent) : QWidget(parent) {
   form->addRow(QString(), m_ignoreOrientation);
   form->addRow(QStringLiteral("旋转："), m_rotate);
   form->addRow(QStringLiteral("JPEG 质量："), m_quality);
+  form->addRow(QString(), m_keepMetadata);
   form->addRow(QString(), m_replace);
 
   auto* run = new QHBoxLayout;
@@ -173,6 +176,7 @@ Options ResizerWindow::options() const {
   o.rotation = m_rotate->currentIndex() * 90;
   o.jpegQuality = m_quality->value();
   o.replaceOriginals = m_replace->isChecked();
+  o.keepMetadata = m_keepMetadata->isChecked();
   return o;
 }
 
@@ -210,14 +214,14 @@ void ResizerWindow::closeEvent(QCloseEvent* event) {
 void ResizerWindow::chooseFiles() {
   QStringList patterns;
   for (const auto& e : pictureExtensions()) patterns << "*." + e;
-  const QStringList chosen = QFileDialog::getOpenFileNames(
-      this, QStringLiteral("添加图片"), QString(), QStringLiteral("图片 (%1)").arg(patterns.join(' ')));
+  const QStringList chosen = QFileDialog::getOpenFileNames(this, QStringLiteral("添加图片"), QString(),
+                                                           QStringLiteral("图片 (%1)").arg(patterns.join(' ')));
   addPaths(chosen);
 }
 
 void ResizerWindow::setRunning(bool running) {
   for (QWidget* w : std::initializer_list<QWidget*>{m_add, m_clear, m_preset, m_shrinkOnly, m_ignoreOrientation,
-                                                    m_rotate, m_quality, m_replace, m_start, m_list})
+                                                    m_rotate, m_quality, m_replace, m_keepMetadata, m_start, m_list})
     w->setEnabled(!running);
   m_cancel->setEnabled(running);
   setAcceptDrops(!running);

@@ -56,6 +56,7 @@ class ResizerWindow : public QWidget {
   QComboBox* m_rotate;
   QSpinBox* m_quality;
   QCheckBox* m_replace;
+  QCheckBox* m_keepMetadata;
   QProgressBar* m_progress;
   QPushButton* m_start;
   QPushButton* m_cancel;

@@ -1,10 +1,9 @@
 // The resizer on the command line: the same work as the window, one line per picture.
 //   resizer-cli --size 1920x1080 --fit a.jpg b.png folder/
-#include <csignal>
-#include <cstdio>
-
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <csignal>
+#include <cstdio>
 
 #include "ResizeJob.h"
 
@@ -45,7 +44,8 @@ int main(int argc, char** argv) {
   const QCommandLineOption rotate("rotate", "turn clockwise by 90, 180 or 270 degrees", "degrees", "0");
   const QCommandLineOption quality("quality", "JPEG quality 1-100", "quality", "90");
   const QCommandLineOption replace("replace", "replace the originals (written completely, then renamed over them)");
-  parser.addOptions({size, fit, fill, stretch, shrinkOnly, ignoreOrientation, rotate, quality, replace});
+  const QCommandLineOption strip("strip-metadata", "do not carry a JPEG's EXIF block over to the copy");
+  parser.addOptions({size, fit, fill, stretch, shrinkOnly, ignoreOrientation, rotate, quality, replace, strip});
   parser.addPositionalArgument("files", "pictures or folders of pictures", "files…");
   parser.process(app);
 
@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
   options.size.shrinkOnly = parser.isSet(shrinkOnly);
   options.size.ignoreOrientation = parser.isSet(ignoreOrientation);
   options.replaceOriginals = parser.isSet(replace);
+  options.keepMetadata = !parser.isSet(strip);
 
   const QStringList files = expandPaths(parser.positionalArguments());
   auto cancel = std::make_shared<std::atomic<bool>>(false);

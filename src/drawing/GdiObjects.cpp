@@ -19,8 +19,12 @@ bool record(int status) {
   setGdiLastStatus(status);
   return status == kGdiOk;
 }
-bool notImplemented() { return record(kGdiNotImplemented); }
-bool invalid() { return record(kGdiInvalidParameter); }
+bool notImplemented() {
+  return record(kGdiNotImplemented);
+}
+bool invalid() {
+  return record(kGdiInvalidParameter);
+}
 
 // The extent a fresh region covers (what "infinite" means for regions).
 const QRectF kInfinite(-4194304.0, -4194304.0, 8388608.0, 8388608.0);
@@ -87,7 +91,12 @@ const std::vector<FormatInfo>& knownFormats() {
   static const std::vector<FormatInfo> list = {
       {kBmpFormatGuid, kBmpEncoderGuid, "bmp", "BMP", "*.BMP;*.DIB;*.RLE", "image/bmp", {'B', 'M'}},
       {kJpegFormatGuid, kJpegEncoderGuid, "jpeg", "JPEG", "*.JPG;*.JPEG;*.JPE;*.JFIF", "image/jpeg", {0xFF, 0xD8}},
-      {kPngFormatGuid, kPngEncoderGuid, "png", "PNG", "*.PNG", "image/png",
+      {kPngFormatGuid,
+       kPngEncoderGuid,
+       "png",
+       "PNG",
+       "*.PNG",
+       "image/png",
        {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}},
   };
   return list;
@@ -136,7 +145,9 @@ QPainterPath curvePath(const std::vector<QPointF>& pts, float tension, bool clos
   return path;
 }
 
-float dpiOf(int dotsPerMeter) { return dotsPerMeter > 0 ? static_cast<float>(dotsPerMeter * 0.0254) : 96.0f; }
+float dpiOf(int dotsPerMeter) {
+  return dotsPerMeter > 0 ? static_cast<float>(dotsPerMeter * 0.0254) : 96.0f;
+}
 
 }  // namespace
 
@@ -282,7 +293,9 @@ EncoderParameter qualityParameter(int quality) {
 
 // ---- images ----
 
-void GdiImageBase::setHandle(Handle image) { m_image.reset(image); }
+void GdiImageBase::setHandle(Handle image) {
+  m_image.reset(image);
+}
 
 void GdiImageBase::destroy() {
   m_image.reset();
@@ -305,8 +318,8 @@ bool GdiImageBase::loadBytes(std::span<const std::uint8_t> bytes) {
 
 bool GdiImageBase::decodeFrame(unsigned index) {
   const auto& block = *m_loadStream.handle();
-  QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(block.data()),
-                                            static_cast<qsizetype>(block.size()));
+  QByteArray data =
+      QByteArray::fromRawData(reinterpret_cast<const char*>(block.data()), static_cast<qsizetype>(block.size()));
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
@@ -383,8 +396,12 @@ std::vector<std::uint8_t> GdiImageBase::saveImageToStream(const std::string& for
   return {bytes.begin(), bytes.end()};
 }
 
-bool GdiImageBase::saveAdd(const std::vector<EncoderParameter>&) { return notImplemented(); }
-bool GdiImageBase::saveAddImage(const GdiImageBase&, const std::vector<EncoderParameter>&) { return notImplemented(); }
+bool GdiImageBase::saveAdd(const std::vector<EncoderParameter>&) {
+  return notImplemented();
+}
+bool GdiImageBase::saveAddImage(const GdiImageBase&, const std::vector<EncoderParameter>&) {
+  return notImplemented();
+}
 
 std::vector<EncoderParameter> GdiImageBase::encoderParameterList(const std::string& encoderGuid) const {
   if (!m_image) {
@@ -421,7 +438,9 @@ QRectF GdiImageBase::imageBounds() const {
   return m_image ? QRectF(0, 0, m_image->width(), m_image->height()) : QRectF();
 }
 
-QSizeF GdiImageBase::imageDimension() const { return imageBounds().size(); }
+QSizeF GdiImageBase::imageDimension() const {
+  return imageBounds().size();
+}
 
 int GdiImageBase::imageType() const {
   record(m_image ? kGdiOk : kGdiInvalidParameter);
@@ -498,8 +517,8 @@ unsigned GdiImageBase::frameCount(const std::string& dimensionGuid) const {
   }
   if (!m_loadStream.handle()) return 1;  // made in memory: one frame
   const auto& block = *m_loadStream.handle();
-  QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(block.data()),
-                                            static_cast<qsizetype>(block.size()));
+  QByteArray data =
+      QByteArray::fromRawData(reinterpret_cast<const char*>(block.data()), static_cast<qsizetype>(block.size()));
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
@@ -518,9 +537,15 @@ std::vector<std::uint32_t> GdiImageBase::propertyIdList() const {
   notImplemented();
   return {};
 }
-bool GdiImageBase::propertyItem(std::uint32_t, std::vector<std::uint8_t>&) const { return notImplemented(); }
-bool GdiImageBase::setPropertyItem(std::uint32_t, std::span<const std::uint8_t>) { return notImplemented(); }
-bool GdiImageBase::removePropertyItem(std::uint32_t) { return notImplemented(); }
+bool GdiImageBase::propertyItem(std::uint32_t, std::vector<std::uint8_t>&) const {
+  return notImplemented();
+}
+bool GdiImageBase::setPropertyItem(std::uint32_t, std::span<const std::uint8_t>) {
+  return notImplemented();
+}
+bool GdiImageBase::removePropertyItem(std::uint32_t) {
+  return notImplemented();
+}
 
 bool GdiImageBase::imageRotateFlip(int type) {
   if (!m_image) return invalid();
@@ -549,20 +574,29 @@ bool GdiImageBase::setImagePalette(const std::vector<Argb>& palette) {
 
 // ---- bitmaps ----
 
-bool GdiBitmap::createFromFile(const std::string& fileName, bool) { return loadFile(QString::fromStdString(fileName)); }
+bool GdiBitmap::createFromFile(const std::string& fileName, bool) {
+  return loadFile(QString::fromStdString(fileName));
+}
 bool GdiBitmap::createFromFile(const std::u16string& fileName, bool) {
   return loadFile(QString::fromUtf16(fileName.data(), static_cast<qsizetype>(fileName.size())));
 }
-bool GdiBitmap::createFromStream(std::span<const std::uint8_t> bytes, bool) { return loadBytes(bytes); }
+bool GdiBitmap::createFromStream(std::span<const std::uint8_t> bytes, bool) {
+  return loadBytes(bytes);
+}
 
-bool GdiBitmap::createFromScan0(int w, int h, int format) { return createFromScan0(w, h, 0, format, nullptr); }
+bool GdiBitmap::createFromScan0(int w, int h, int format) {
+  return createFromScan0(w, h, 0, format, nullptr);
+}
 
 bool GdiBitmap::createFromScan0(int w, int h, int stride, int format, const std::uint8_t* scan0) {
   if (w <= 0 || h <= 0) return invalid();
   QImage::Format qtFormat = QImage::Format_ARGB32;
-  if (format == kPixelFormat32bppRgb) qtFormat = QImage::Format_RGB32;
-  else if (format == kPixelFormat24bppRgb) qtFormat = QImage::Format_RGB888;
-  else if (format != kPixelFormat32bppArgb) return invalid();
+  if (format == kPixelFormat32bppRgb)
+    qtFormat = QImage::Format_RGB32;
+  else if (format == kPixelFormat24bppRgb)
+    qtFormat = QImage::Format_RGB888;
+  else if (format != kPixelFormat32bppArgb)
+    return invalid();
   QImage image(w, h, qtFormat);
   if (image.isNull()) return record(kGdiOutOfMemory);
   image.fill(0);
@@ -571,8 +605,9 @@ bool GdiBitmap::createFromScan0(int w, int h, int stride, int format, const std:
     const int rowBytes = static_cast<int>(image.bytesPerLine());
     const int used = qtFormat == QImage::Format_RGB888 ? w * 3 : w * 4;
     if (stride < used) return invalid();
-    for (int y = 0; y < h; ++y) std::memcpy(image.scanLine(y), scan0 + static_cast<std::ptrdiff_t>(y) * stride,
-                                            static_cast<std::size_t>(std::min(used, rowBytes)));
+    for (int y = 0; y < h; ++y)
+      std::memcpy(image.scanLine(y), scan0 + static_cast<std::ptrdiff_t>(y) * stride,
+                  static_cast<std::size_t>(std::min(used, rowBytes)));
   }
   m_image = std::make_unique<QImage>(std::move(image));
   m_rawFormat = kMemoryBmpFormatGuid;
@@ -588,10 +623,18 @@ bool GdiBitmap::createFromGraphics(int w, int h, const GdiGraphics& graphics) {
   return record(kGdiOk);
 }
 
-bool GdiBitmap::createFromGdiDib(const void*, const void*) { return notImplemented(); }
-bool GdiBitmap::createFromHbitmap(std::uintptr_t, std::uintptr_t) { return notImplemented(); }
-bool GdiBitmap::createFromHicon(std::uintptr_t) { return notImplemented(); }
-bool GdiBitmap::createFromResource(std::uintptr_t, const std::string&) { return notImplemented(); }
+bool GdiBitmap::createFromGdiDib(const void*, const void*) {
+  return notImplemented();
+}
+bool GdiBitmap::createFromHbitmap(std::uintptr_t, std::uintptr_t) {
+  return notImplemented();
+}
+bool GdiBitmap::createFromHicon(std::uintptr_t) {
+  return notImplemented();
+}
+bool GdiBitmap::createFromResource(std::uintptr_t, const std::string&) {
+  return notImplemented();
+}
 std::uintptr_t GdiBitmap::createHbitmapFromBitmap(Argb) const {
   notImplemented();
   return 0;
@@ -606,10 +649,14 @@ bool GdiBitmap::cloneBitmapArea(const QRectF& area, int format, GdiBitmap& targe
   const QRect r = area.toRect();
   if (r.isEmpty() || !m_image->rect().contains(r)) return invalid();
   QImage part = m_image->copy(r);
-  if (format == kPixelFormat32bppArgb) part = part.convertToFormat(QImage::Format_ARGB32);
-  else if (format == kPixelFormat32bppRgb) part = part.convertToFormat(QImage::Format_RGB32);
-  else if (format == kPixelFormat24bppRgb) part = part.convertToFormat(QImage::Format_RGB888);
-  else return invalid();
+  if (format == kPixelFormat32bppArgb)
+    part = part.convertToFormat(QImage::Format_ARGB32);
+  else if (format == kPixelFormat32bppRgb)
+    part = part.convertToFormat(QImage::Format_RGB32);
+  else if (format == kPixelFormat24bppRgb)
+    part = part.convertToFormat(QImage::Format_RGB888);
+  else
+    return invalid();
   target.m_image = std::make_unique<QImage>(std::move(part));
   target.m_rawFormat = kMemoryBmpFormatGuid;
   return record(kGdiOk);
@@ -626,7 +673,9 @@ std::uint8_t* GdiBitmap::lockBits(int* stride) {
   return m_image->bits();
 }
 
-bool GdiBitmap::unlockBits() { return record(m_image ? kGdiOk : kGdiInvalidParameter); }
+bool GdiBitmap::unlockBits() {
+  return record(m_image ? kGdiOk : kGdiInvalidParameter);
+}
 
 Argb GdiBitmap::getPixel(int x, int y) const {
   if (!m_image || !m_image->valid(x, y)) {
@@ -693,11 +742,15 @@ bool GdiBitmap::rotateInto(float angle, GdiBitmap& target, std::optional<Argb> b
   return record(kGdiOk);
 }
 
-bool GdiImage::loadFromFile(const std::string& fileName, bool) { return loadFile(QString::fromStdString(fileName)); }
+bool GdiImage::loadFromFile(const std::string& fileName, bool) {
+  return loadFile(QString::fromStdString(fileName));
+}
 bool GdiImage::loadFromFile(const std::u16string& fileName, bool) {
   return loadFile(QString::fromUtf16(fileName.data(), static_cast<qsizetype>(fileName.size())));
 }
-bool GdiImage::loadFromStream(std::span<const std::uint8_t> bytes, bool) { return loadBytes(bytes); }
+bool GdiImage::loadFromStream(std::span<const std::uint8_t> bytes, bool) {
+  return loadBytes(bytes);
+}
 
 // ---- image attributes ----
 
@@ -759,8 +812,12 @@ bool GdiImageAttributes::setColorKeys(bool enable, Argb low, Argb high) {
   return record(kGdiOk);
 }
 
-bool GdiImageAttributes::setOutputChannel(bool, int) { return notImplemented(); }
-bool GdiImageAttributes::setOutputChannelColorProfile(bool, const std::string&) { return notImplemented(); }
+bool GdiImageAttributes::setOutputChannel(bool, int) {
+  return notImplemented();
+}
+bool GdiImageAttributes::setOutputChannelColorProfile(bool, const std::string&) {
+  return notImplemented();
+}
 
 bool GdiImageAttributes::setRemapTable(bool enable, const std::vector<std::pair<Argb, Argb>>& map) {
   if (!m_created || (enable && map.empty())) return invalid();
@@ -774,7 +831,9 @@ bool GdiImageAttributes::setWrapMode(WrapMode mode, Argb, bool) {
   return record(kGdiOk);
 }
 
-bool GdiImageAttributes::adjustedPalette(std::vector<Argb>&) const { return notImplemented(); }
+bool GdiImageAttributes::adjustedPalette(std::vector<Argb>&) const {
+  return notImplemented();
+}
 
 bool GdiImageAttributes::setColorMatrix(bool enable, const ColorMatrix& matrix) {
   if (!m_created) return invalid();
@@ -882,7 +941,9 @@ bool GdiTextureBrush::setTextureTransform(const QTransform& matrix) {
   return record(kGdiOk);
 }
 
-bool GdiTextureBrush::resetTextureTransform() { return setTextureTransform(QTransform()); }
+bool GdiTextureBrush::resetTextureTransform() {
+  return setTextureTransform(QTransform());
+}
 bool GdiTextureBrush::multiplyTextureTransform(const QTransform& m, MatrixOrder order) {
   if (!m_brush) return invalid();
   return setTextureTransform(multiplied(m_brush->transform(), m, order));
@@ -926,7 +987,9 @@ bool GdiTextureBrush::textureImage(GdiBitmap& target) const {
 
 // ---- paths ----
 
-QPainterPath& GdiPath::path() { return *m_path; }
+QPainterPath& GdiPath::path() {
+  return *m_path;
+}
 
 bool GdiPath::createPath(FillMode mode) {
   m_path = std::make_unique<QPainterPath>();
@@ -1032,9 +1095,15 @@ bool GdiPath::closePathFigure() {
   return record(kGdiOk);
 }
 
-bool GdiPath::closePathFigures() { return closePathFigure(); }
-bool GdiPath::setPathMarker() { return notImplemented(); }
-bool GdiPath::clearPathMarkers() { return notImplemented(); }
+bool GdiPath::closePathFigures() {
+  return closePathFigure();
+}
+bool GdiPath::setPathMarker() {
+  return notImplemented();
+}
+bool GdiPath::clearPathMarkers() {
+  return notImplemented();
+}
 
 bool GdiPath::reversePath() {
   if (!m_path) return invalid();
@@ -1050,13 +1119,17 @@ QPointF GdiPath::pathLastPoint() const {
 namespace {
 // Opens the figure at `start`: a fresh figure, or a line from where the open one ended.
 void connectTo(QPainterPath& path, bool& startNew, QPointF start) {
-  if (startNew || path.elementCount() == 0) path.moveTo(start);
-  else path.lineTo(start);
+  if (startNew || path.elementCount() == 0)
+    path.moveTo(start);
+  else
+    path.lineTo(start);
   startNew = false;
 }
 }  // namespace
 
-bool GdiPath::addPathLine(QPointF from, QPointF to) { return addPathLine2({from, to}); }
+bool GdiPath::addPathLine(QPointF from, QPointF to) {
+  return addPathLine2({from, to});
+}
 
 bool GdiPath::addPathLine2(const std::vector<QPointF>& points) {
   if (!m_path || points.empty()) return invalid();
@@ -1076,7 +1149,9 @@ bool GdiPath::addPathArc(const QRectF& box, float startAngle, float sweepAngle) 
   return record(kGdiOk);
 }
 
-bool GdiPath::addPathBezier(QPointF p1, QPointF c1, QPointF c2, QPointF p2) { return addPathBeziers({p1, c1, c2, p2}); }
+bool GdiPath::addPathBezier(QPointF p1, QPointF c1, QPointF c2, QPointF p2) {
+  return addPathBeziers({p1, c1, c2, p2});
+}
 
 bool GdiPath::addPathBeziers(const std::vector<QPointF>& points) {
   if (!m_path || points.size() < 4 || (points.size() - 1) % 3 != 0) return invalid();
@@ -1100,7 +1175,9 @@ bool GdiPath::addPathClosedCurve(const std::vector<QPointF>& points, float tensi
   return record(kGdiOk);
 }
 
-bool GdiPath::addPathRectangle(const QRectF& rect) { return addPathRectangles({rect}); }
+bool GdiPath::addPathRectangle(const QRectF& rect) {
+  return addPathRectangles({rect});
+}
 
 bool GdiPath::addPathRectangles(const std::vector<QRectF>& rects) {
   if (!m_path || rects.empty()) return invalid();
@@ -1135,8 +1212,10 @@ bool GdiPath::addPathPolygon(const std::vector<QPointF>& points) {
 
 bool GdiPath::addPathPath(const GdiPath& other, bool connect) {
   if (!m_path || !other.m_path) return invalid();
-  if (connect && !m_startNewFigure) m_path->connectPath(*other.m_path);
-  else m_path->addPath(*other.m_path);
+  if (connect && !m_startNewFigure)
+    m_path->connectPath(*other.m_path);
+  else
+    m_path->addPath(*other.m_path);
   m_startNewFigure = true;
   return record(kGdiOk);
 }
@@ -1188,7 +1267,9 @@ bool GdiPath::windingModeOutline() {
   return record(kGdiOk);
 }
 
-bool GdiPath::warpPath(const std::vector<QPointF>&, const QRectF&) { return notImplemented(); }
+bool GdiPath::warpPath(const std::vector<QPointF>&, const QRectF&) {
+  return notImplemented();
+}
 
 QRectF GdiPath::pathWorldBounds(const GdiPen* pen) const {
   if (!m_path) {
@@ -1196,7 +1277,8 @@ QRectF GdiPath::pathWorldBounds(const GdiPen* pen) const {
     return {};
   }
   record(kGdiOk);
-  if (pen && pen->handle()) return QPainterPathStroker(pen->qtPen()).createStroke(*m_path).united(*m_path).boundingRect();
+  if (pen && pen->handle())
+    return QPainterPathStroker(pen->qtPen()).createStroke(*m_path).united(*m_path).boundingRect();
   return m_path->boundingRect();
 }
 
@@ -1230,8 +1312,12 @@ bool GdiRegion::createRegionPath(const GdiPath& path) {
   return record(kGdiOk);
 }
 
-bool GdiRegion::createRegionHrgn(std::uintptr_t) { return notImplemented(); }
-bool GdiRegion::createRegionRgnData(std::span<const std::uint8_t>) { return notImplemented(); }
+bool GdiRegion::createRegionHrgn(std::uintptr_t) {
+  return notImplemented();
+}
+bool GdiRegion::createRegionRgnData(std::span<const std::uint8_t>) {
+  return notImplemented();
+}
 
 bool GdiRegion::cloneRegion(GdiRegion& target) const {
   if (!m_area) return invalid();
@@ -1257,7 +1343,9 @@ bool GdiRegion::combine(const QPainterPath& other, CombineMode mode) {
   return record(kGdiOk);
 }
 
-bool GdiRegion::combineRegionRect(const QRectF& rect, CombineMode mode) { return combine(rectPath(rect.normalized()), mode); }
+bool GdiRegion::combineRegionRect(const QRectF& rect, CombineMode mode) {
+  return combine(rectPath(rect.normalized()), mode);
+}
 bool GdiRegion::combineRegionRegion(const GdiRegion& other, CombineMode mode) {
   if (!other.m_area) return invalid();
   return combine(*other.m_area, mode);
@@ -1340,7 +1428,9 @@ std::vector<QRect> GdiRegion::regionScans(const QTransform& matrix) const {
   return {region.begin(), region.end()};
 }
 
-int GdiRegion::regionScansCount(const QTransform& matrix) const { return static_cast<int>(regionScans(matrix).size()); }
+int GdiRegion::regionScansCount(const QTransform& matrix) const {
+  return static_cast<int>(regionScans(matrix).size());
+}
 
 // ---- pens ----
 
@@ -1371,11 +1461,11 @@ bool GdiPen::clonePen(GdiPen& target) const {
   return record(kGdiOk);
 }
 
-#define LZ_PEN_OR(fallback)  \
-  if (!m_pen) {              \
-    invalid();               \
-    return fallback;         \
-  }                          \
+#define LZ_PEN_OR(fallback) \
+  if (!m_pen) {             \
+    invalid();              \
+    return fallback;        \
+  }                         \
   record(kGdiOk)
 
 float GdiPen::penWidth() const {
@@ -1402,9 +1492,15 @@ bool GdiPen::setPenLineCap(LineCap start, LineCap end, LineCap dash) {
   m_pen->setCapStyle(qtCap(end));
   return record(kGdiOk);
 }
-bool GdiPen::setPenStartCap(LineCap cap) { return setPenLineCap(cap, m_end, m_dashCap); }
-bool GdiPen::setPenEndCap(LineCap cap) { return setPenLineCap(m_start, cap, m_dashCap); }
-bool GdiPen::setPenDashCap(LineCap cap) { return setPenLineCap(m_start, m_end, cap); }
+bool GdiPen::setPenStartCap(LineCap cap) {
+  return setPenLineCap(cap, m_end, m_dashCap);
+}
+bool GdiPen::setPenEndCap(LineCap cap) {
+  return setPenLineCap(m_start, cap, m_dashCap);
+}
+bool GdiPen::setPenDashCap(LineCap cap) {
+  return setPenLineCap(m_start, m_end, cap);
+}
 LineCap GdiPen::penStartCap() const {
   LZ_PEN_OR(LineCap::Flat);
   return m_start;
@@ -1475,7 +1571,9 @@ QTransform GdiPen::penTransform() const {
   LZ_PEN_OR(QTransform());
   return m_transform;
 }
-bool GdiPen::resetPenTransform() { return setPenTransform(QTransform()); }
+bool GdiPen::resetPenTransform() {
+  return setPenTransform(QTransform());
+}
 bool GdiPen::multiplyPenTransform(const QTransform& matrix, MatrixOrder order) {
   if (!m_pen) return invalid();
   return setPenTransform(multiplied(m_transform, matrix, order));
@@ -1576,7 +1674,9 @@ bool GdiPen::setPenDashArray(const std::vector<float>& dashes) {
   m_pen->setDashPattern(QList<qreal>(dashes.begin(), dashes.end()));
   return record(kGdiOk);
 }
-bool GdiPen::setPenCompoundArray(const std::vector<float>&) { return notImplemented(); }
+bool GdiPen::setPenCompoundArray(const std::vector<float>&) {
+  return notImplemented();
+}
 std::vector<float> GdiPen::penCompoundArray() const {
   notImplemented();
   return {};
@@ -1606,7 +1706,9 @@ struct GdiGraphics::Saved {
 };
 
 GdiGraphics::GdiGraphics() = default;
-GdiGraphics::~GdiGraphics() { destroy(); }
+GdiGraphics::~GdiGraphics() {
+  destroy();
+}
 
 void GdiGraphics::destroy() {
   if (m_painter) m_painter->end();
@@ -1616,11 +1718,19 @@ void GdiGraphics::destroy() {
   m_saved.clear();
 }
 
-bool GdiGraphics::ready() const { return m_painter && m_painter->isActive(); }
+bool GdiGraphics::ready() const {
+  return m_painter && m_painter->isActive();
+}
 
-bool GdiGraphics::flush() { return record(ready() ? kGdiOk : kGdiInvalidParameter); }
-bool GdiGraphics::createFromHwnd(std::uintptr_t, bool) { return notImplemented(); }
-bool GdiGraphics::createFromHdc(std::uintptr_t, std::uintptr_t) { return notImplemented(); }
+bool GdiGraphics::flush() {
+  return record(ready() ? kGdiOk : kGdiInvalidParameter);
+}
+bool GdiGraphics::createFromHwnd(std::uintptr_t, bool) {
+  return notImplemented();
+}
+bool GdiGraphics::createFromHdc(std::uintptr_t, std::uintptr_t) {
+  return notImplemented();
+}
 
 bool GdiGraphics::imageGraphicsContext(GdiImageBase& image) {
   QImage* target = image.handle();
@@ -1646,7 +1756,9 @@ std::uintptr_t GdiGraphics::dc() {
   notImplemented();
   return 0;
 }
-bool GdiGraphics::releaseDc(std::uintptr_t) { return notImplemented(); }
+bool GdiGraphics::releaseDc(std::uintptr_t) {
+  return notImplemented();
+}
 
 #define LZ_GRAPHICS_OR(fallback) \
   if (!ready()) {                \
@@ -1688,7 +1800,8 @@ bool GdiGraphics::setCompositingQuality(int quality) {
 bool GdiGraphics::setSmoothingMode(int mode) {
   if (!ready() || mode < 0 || mode > 5) return invalid();
   m_smoothing = mode;
-  m_painter->setRenderHint(QPainter::Antialiasing, mode == kSmoothingAntiAlias || mode == kSmoothingHighQuality || mode == 5);
+  m_painter->setRenderHint(QPainter::Antialiasing,
+                           mode == kSmoothingAntiAlias || mode == kSmoothingHighQuality || mode == 5);
   return record(kGdiOk);
 }
 int GdiGraphics::smoothingMode() const {
@@ -1734,7 +1847,9 @@ QTransform GdiGraphics::worldTransform() const {
   LZ_GRAPHICS_OR(QTransform());
   return m_painter->worldTransform();
 }
-bool GdiGraphics::resetWorldTransform() { return setWorldTransform(QTransform()); }
+bool GdiGraphics::resetWorldTransform() {
+  return setWorldTransform(QTransform());
+}
 bool GdiGraphics::multiplyWorldTransform(const QTransform& matrix, MatrixOrder order) {
   if (!ready()) return invalid();
   return setWorldTransform(multiplied(m_painter->worldTransform(), matrix, order));
@@ -1810,7 +1925,9 @@ bool GdiGraphics::fillQtPath(const QBrush& brush, const QPainterPath& path) {
   return record(kGdiOk);
 }
 
-bool GdiGraphics::drawLine(const GdiPen& pen, QPointF from, QPointF to) { return drawLines(pen, {from, to}); }
+bool GdiGraphics::drawLine(const GdiPen& pen, QPointF from, QPointF to) {
+  return drawLines(pen, {from, to});
+}
 bool GdiGraphics::drawLines(const GdiPen& pen, const std::vector<QPointF>& points) {
   if (points.size() < 2) return invalid();
   QPainterPath p(points[0]);
@@ -1830,7 +1947,9 @@ bool GdiGraphics::drawBeziers(const GdiPen& pen, const std::vector<QPointF>& poi
   p.createPath();
   return p.addPathBeziers(points) && strokePath(pen, *p.handle());
 }
-bool GdiGraphics::drawRectangle(const GdiPen& pen, const QRectF& rect) { return drawRectangles(pen, {rect}); }
+bool GdiGraphics::drawRectangle(const GdiPen& pen, const QRectF& rect) {
+  return drawRectangles(pen, {rect});
+}
 bool GdiGraphics::drawRectangles(const GdiPen& pen, const std::vector<QRectF>& rects) {
   if (rects.empty()) return invalid();
   QPainterPath p;
@@ -1877,7 +1996,9 @@ bool GdiGraphics::graphicsClear(Argb color) {
   m_painter->setCompositionMode(mode);
   return record(kGdiOk);
 }
-bool GdiGraphics::fillRectangle(const QBrush& brush, const QRectF& rect) { return fillRectangles(brush, {rect}); }
+bool GdiGraphics::fillRectangle(const QBrush& brush, const QRectF& rect) {
+  return fillRectangles(brush, {rect});
+}
 bool GdiGraphics::fillRectangles(const QBrush& brush, const std::vector<QRectF>& rects) {
   if (rects.empty()) return invalid();
   QPainterPath p;
@@ -1912,8 +2033,12 @@ bool GdiGraphics::fillRegion(const QBrush& brush, const GdiRegion& region) {
   if (!region.area()) return invalid();
   return fillQtPath(brush, *region.area());
 }
-QBrush GdiGraphics::solid(Argb color) { return QBrush(QColor::fromRgba(color)); }
-QBrush GdiGraphics::brushOf(const GdiTextureBrush& brush) { return brush.handle() ? *brush.handle() : QBrush(); }
+QBrush GdiGraphics::solid(Argb color) {
+  return QBrush(QColor::fromRgba(color));
+}
+QBrush GdiGraphics::brushOf(const GdiTextureBrush& brush) {
+  return brush.handle() ? *brush.handle() : QBrush();
+}
 
 namespace {
 constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
@@ -1925,8 +2050,10 @@ bool GdiGraphics::drawString(const std::string& text, const QFont& font, const Q
   m_painter->setFont(font);
   m_painter->setPen(QPen(brush, 0));
   const QString s = QString::fromStdString(text);
-  if (layout.width() <= 0 || layout.height() <= 0) m_painter->drawText(layout.topLeft() + QPointF(0, QFontMetricsF(font).ascent()), s);
-  else m_painter->drawText(layout, kTextFlags, s);
+  if (layout.width() <= 0 || layout.height() <= 0)
+    m_painter->drawText(layout.topLeft() + QPointF(0, QFontMetricsF(font).ascent()), s);
+  else
+    m_painter->drawText(layout, kTextFlags, s);
   m_painter->restore();
   return record(kGdiOk);
 }
@@ -1984,7 +2111,9 @@ bool GdiGraphics::drawImageRect(const GdiImageBase& image, const QRectF& destina
   m_painter->drawImage(destination, *image.handle());
   return record(kGdiOk);
 }
-bool GdiGraphics::drawCachedBitmap(std::uintptr_t, int, int) { return notImplemented(); }
+bool GdiGraphics::drawCachedBitmap(std::uintptr_t, int, int) {
+  return notImplemented();
+}
 
 bool GdiGraphics::drawImageRectRect(const GdiImageBase& image, const QRectF& destination, const QRectF& source,
                                     int unit, const GdiImageAttributes* attributes) {
@@ -2032,7 +2161,9 @@ bool GdiGraphics::drawImageWithOpacity(const GdiImageBase& image, const QRectF& 
   return drawImageRectRect(image, destination, source, kUnitPixel, &attributes);
 }
 
-QPainterPath GdiGraphics::clipArea() const { return m_clip.value_or(rectPath(kInfinite)); }
+QPainterPath GdiGraphics::clipArea() const {
+  return m_clip.value_or(rectPath(kInfinite));
+}
 
 bool GdiGraphics::applyClip(const QPainterPath& worldArea, CombineMode mode) {
   if (!ready()) return invalid();
@@ -2053,12 +2184,16 @@ bool GdiGraphics::setClipPath(const GdiPath& path, CombineMode mode) {
   if (!path.handle()) return invalid();
   return applyClip(*path.handle(), mode);
 }
-bool GdiGraphics::setClipRect(const QRectF& rect, CombineMode mode) { return applyClip(rectPath(rect.normalized()), mode); }
+bool GdiGraphics::setClipRect(const QRectF& rect, CombineMode mode) {
+  return applyClip(rectPath(rect.normalized()), mode);
+}
 bool GdiGraphics::setClipRegion(const GdiRegion& region, CombineMode mode) {
   if (!region.area()) return invalid();
   return applyClip(*region.area(), mode);
 }
-bool GdiGraphics::setClipHrgn(std::uintptr_t, CombineMode) { return notImplemented(); }
+bool GdiGraphics::setClipHrgn(std::uintptr_t, CombineMode) {
+  return notImplemented();
+}
 bool GdiGraphics::resetClip() {
   if (!ready()) return invalid();
   m_clip.reset();
@@ -2151,9 +2286,15 @@ unsigned GdiGraphics::beginContainer(const QRectF& destination, const QRectF& so
   record(kGdiOk);
   return id;
 }
-unsigned GdiGraphics::beginContainer2() { return saveGraphics(); }
-bool GdiGraphics::endContainer(unsigned state) { return restoreGraphics(state); }
-bool GdiGraphics::comment(std::span<const std::uint8_t>) { return notImplemented(); }
+unsigned GdiGraphics::beginContainer2() {
+  return saveGraphics();
+}
+bool GdiGraphics::endContainer(unsigned state) {
+  return restoreGraphics(state);
+}
+bool GdiGraphics::comment(std::span<const std::uint8_t>) {
+  return notImplemented();
+}
 
 #undef LZ_GRAPHICS_OR
 

@@ -53,8 +53,13 @@ enum InterpolationMode : int {
   kInterpolationHighQualityBilinear = 6,
   kInterpolationHighQualityBicubic = 7,
 };
-enum SmoothingMode : int { kSmoothingDefault = 0, kSmoothingHighSpeed = 1, kSmoothingHighQuality = 2,
-                           kSmoothingNone = 3, kSmoothingAntiAlias = 4 };
+enum SmoothingMode : int {
+  kSmoothingDefault = 0,
+  kSmoothingHighSpeed = 1,
+  kSmoothingHighQuality = 2,
+  kSmoothingNone = 3,
+  kSmoothingAntiAlias = 4
+};
 
 inline constexpr int kPixelFormat32bppArgb = 0x26200A;
 inline constexpr int kPixelFormat32bppRgb = 0x22009;
@@ -131,7 +136,7 @@ class GdiImageBase {
                        const std::vector<EncoderParameter>& parameters = {}) const;
   std::vector<std::uint8_t> saveImageToStream(const std::string& formatGuid = {},
                                               const std::vector<EncoderParameter>& parameters = {}) const;
-  bool saveAdd(const std::vector<EncoderParameter>& parameters);              // multi-frame saving: 6
+  bool saveAdd(const std::vector<EncoderParameter>& parameters);                 // multi-frame saving: 6
   bool saveAddImage(const GdiImageBase&, const std::vector<EncoderParameter>&);  // 6
   std::vector<EncoderParameter> encoderParameterList(const std::string& encoderGuid) const;
 
@@ -183,12 +188,12 @@ class GdiBitmap : public GdiImageBase {
   // ... or over caller's pixels (copied; `stride` in bytes, 32-bit ARGB rows).
   bool createFromScan0(int width, int height, int stride, int pixelFormat, const std::uint8_t* scan0);
   bool createFromGraphics(int width, int height, const GdiGraphics& graphics);
-  bool createFromGdiDib(const void* info, const void* bits);  // 6
-  bool createFromHbitmap(std::uintptr_t hbitmap, std::uintptr_t palette);  // 6
-  bool createFromHicon(std::uintptr_t hicon);  // 6
+  bool createFromGdiDib(const void* info, const void* bits);                  // 6
+  bool createFromHbitmap(std::uintptr_t hbitmap, std::uintptr_t palette);     // 6
+  bool createFromHicon(std::uintptr_t hicon);                                 // 6
   bool createFromResource(std::uintptr_t instance, const std::string& name);  // 6
-  std::uintptr_t createHbitmapFromBitmap(Argb background) const;  // 0, status 6
-  std::uintptr_t createHiconFromBitmap() const;                   // 0, status 6
+  std::uintptr_t createHbitmapFromBitmap(Argb background) const;              // 0, status 6
+  std::uintptr_t createHiconFromBitmap() const;                               // 0, status 6
 
   bool cloneBitmapArea(const QRectF& area, int pixelFormat, GdiBitmap& target) const;
   // Direct access to the pixel rows (32-bit ARGB); null when there is no bitmap.
@@ -219,7 +224,10 @@ class GdiImageAttributes {
  public:
   using Handle = GdiImageAttributes*;
   Handle handle() const { return m_created ? const_cast<GdiImageAttributes*>(this) : nullptr; }
-  void destroy() { m_created = false; resetImageAttributes(); }
+  void destroy() {
+    m_created = false;
+    resetImageAttributes();
+  }
   void disposeImageAttributes() { destroy(); }
 
   bool createImageAttributes();
@@ -230,7 +238,7 @@ class GdiImageAttributes {
   bool setNoOp(bool enable);
   bool setGamma(bool enable, float gamma);
   bool setColorKeys(bool enable, Argb low, Argb high);
-  bool setOutputChannel(bool enable, int channel);                        // 6 (CMYK output)
+  bool setOutputChannel(bool enable, int channel);                          // 6 (CMYK output)
   bool setOutputChannelColorProfile(bool enable, const std::string& name);  // 6 (colour management)
   bool setRemapTable(bool enable, const std::vector<std::pair<Argb, Argb>>& map);
   bool setWrapMode(WrapMode mode, Argb color, bool clamp);
@@ -354,7 +362,7 @@ class GdiRegion {
   bool createRegion();  // infinite, as a fresh region is
   bool createRegionRect(const QRectF& rect);
   bool createRegionPath(const GdiPath& path);
-  bool createRegionHrgn(std::uintptr_t hrgn);                     // 6
+  bool createRegionHrgn(std::uintptr_t hrgn);                    // 6
   bool createRegionRgnData(std::span<const std::uint8_t> data);  // 6
   bool cloneRegion(GdiRegion& target) const;
   bool setInfinite();
@@ -461,10 +469,10 @@ class GdiGraphics {
   void deleteGraphics() { destroy(); }
 
   bool flush();
-  bool createFromHwnd(std::uintptr_t hwnd, bool icm = false);        // 6
+  bool createFromHwnd(std::uintptr_t hwnd, bool icm = false);         // 6
   bool createFromHdc(std::uintptr_t hdc, std::uintptr_t device = 0);  // 6
   bool imageGraphicsContext(GdiImageBase& image);
-  std::uintptr_t dc();     // 0, status 6
+  std::uintptr_t dc();                 // 0, status 6
   bool releaseDc(std::uintptr_t hdc);  // 6
 
   CompositingMode compositingMode() const;
@@ -549,8 +557,7 @@ class GdiGraphics {
   bool drawImagePointsRect(const GdiImageBase& image, const std::vector<QPointF>& points, const QRectF& source,
                            int unit = kUnitPixel, const GdiImageAttributes* attributes = nullptr);
   // The picture with its alpha scaled by `opacity` through a colour matrix.
-  bool drawImageWithOpacity(const GdiImageBase& image, const QRectF& destination, const QRectF& source,
-                            float opacity);
+  bool drawImageWithOpacity(const GdiImageBase& image, const QRectF& destination, const QRectF& source, float opacity);
 
   bool setClipGraphics(const GdiGraphics& other, CombineMode mode = CombineMode::Replace);
   bool setClipPath(const GdiPath& path, CombineMode mode = CombineMode::Replace);

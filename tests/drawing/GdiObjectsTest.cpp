@@ -1,9 +1,9 @@
-#include "drawing/GdiObjects.h"
-
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include "drawing/GdiObjects.h"
 
 namespace lz::gdi {
 namespace {
@@ -38,8 +38,7 @@ TEST(GdiBitmapRotate, QuarterTurnWithExplicitSizeMovesEveryPixel) {
   ASSERT_EQ(target.width(), 2u);
   ASSERT_EQ(target.height(), 3u);
   for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 3; ++x)
-      EXPECT_EQ(target.getPixel(1 - y, x), colours[y][x]) << x << "," << y;
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(target.getPixel(1 - y, x), colours[y][x]) << x << "," << y;
   EXPECT_EQ(target.pixelFormat(), kPixelFormat32bppArgb);
   GdiBitmap empty;
   EXPECT_FALSE(empty.rotateInto(90, target));
@@ -82,7 +81,8 @@ TEST(GdiGraphicsOpacity, HalfOpacityBlendsHalfWay) {
   ASSERT_TRUE(red.createFromScan0(4, 4));
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) red.setPixel(x, y, 0xFFFF0000);
-  for (auto [opacity, expected] : {std::pair{0.5f, Argb{0xFFFF8080}}, {0.0f, Argb{0xFFFFFFFF}}, {1.0f, Argb{0xFFFF0000}}}) {
+  for (auto [opacity, expected] :
+       {std::pair{0.5f, Argb{0xFFFF8080}}, {0.0f, Argb{0xFFFFFFFF}}, {1.0f, Argb{0xFFFF0000}}}) {
     GdiBitmap canvas;
     ASSERT_TRUE(canvas.createFromScan0(8, 8));
     GdiGraphics g;
@@ -157,7 +157,7 @@ TEST(GdiImageEncoding, ParameterListInTheLayersLayoutAndBothSaveForms) {
   EXPECT_EQ(jpeg.rawFormat(), kJpegFormatGuid);
   const std::string narrow = (dir.path() + "/窄.img").toStdString();
   const QString wideName = dir.path() + "/宽.img";
-  ASSERT_TRUE(jpeg.saveImageToFile(narrow));  // no format: the raw format, JPEG
+  ASSERT_TRUE(jpeg.saveImageToFile(narrow));                     // no format: the raw format, JPEG
   ASSERT_TRUE(jpeg.saveImageToFile(wideName.toStdU16String()));  // no format: BMP
   auto head = [](const QString& path) {
     QFile f(path);
@@ -170,10 +170,10 @@ TEST(GdiImageEncoding, ParameterListInTheLayersLayoutAndBothSaveForms) {
 
 TEST(GdiImageFrames, AnimatedGifHasTimeFrames) {
   // Two 1 × 1 frames.
-  const std::vector<std::uint8_t> gif = {
-      'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF,  //
-      0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0,                               //
-      0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3B};
+  const std::vector<std::uint8_t> gif = {'G',  'I',  'F',  '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,    0,    0, 0,
+                                         0xFF, 0xFF, 0xFF,                                                     //
+                                         0x2C, 0,    0,    0,   0,   1,   0, 1, 0, 0, 2,    2, 0x44, 0x01, 0,  //
+                                         0x2C, 0,    0,    0,   0,   1,   0, 1, 0, 0, 2,    2, 0x44, 0x01, 0, 0x3B};
   GdiImage image;
   ASSERT_TRUE(image.loadFromStream(gif));
   EXPECT_EQ(image.rawFormat(), kGifFormatGuid);

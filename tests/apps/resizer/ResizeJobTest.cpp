@@ -1,5 +1,3 @@
-#include "ResizeJob.h"
-
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -9,6 +7,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
+
+#include "ResizeJob.h"
 
 namespace lz::resizer {
 namespace {
@@ -31,11 +31,32 @@ QByteArray jpegBytes(const QImage& image) {
 
 // A JPEG carrying an EXIF orientation tag, put right after the start-of-image marker.
 QByteArray withOrientation(QByteArray jpeg, quint16 orientation) {
-  const char tiff[] = {'I', 'I', 42, 0, 8, 0, 0, 0,                   // little endian, first IFD at 8
-                       1, 0,                                          // one entry
-                       0x12, 0x01, 3, 0, 1, 0, 0, 0,                  // 0x0112 SHORT × 1
-                       static_cast<char>(orientation), 0, 0, 0,       // the value
-                       0, 0, 0, 0};                                   // no next IFD
+  const char tiff[] = {'I',
+                       'I',
+                       42,
+                       0,
+                       8,
+                       0,
+                       0,
+                       0,  // little endian, first IFD at 8
+                       1,
+                       0,  // one entry
+                       0x12,
+                       0x01,
+                       3,
+                       0,
+                       1,
+                       0,
+                       0,
+                       0,  // 0x0112 SHORT × 1
+                       static_cast<char>(orientation),
+                       0,
+                       0,
+                       0,  // the value
+                       0,
+                       0,
+                       0,
+                       0};  // no next IFD
   QByteArray app1 = QByteArray("Exif\0\0", 6) + QByteArray(tiff, sizeof tiff);
   const int length = app1.size() + 2;
   QByteArray segment("\xFF\xE1", 2);
@@ -57,8 +78,12 @@ QByteArray readFile(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool reddish(QRgb c) { return qRed(c) > 180 && qBlue(c) < 80; }
-bool bluish(QRgb c) { return qBlue(c) > 180 && qRed(c) < 80; }
+bool reddish(QRgb c) {
+  return qRed(c) > 180 && qBlue(c) < 80;
+}
+bool bluish(QRgb c) {
+  return qBlue(c) > 180 && qRed(c) < 80;
+}
 
 Options sized(const char* text, Mode mode = Mode::Fit) {
   Options o;
@@ -85,6 +110,14 @@ TEST_F(ResizeJob, OrientationTagIsAppliedBeforeResizing) {
   ASSERT_EQ(out.size(), QSize(10, 20));
   EXPECT_TRUE(reddish(out.pixel(5, 2)));
   EXPECT_TRUE(bluish(out.pixel(5, 17)));
+  // The EXIF block came along, now saying "upright", so no viewer turns the copy again.
+  EXPECT_TRUE(readFile(r.output).contains(QByteArray("Exif\0\0", 6)));
+  EXPECT_EQ(QImageReader(r.output).transformation(), QImageIOHandler::TransformationNone);
+  Options strip = sized("20x20");
+  strip.keepMetadata = false;
+  const Result stripped = resizeOne(path("tagged.jpg"), strip);
+  EXPECT_FALSE(readFile(stripped.output).contains(QByteArray("Exif\0\0", 6)));
+  EXPECT_EQ(QImage(stripped.output).size(), QSize(10, 20));
 }
 
 TEST_F(ResizeJob, TurnsThroughTheDrawingLayerWithoutLosingPixels) {

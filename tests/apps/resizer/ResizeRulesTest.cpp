@@ -1,8 +1,8 @@
-#include "ResizeRules.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
+
+#include "ResizeRules.h"
 
 namespace lz::resizer {
 namespace {
@@ -44,10 +44,12 @@ TEST(ResizePlan, SizeTable) {
       {"shrink only stretch", {800, 600}, box(1920, 500, Mode::Stretch, true), {800, 500}, {800, 500}},
       {"portrait in a landscape box", {3000, 4000}, box(1920, 1080, Mode::Fit), {810, 1080}, {810, 1080}},
       {"orientation ignored", {3000, 4000}, box(1920, 1080, Mode::Fit, false, true), {1080, 1440}, {1080, 1440}},
-      {"orientation ignored, landscape", {4000, 3000}, box(1920, 1080, Mode::Fit, false, true), {1440, 1080},
+      {"orientation ignored, landscape",
+       {4000, 3000},
+       box(1920, 1080, Mode::Fit, false, true),
+       {1440, 1080},
        {1440, 1080}},
-      {"square picture is left as it is", {1000, 1000}, box(320, 568, Mode::Fit, false, true), {320, 320},
-       {320, 320}},
+      {"square picture is left as it is", {1000, 1000}, box(320, 568, Mode::Fit, false, true), {320, 320}, {320, 320}},
       {"never below one pixel", {1, 1000}, box(854, 480, Mode::Fit), {1, 480}, {1, 480}},
       {"percent", {4000, 3000}, percent(50), {2000, 1500}, {2000, 1500}},
       {"percent rounds", {100, 101}, percent(33), {33, 33}, {33, 33}},

@@ -32,7 +32,9 @@ std::string readAll(const fs::path& path) {
   return s.str();
 }
 
-void writeAll(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+void writeAll(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
 
 // An Xvfb of this test's own; its display number comes through -displayfd.
 class OwnXServer {
@@ -109,7 +111,9 @@ std::map<std::string, std::string> probe(const fs::path& socketPath, const std::
   return fields;
 }
 
-std::string pictureSize(const fs::path& file) { return runCapture({"identify", "-format", "%wx%h", file.string()}); }
+std::string pictureSize(const fs::path& file) {
+  return runCapture({"identify", "-format", "%wx%h", file.string()});
+}
 
 class ResizerE2E : public ::testing::Test {
  protected:
@@ -209,9 +213,8 @@ TEST_F(ResizerE2E, CommandLineCompanionPrintsALinePerFileAndFailsOnBadOnes) {
   runCapture({"convert", "-size", "800x600", "gradient:red-blue", (pics() / "a.jpg").string()});
   writeAll(pics() / "b.jpg", "broken");
   int code = -1;
-  const std::string out = runCapture({RESIZER_CLI, "--size", "400x400", "--fit", (pics() / "a.jpg").string(),
-                                      (pics() / "b.jpg").string()},
-                                     &code);
+  const std::string out = runCapture(
+      {RESIZER_CLI, "--size", "400x400", "--fit", (pics() / "a.jpg").string(), (pics() / "b.jpg").string()}, &code);
   EXPECT_EQ(code, 1);
   EXPECT_NE(out.find("OK " + (pics() / "a.jpg").string() + " -> " + (pics() / "a (400x400).jpg").string() + " 400x300"),
             std::string::npos)
