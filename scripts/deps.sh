@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev zlib1g-dev libminizip-dev libpng-dev libcurl4-openssl-dev libsodium-dev
   libxcb1-dev libxcb-keysyms1-dev libxcb-xinput-dev libxcb-xtest0-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-translations-l10n
+  qt6-translations-l10n qt6-image-formats-plugins
   xvfb xauth xdotool x11-utils fonts-noto-cjk python3 python3-docx python3-openpyxl openssl
   openbox xclip imagemagick ccache
   libtesseract-dev tesseract-ocr-chi-sim tesseract-ocr-eng libxlsxwriter-dev libpcre2-dev fd-find

@@ -19,7 +19,10 @@ enum GdiStatus : int {
   kGdiGenericError = 1,
   kGdiInvalidParameter = 2,
   kGdiOutOfMemory = 3,
+  kGdiNotImplemented = 6,
+  kGdiWin32Error = 7,
   kGdiWrongState = 8,
+  kGdiFileNotFound = 10,
   kGdiUnknownImageFormat = 13,
 };
 

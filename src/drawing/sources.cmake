@@ -3,3 +3,8 @@ target_sources(lz_core PRIVATE
   drawing/PngCodec.cpp
   drawing/GdiObjectLayer.cpp
 )
+
+# The object classes over Qt's painting classes (surfaces, paths, bitmaps, regions, pens).
+target_sources(lz_gui PRIVATE
+  drawing/GdiObjects.cpp
+)

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Carrying a photo's EXIF block over to its resized copy. Qt's JPEG writer drops it, so the
+// block is taken from the original's bytes and put into the new file's.
+namespace lz::resizer {
+
+// The whole EXIF segment of a JPEG (marker, length and data), or empty when there is none.
+std::string exifSegment(std::string_view jpeg);
+
+// The segment with its orientation tag set to 1: the copy is written upright already.
+std::string withUprightOrientation(std::string segment);
+
+// `jpeg` with `segment` put after the start marker and a JFIF header if there is one;
+// unchanged when `jpeg` is no JPEG or `segment` is empty.
+std::string insertSegment(std::string jpeg, std::string_view segment);
+
+}  // namespace lz::resizer

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include "ResizeJob.h"
+
+namespace lz::resizer {
+namespace {
+
+// Left half red, right half blue: which way a picture was turned shows in its corners.
+QImage halves(int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) image.setPixel(x, y, x < w / 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+  return image;
+}
+
+QByteArray jpegBytes(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPEG", 95);
+  return bytes;
+}
+
+// A JPEG carrying an EXIF orientation tag, put right after the start-of-image marker.
+QByteArray withOrientation(QByteArray jpeg, quint16 orientation) {
+  const char tiff[] = {'I',
+                       'I',
+                       42,
+                       0,
+                       8,
+                       0,
+                       0,
+                       0,  // little endian, first IFD at 8
+                       1,
+                       0,  // one entry
+                       0x12,
+                       0x01,
+                       3,
+                       0,
+                       1,
+                       0,
+                       0,
+                       0,  // 0x0112 SHORT × 1
+                       static_cast<char>(orientation),
+                       0,
+                       0,
+                       0,  // the value
+                       0,
+                       0,
+                       0,
+                       0};  // no next IFD
+  QByteArray app1 = QByteArray("Exif\0\0", 6) + QByteArray(tiff, sizeof tiff);
+  const int length = app1.size() + 2;
+  QByteArray segment("\xFF\xE1", 2);
+  segment += static_cast<char>(length >> 8);
+  segment += static_cast<char>(length & 0xFF);
+  segment += app1;
+  jpeg.insert(2, segment);
+  return jpeg;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool reddish(QRgb c) {
+  return qRed(c) > 180 && qBlue(c) < 80;
+}
+bool bluish(QRgb c) {
+  return qBlue(c) > 180 && qRed(c) < 80;
+}
+
+Options sized(const char* text, Mode mode = Mode::Fit) {
+  Options o;
+  o.size = *parseSize(text);
+  o.size.mode = mode;
+  return o;
+}
+
+class ResizeJob : public ::testing::Test {
+ protected:
+  QString path(const QString& name) const { return m_dir.filePath(name); }
+  QStringList entries() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+  QTemporaryDir m_dir;
+};
+
+TEST_F(ResizeJob, OrientationTagIsAppliedBeforeResizing) {
+  // Stored 80 × 40, tagged "turn clockwise": seen as 40 × 80 with the red half on top.
+  writeFile(path("tagged.jpg"), withOrientation(jpegBytes(halves(80, 40)), 6));
+  ASSERT_EQ(QImageReader(path("tagged.jpg")).transformation(), QImageIOHandler::TransformationRotate90);
+  const Result r = resizeOne(path("tagged.jpg"), sized("20x20"));
+  ASSERT_EQ(r.outcome, Outcome::Written) << r.detail.toStdString();
+  EXPECT_EQ(r.output, path("tagged (20x20).jpg"));
+  const QImage out(r.output);
+  ASSERT_EQ(out.size(), QSize(10, 20));
+  EXPECT_TRUE(reddish(out.pixel(5, 2)));
+  EXPECT_TRUE(bluish(out.pixel(5, 17)));
+  // The EXIF block came along, now saying "upright", so no viewer turns the copy again.
+  EXPECT_TRUE(readFile(r.output).contains(QByteArray("Exif\0\0", 6)));
+  EXPECT_EQ(QImageReader(r.output).transformation(), QImageIOHandler::TransformationNone);
+  Options strip = sized("20x20");
+  strip.keepMetadata = false;
+  const Result stripped = resizeOne(path("tagged.jpg"), strip);
+  EXPECT_FALSE(readFile(stripped.output).contains(QByteArray("Exif\0\0", 6)));
+  EXPECT_EQ(QImage(stripped.output).size(), QSize(10, 20));
+}
+
+TEST_F(ResizeJob, TurnsThroughTheDrawingLayerWithoutLosingPixels) {
+  halves(40, 20).save(path("wide.png"));
+  Options o = sized("100%");
+  o.rotation = 90;
+  const Result r = resizeOne(path("wide.png"), o);
+  ASSERT_EQ(r.outcome, Outcome::Written);
+  const QImage out(r.output);
+  ASSERT_EQ(out.size(), QSize(20, 40));
+  EXPECT_EQ(out.pixel(0, 0), qRgb(255, 0, 0));  // the left half went to the top, edges fully opaque
+  EXPECT_EQ(out.pixel(19, 39), qRgb(0, 0, 255));
+  o.rotation = 270;  // and fill crops the turned picture to the box
+  o.size = *parseSize("20x20");
+  o.size.mode = Mode::Fill;
+  const QImage filled(resizeOne(path("wide.png"), o).output);
+  EXPECT_EQ(filled.size(), QSize(20, 20));
+}
+
+TEST_F(ResizeJob, NeverOverwritesAndKeepsTheOriginal) {
+  halves(400, 300).save(path("photo.jpg"), "JPEG", 90);
+  writeFile(path("photo (小).jpg"), "someone else's file");
+  const QByteArray original = readFile(path("photo.jpg"));
+  const Result first = resizeOne(path("photo.jpg"), sized("小"));
+  const Result second = resizeOne(path("photo.jpg"), sized("小"));
+  ASSERT_EQ(first.outcome, Outcome::Written);
+  EXPECT_EQ(first.output, path("photo (小) (2).jpg"));
+  EXPECT_EQ(second.output, path("photo (小) (3).jpg"));
+  EXPECT_EQ(readFile(path("photo (小).jpg")), "someone else's file");
+  EXPECT_EQ(readFile(path("photo.jpg")), original);
+  EXPECT_EQ(QImage(first.output).size(), QSize(640, 480));  // 小 enlarges unless told not to
+  EXPECT_EQ(entries(), (QStringList{"photo (小) (2).jpg", "photo (小) (3).jpg", "photo (小).jpg", "photo.jpg"}));
+}
+
+TEST_F(ResizeJob, ReplacingWritesCompletelyOrNotAtAll) {
+  halves(400, 300).save(path("a.jpg"), "JPEG", 90);
+  Options o = sized("200x200");
+  o.replaceOriginals = true;
+  const Result ok = resizeOne(path("a.jpg"), o);
+  ASSERT_EQ(ok.outcome, Outcome::Written);
+  EXPECT_EQ(ok.output, path("a.jpg"));
+  EXPECT_EQ(QImage(path("a.jpg")).size(), QSize(200, 150));
+  EXPECT_EQ(entries(), QStringList{"a.jpg"});  // no temporary file left
+
+  // A name so long that no temporary file fits beside it: the write fails, the original stays.
+  const QString longName = QString(247, QLatin1Char('n')) + ".jpg";
+  halves(400, 300).save(path(longName), "JPEG", 90);
+  const QByteArray before = readFile(path(longName));
+  const Result failed = resizeOne(path(longName), o);
+  EXPECT_EQ(failed.outcome, Outcome::Unwritable);
+  EXPECT_EQ(readFile(path(longName)), before);
+  o.replaceOriginals = false;  // the same beside it: the output name does not fit either
+  EXPECT_EQ(resizeOne(path(longName), o).outcome, Outcome::Unwritable);
+  EXPECT_EQ(entries(), (QStringList{"a.jpg", longName}));
+
+  if (geteuid() != 0) {  // a read-only folder (root writes anyway)
+    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    o.replaceOriginals = true;
+    EXPECT_EQ(resizeOne(path("a.jpg"), o).outcome, Outcome::Unwritable);
+    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(QImage(path("a.jpg")).size(), QSize(200, 150));
+  }
+}
+
+TEST_F(ResizeJob, BadFilesFailAloneAndCancelLeavesNothing) {
+  halves(300, 200).save(path("good1.png"));
+  writeFile(path("broken.jpg"), "not a picture at all");
+  writeFile(path("empty.png"), "");
+  halves(300, 200).save(path("good2.bmp"));
+  const QStringList files = {path("good1.png"), path("broken.jpg"), path("empty.png"), path("good2.bmp"),
+                             path("missing.jpg")};
+
+  auto noCancel = std::make_shared<std::atomic<bool>>(false);
+  QFuture<Result> batch = startBatch(files, sized("150x150"), noCancel);
+  batch.waitForFinished();
+  const QList<Result> list = batch.results();
+  std::vector<Result> results(list.begin(), list.end());
+  ASSERT_EQ(results.size(), 5u);
+  EXPECT_EQ(results[0].outcome, Outcome::Written);
+  EXPECT_EQ(results[1].outcome, Outcome::Unreadable);
+  EXPECT_EQ(results[2].outcome, Outcome::Unreadable);
+  EXPECT_EQ(results[3].outcome, Outcome::Written);
+  EXPECT_EQ(results[4].outcome, Outcome::Unreadable);
+  EXPECT_EQ(QImage(path("good2 (150x150).bmp")).size(), QSize(150, 100));
+  const QString summary = summaryText(results);
+  EXPECT_TRUE(summary.startsWith("完成 2 张")) << summary.toStdString();
+  EXPECT_TRUE(summary.contains("broken.jpg：无法读取"));
+  EXPECT_TRUE(summary.contains("empty.png：无法读取"));
+  EXPECT_FALSE(summary.contains("good1"));
+
+  // Cancelled before the jobs run: nothing at all is written.
+  const QStringList before = entries();
+  auto cancel = std::make_shared<std::atomic<bool>>(true);
+  QFuture<Result> stopped = startBatch({path("good1.png"), path("good2.bmp")}, sized("50%"), cancel);
+  stopped.waitForFinished();
+  for (const auto& r : stopped.results()) EXPECT_EQ(r.outcome, Outcome::Cancelled);
+  EXPECT_EQ(entries(), before);
+}
+
+}  // namespace
+}  // namespace lz::resizer

@@ -1,0 +1,228 @@
+// The resizer's window on an X server of its own, used with the pointer and the keyboard:
+// pictures from the command line and from a second start, a preset chosen in the list, the
+// work started, and the files checked afterwards.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "support/ProcessRunner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using lz::testing::runCapture;
+using lz::testing::Spawned;
+using lz::testing::waitUntil;
+
+constexpr int kWaitMs = 60000;  // sanitizer builds on a busy machine start slowly
+
+std::string readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeAll(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// An Xvfb of this test's own; its display number comes through -displayfd.
+class OwnXServer {
+ public:
+  OwnXServer() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    m_pid = fork();
+    if (m_pid == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      freopen("/dev/null", "w", stdout);
+      freopen("/dev/null", "w", stderr);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    pollfd p{fds[0], POLLIN, 0};
+    std::string number;
+    while (poll(&p, 1, 15000) > 0) {
+      char c = 0;
+      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    if (!number.empty()) m_display = ":" + number;
+  }
+  ~OwnXServer() {
+    if (m_pid > 0) {
+      kill(m_pid, SIGTERM);
+      waitpid(m_pid, nullptr, 0);
+    }
+  }
+  const std::string& display() const { return m_display; }
+
+ private:
+  pid_t m_pid = -1;
+  std::string m_display;
+};
+
+// One request to the window's inspection port; the reply's fields by key.
+std::map<std::string, std::string> probe(const fs::path& socketPath, const std::string& request) {
+  std::map<std::string, std::string> fields;
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return fields;
+  }
+  const std::string line = request + "\n";
+  if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+    close(fd);
+    return fields;
+  }
+  std::string reply;
+  pollfd p{fd, POLLIN, 0};
+  char c = 0;
+  while (poll(&p, 1, 5000) > 0 && read(fd, &c, 1) == 1 && c != '\n') reply += c;
+  close(fd);
+  std::stringstream parts(reply);
+  std::string part;
+  std::getline(parts, part, '\t');
+  fields["status"] = part;
+  while (std::getline(parts, part, '\t')) {
+    const auto eq = part.find('=');
+    std::string value = part.substr(eq + 1);
+    for (std::size_t at = value.find("\\n"); at != std::string::npos; at = value.find("\\n", at + 1))
+      value.replace(at, 2, "\n");
+    if (!fields.count(part.substr(0, eq))) fields[part.substr(0, eq)] = value;
+  }
+  return fields;
+}
+
+std::string pictureSize(const fs::path& file) {
+  return runCapture({"identify", "-format", "%wx%h", file.string()});
+}
+
+class ResizerE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_root = fs::temp_directory_path() / ("resizer-e2e-" + std::to_string(getpid()));
+    fs::remove_all(m_root);
+    fs::create_directories(m_root / "runtime");
+    fs::permissions(m_root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    fs::create_directories(pics());
+    ASSERT_FALSE(m_x.display().empty()) << "Xvfb did not start";
+    setenv("DISPLAY", m_x.display().c_str(), 1);  // for xdotool
+  }
+  void TearDown() override {
+    lz::testing::killProgram(m_window);
+    fs::remove_all(m_root);
+  }
+
+  fs::path pics() const { return m_root / "图片"; }
+  fs::path socket() const { return m_root / "probe"; }
+
+  Spawned start(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {RESIZER_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return lz::testing::spawnProgram(
+        argv,
+        {"DISPLAY=" + m_x.display(), "XDG_RUNTIME_DIR=" + (m_root / "runtime").string(),
+         "LZ_TEST_PROBE=" + socket().string(), "QT_QPA_PLATFORM=xcb", "ASAN_OPTIONS=detect_leaks=0"},
+        pics().string());
+  }
+
+  std::string field(const std::string& request, const std::string& key) { return probe(socket(), request)[key]; }
+
+  void click(const std::string& widget) {
+    auto w = probe(socket(), "widget " + widget);
+    ASSERT_EQ(w["status"], "ok") << widget;
+    const int x = std::stoi(w["x"]) + std::stoi(w["w"]) / 2;
+    const int y = std::stoi(w["y"]) + std::stoi(w["h"]) / 2;
+    runCapture({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+  }
+
+  OwnXServer m_x;
+  fs::path m_root;
+  Spawned m_window;
+};
+
+TEST_F(ResizerE2E, ResizesPicturesWithAPresetWithoutOverwriting) {
+  int code = 0;
+  runCapture({"convert", "-size", "2000x1500", "gradient:red-blue", (pics() / "big.jpg").string()}, &code);
+  ASSERT_EQ(code, 0) << "ImageMagick is needed for the pictures";
+  runCapture({"convert", "-size", "300x200", "gradient:green-yellow", (pics() / "small.png").string()});
+  runCapture({"convert", "-size", "1600x1200", "plasma:", (pics() / "extra.png").string()});
+  writeAll(pics() / "bad.jpg", "this is no picture");
+  writeAll(pics() / "big (中).jpg", "a file that must survive");
+  const std::string bigBefore = readAll(pics() / "big.jpg");
+
+  // Relative names on the command line: the window resolves them in its working folder.
+  m_window = start({"big.jpg", "small.png", "bad.jpg"});
+  ASSERT_TRUE(waitUntil([&] { return field("rows FileList", "count") == "3"; }, kWaitMs))
+      << "the window did not list the three pictures";
+  ASSERT_TRUE(waitUntil([&] { return field("widget StartButton", "visible") == "1"; }, kWaitMs));
+
+  // A second start hands its picture to the running window and ends.
+  Spawned second = start({"extra.png"});
+  EXPECT_EQ(lz::testing::waitForExit(second, kWaitMs), 0);
+  ASSERT_TRUE(waitUntil([&] { return field("rows FileList", "count") == "4"; }, kWaitMs));
+
+  // 大 is preselected; the list opens with a click and 中 is one step up.
+  EXPECT_EQ(field("text PresetBox", "text").rfind("大", 0), 0u);
+  click("PresetBox");
+  ASSERT_TRUE(waitUntil([&] { return !field("focus", "popup").empty(); }, kWaitMs)) << "the preset list did not open";
+  runCapture({"xdotool", "key", "Up"});
+  runCapture({"xdotool", "key", "Return"});
+  ASSERT_TRUE(waitUntil([&] { return field("text PresetBox", "text").rfind("中", 0) == 0; }, kWaitMs))
+      << field("text PresetBox", "text");
+
+  click("StartButton");
+  ASSERT_TRUE(waitUntil([&] { return field("text Summary", "text").rfind("完成", 0) == 0; }, kWaitMs))
+      << field("text Summary", "text");
+  const std::string summary = field("text Summary", "text");
+  EXPECT_NE(summary.find("完成 3 张"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("bad.jpg：无法读取"), std::string::npos) << summary;
+  EXPECT_EQ(field("widget StartButton", "enabled"), "1");
+
+  EXPECT_EQ(readAll(pics() / "big (中).jpg"), "a file that must survive");
+  EXPECT_EQ(pictureSize(pics() / "big (中) (2).jpg"), "1024x768");
+  EXPECT_EQ(pictureSize(pics() / "extra (中).png"), "1024x768");
+  EXPECT_EQ(pictureSize(pics() / "small (中).png"), "300x200");  // 只缩小不放大 is on by default
+  EXPECT_EQ(readAll(pics() / "big.jpg"), bigBefore);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(pics())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"bad.jpg", "big (中) (2).jpg", "big (中).jpg", "big.jpg", "extra (中).png",
+                                             "extra.png", "small (中).png", "small.png"}));
+}
+
+TEST_F(ResizerE2E, CommandLineCompanionPrintsALinePerFileAndFailsOnBadOnes) {
+  runCapture({"convert", "-size", "800x600", "gradient:red-blue", (pics() / "a.jpg").string()});
+  writeAll(pics() / "b.jpg", "broken");
+  int code = -1;
+  const std::string out = runCapture(
+      {RESIZER_CLI, "--size", "400x400", "--fit", (pics() / "a.jpg").string(), (pics() / "b.jpg").string()}, &code);
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(out.find("OK " + (pics() / "a.jpg").string() + " -> " + (pics() / "a (400x400).jpg").string() + " 400x300"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(pictureSize(pics() / "a (400x400).jpg"), "400x300");
+  runCapture({RESIZER_CLI, "--size", "小", (pics() / "a.jpg").string()}, &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(pictureSize(pics() / "a (小).jpg"), "640x480");
+}
+
+}  // namespace
