@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include <QEvent>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
@@ -145,8 +146,7 @@ bool Application::start() {
   connectPanelControls();
 
   m_window->show();
-  connect(&m_windowTimer, &QTimer::timeout, this, &Application::onWindowTimer);
-  m_windowTimer.start(500);
+  watchWindowEvents();
   return true;
 }
 
@@ -449,12 +449,44 @@ void Application::deferAutoHideReleases() {
   });
 }
 
+// The panel costs nothing while it waits: the half-second window tick runs only while there
+// is a hover to follow, and the geometry is saved when the window has moved or been resized.
+void Application::watchWindowEvents() {
+  connect(&m_windowTimer, &QTimer::timeout, this, &Application::onWindowTimer);
+  m_windowTimer.start(500);
+  m_geometrySave.setSingleShot(true);
+  m_geometrySave.setInterval(500);
+  connect(&m_geometrySave, &QTimer::timeout, this, [this] {
+    if (m_panelWindow->watched()) m_panel->saveGeometry();
+  });
+  // A move not yet saved when the panel hides, minimises or quits is saved then.
+  m_panelWindow->setWatchEndHandler([this] {
+    if (m_geometrySave.isActive()) {
+      m_geometrySave.stop();
+      m_panel->saveGeometry();
+    }
+  });
+  m_window->installEventFilter(this);
+  m_window->label("AvatarPicture")->installEventFilter(this);
+}
+
+bool Application::eventFilter(QObject* watched, QEvent* event) {
+  const bool panelEvent = m_window && watched == m_window.get();
+  if (panelEvent && (event->type() == QEvent::Move || event->type() == QEvent::Resize) && m_panelWindow->watched())
+    m_geometrySave.start();
+  if (!panelEvent && event->type() == QEvent::Enter && m_panelWindow->watched() && !m_windowTimer.isActive()) {
+    m_windowTimer.start(500);
+    onWindowTimer();
+  }
+  return QObject::eventFilter(watched, event);
+}
+
 void Application::onWindowTimer() {
   QWidget* avatar = m_window->label("AvatarPicture");
   const bool overAvatar = QApplication::widgetAt(QCursor::pos()) == avatar;
   if (overAvatar) QToolTip::showText(QCursor::pos(), QStringLiteral("单击设置自定义图标"), avatar);
   m_monitor->followAvatarHover(overAvatar, m_window->frameGeometry(), m_window->label("AvatarFrame")->geometry());
-  m_panel->saveGeometry();
+  if (!overAvatar && !m_monitor->isOpen()) m_windowTimer.stop();
 }
 
 void Application::chooseAvatar() {
@@ -484,6 +516,7 @@ void Application::cleanUpForQuit() {
 
 void Application::quit() {
   m_windowTimer.stop();
+  if (m_geometrySave.isActive()) m_panel->saveGeometry();
   cleanUpForQuit();
   m_window->hide();
   QCoreApplication::quit();

@@ -61,6 +61,9 @@ class Application : public QObject {
   AppState& state() { return m_state; }
   Panel& panel() { return *m_panel; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void createPorts();
   void loadSettings();
@@ -86,6 +89,7 @@ class Application : public QObject {
 
   void holdAutoHideWhileOpen(QMenu& menu);
   void deferAutoHideReleases();
+  void watchWindowEvents();
   void onWindowTimer();
   void chooseAvatar();
   void loadAvatar(const QString& path);
@@ -114,9 +118,12 @@ class Application : public QObject {
   std::unique_ptr<RecordTable> m_tools;
   std::unique_ptr<RecordTable> m_memos;
   std::unique_ptr<MainWindow> m_window;
+  // Polls the pointer only while it rests on the avatar or the monitor strip is open.
   QTimer m_windowTimer;
   // Gives a sibling tool its ".dll" name back once its program has ended.
   QTimer m_processWatchTimer;
+  // Saves the geometry once a move or resize of the visible panel has come to rest.
+  QTimer m_geometrySave;
   std::unique_ptr<MainWindowPanel> m_panelWindow;
   std::unique_ptr<Panel> m_panel;
   QSystemTrayIcon* m_tray = nullptr;

@@ -142,6 +142,12 @@ std::string AlarmClock::startCaption() {
   return headerCaption(m_clock.localNow(), m_hourText, m_minuteText);
 }
 
+std::int64_t msUntilNextMinute(const DateTime& now) {
+  // The seconds of `now` are whole: up to a second late, never early.
+  constexpr std::int64_t kMargin = 20;
+  return (60 - std::clamp(now.second, 0, 59)) * std::int64_t{1000} + kMargin;
+}
+
 void AlarmClock::tick() {
   DateTime now = m_clock.localNow();
   m_hourText = alarmHourText(now.hour);

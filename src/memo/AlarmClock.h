@@ -48,7 +48,11 @@ inline constexpr int kAlarmCatchUpSeconds = 3600;
 // that pass while the program is not running are not caught up: such a memo keeps its flag.
 std::vector<int> dueAlarmKeys(std::optional<DateTime> previousCheck, const DateTime& now);
 
-// The one-second tick of AlarmTimer: the header clock, then the memo alarms.
+// Milliseconds from `now` to just past the start of the next minute: the header clock shows
+// minutes and alarms are set to the minute, so nothing changes between two such ticks.
+std::int64_t msUntilNextMinute(const DateTime& now);
+
+// The tick of AlarmTimer at each new minute: the header clock, then the memo alarms.
 //
 // A due memo is disarmed during the tick, but its sound and box are handed to `defer`, which
 // runs them after the tick has returned (the event loop's next turn). A box opened inside the

@@ -81,8 +81,13 @@ MemoController::MemoController(QWidget& mainWindow, Platform& platform, AppState
     m_alarmTimer = new QTimer(&mainWindow);
     m_alarmTimer->setObjectName("AlarmTimer");
   }
+  // One tick at each new minute (and at once when the wall clock jumps); the first comes a
+  // second after the start, so a memo due in the minute the program starts still rings.
+  m_alarmTimer->setSingleShot(true);
+  m_alarmTimer->setTimerType(Qt::PreciseTimer);
   m_alarmTimer->setInterval(1000);
   connect(m_alarmTimer, &QTimer::timeout, this, &MemoController::tick);
+  if (platform.clock != nullptr) platform.clock->setJumpHandler([this] { tick(); });
   // Alarm boxes open on the event loop's next turn, outside the timer's handler, so the
   // timer keeps firing while they are up.
   m_alarm.setDefer(
@@ -189,6 +194,7 @@ void MemoController::rebuildList() {
 
 void MemoController::tick() {
   m_alarm.tick();
+  m_alarmTimer->start(static_cast<int>(msUntilNextMinute(m_platform.clock->localNow())));
 }
 
 void MemoController::syncSelection() {

@@ -51,11 +51,11 @@ class MemoController : public QObject {
   ~MemoController() override;
 
   // The header step of the start-up sequence: the three header lines, the memo list, and
-  // the one-second AlarmTimer.
+  // the AlarmTimer (a tick at each new minute).
   void start();
   // *rebuild list*: one row per memo in record order.
   void rebuildList();
-  // One AlarmTimer tick.
+  // One AlarmTimer tick; the next one is due at the next minute.
   void tick();
   // Right click in MemoList: sets the enabled states and pops MemoMenu up at `globalPos`.
   void showContextMenu(const QPoint& globalPos);

@@ -62,6 +62,8 @@ bool MainWindowPanel::isProgramWindowAt(int x, int y) const {
 }
 
 void MainWindowPanel::setWindowTimerRunning(bool running) {
+  if (m_watched && !running && m_watchEnds) m_watchEnds();
+  m_watched = running;
   if (running)
     m_timer.start(500);
   else

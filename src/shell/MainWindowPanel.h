@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "shell/Panel.h"
 
 class QTimer;
@@ -22,11 +24,17 @@ class MainWindowPanel final : public PanelWindow {
   void minimise() override;
   void setWindowTimerRunning(bool running) override;
   bool isProgramWindowAt(int x, int y) const override;
+  // Visible to the user, so its geometry is kept and the avatar hover followed.
+  bool watched() const { return m_watched; }
+  // Runs when the window stops being watched, while it still stands where the user left it.
+  void setWatchEndHandler(std::function<void()> handler) { m_watchEnds = std::move(handler); }
 
  private:
   MainWindow& m_window;
   QTimer& m_timer;
   bool m_minimised = false;
+  bool m_watched = true;  // from the start, as the window is shown
+  std::function<void()> m_watchEnds;
 };
 
 }  // namespace lz

@@ -159,6 +159,16 @@ TEST_F(MemoControllerTest, StartFillsHeaderAndListAndRunsTheAlarmTimer) {
   ASSERT_NE(timer, nullptr);
   EXPECT_TRUE(timer->isActive());
   EXPECT_EQ(timer->interval(), 1000);
+
+  // Then one tick at each new minute, and one at once when the wall clock jumps.
+  clock.now = {2024, 3, 5, 9, 6, 45};
+  controller().tick();
+  EXPECT_TRUE(timer->isSingleShot());
+  EXPECT_EQ(timer->interval(), 15'020);
+  clock.now = {2024, 3, 5, 21, 40, 59};
+  clock.onJump();
+  EXPECT_EQ(timer->interval(), 1'020);
+  EXPECT_EQ(window.label("HeaderLabel"), QStringLiteral("2024年3月5日 星期二 21时40分"));
 }
 
 TEST_F(MemoControllerTest, MenuStatesFollowTheSelection) {
@@ -329,6 +339,7 @@ TEST_F(MemoControllerTest, RealBoxesLeaveTheTimerRunningAndTheNextMinuteRingsInI
         if (boxes.size() != 1) return;
         EXPECT_EQ(boxes.front()->text(), QStringLiteral("闹铃响了！点击确定关闭"));
         clock.now = {2024, 3, 5, 9, 7, 0};
+        clock.onJump();  // as the wall clock's port reports a jump
         step = Step::SecondBox;
         return;
       case Step::SecondBox:

@@ -13,6 +13,9 @@ class FakeClock : public Clock {
   DateTime localNow() override { return now; }
   std::int64_t uptimeMs() override { return uptime; }
   std::int64_t steadyMs() override { return steady; }
+  void setJumpHandler(std::function<void()> handler) override { onJump = std::move(handler); }
+
+  std::function<void()> onJump;
 };
 
 }  // namespace lz

@@ -1,7 +1,12 @@
 #include "platform/linux/LinuxClock.h"
 
 #include <sys/stat.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
 
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QSocketNotifier>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -9,8 +14,54 @@
 
 namespace lz {
 
+// A timer set far ahead on the wall clock that the kernel cancels whenever that clock is set
+// discontinuously (including on resume); its descriptor then becomes readable. For the test
+// clock, the folder of the clock file is watched instead: tests replace the file by renaming.
+struct LinuxClock::JumpWatch {
+  int timerFd = -1;
+  std::unique_ptr<QSocketNotifier> notifier;
+  std::unique_ptr<QFileSystemWatcher> testFileWatch;
+  std::function<void()> handler;
+
+  ~JumpWatch() {
+    notifier.reset();
+    if (timerFd >= 0) close(timerFd);
+  }
+};
+
 LinuxClock::LinuxClock() {
   if (const char* file = std::getenv("LZ_TEST_CLOCK_FILE")) m_testClockFile = file;
+}
+
+LinuxClock::~LinuxClock() = default;
+
+void LinuxClock::setJumpHandler(std::function<void()> handler) {
+  m_jumpWatch = std::make_unique<JumpWatch>();
+  m_jumpWatch->handler = std::move(handler);
+  JumpWatch& watch = *m_jumpWatch;
+  if (!m_testClockFile.empty()) {
+    const QFileInfo file(QString::fromStdString(m_testClockFile));
+    watch.testFileWatch = std::make_unique<QFileSystemWatcher>(QStringList{file.absolutePath()});
+    QObject::connect(watch.testFileWatch.get(), &QFileSystemWatcher::directoryChanged, [&watch] { watch.handler(); });
+    return;
+  }
+  watch.timerFd = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+  if (watch.timerFd < 0) return;
+  armJumpTimer();
+  watch.notifier = std::make_unique<QSocketNotifier>(watch.timerFd, QSocketNotifier::Read);
+  QObject::connect(watch.notifier.get(), &QSocketNotifier::activated, [this] {
+    std::uint64_t expirations = 0;
+    // ECANCELED is the jump; anything else is the far-off expiry, which cannot come.
+    [[maybe_unused]] const ssize_t got = read(m_jumpWatch->timerFd, &expirations, sizeof expirations);
+    armJumpTimer();
+    m_jumpWatch->handler();
+  });
+}
+
+void LinuxClock::armJumpTimer() {
+  itimerspec far{};
+  far.it_value.tv_sec = std::time(nullptr) + 10L * 365 * 24 * 3600;
+  timerfd_settime(m_jumpWatch->timerFd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &far, nullptr);
 }
 
 DateTime LinuxClock::localNow() {

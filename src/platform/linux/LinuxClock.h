@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/Clock.h"
@@ -14,17 +15,23 @@ namespace lz {
 // moment when the file is written and runs on with the machine's steady clock; writing the
 // file again sets it anew (a jump, as after a sleep). Without the variable, or while the file
 // is missing or unreadable, the real time is used. Only localNow() is moved; uptime and the
-// steady clock stay real.
+// steady clock stay real; a new clock file counts as a jump.
 class LinuxClock final : public Clock {
  public:
   LinuxClock();
+  ~LinuxClock() override;
 
   DateTime localNow() override;
   std::int64_t uptimeMs() override;
   std::int64_t steadyMs() override;
+  void setJumpHandler(std::function<void()> handler) override;
 
  private:
   bool readTestClock();
+  void armJumpTimer();
+
+  struct JumpWatch;
+  std::unique_ptr<JumpWatch> m_jumpWatch;
 
   std::string m_testClockFile;
   std::int64_t m_testFileStamp = -1;  // modification time of the file last read, in ns
