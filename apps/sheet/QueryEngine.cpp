@@ -62,6 +62,8 @@ bool matches(const Sheet& sheet, int row, const BoundCondition& c) {
     }
     return false;
   }
+  // A number asked for: a text that is no number is neither greater nor smaller than it.
+  if (valueNumber && !empty && (c.op == Operator::Greater || c.op == Operator::Less)) return false;
   const QString shown = kind == CellKind::Text ? QString() : sheet.displayText(row, c.column);
   const QStringView cellText = kind == CellKind::Text ? sheet.text(row, c.column).trimmed() : QStringView(shown);
   switch (c.op) {
