@@ -62,14 +62,16 @@ MainWindow::MainWindow() {
   quit->setShortcut(QKeySequence::Quit);
 
   QMenu* resultMenu = menuBar()->addMenu(QStringLiteral("结果(&R)"));
-  resultMenu->addAction(QStringLiteral("复制结果"), this, &MainWindow::copyResult)->setObjectName(QStringLiteral("CopyAction"));
+  resultMenu->addAction(QStringLiteral("复制结果"), this, &MainWindow::copyResult)
+      ->setObjectName(QStringLiteral("CopyAction"));
   resultMenu->addAction(QStringLiteral("导出为 Excel (.xlsx)…"), this, [this] { exportResult(true); })
       ->setObjectName(QStringLiteral("ExportXlsxAction"));
   resultMenu->addAction(QStringLiteral("导出为 CSV…"), this, [this] { exportResult(false); })
       ->setObjectName(QStringLiteral("ExportCsvAction"));
 
   QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
-  helpMenu->addAction(QStringLiteral("使用说明"), this, &MainWindow::showHelp)->setObjectName(QStringLiteral("HelpAction"));
+  helpMenu->addAction(QStringLiteral("使用说明"), this, &MainWindow::showHelp)
+      ->setObjectName(QStringLiteral("HelpAction"));
   helpMenu->addAction(QStringLiteral("关于 Tabvelo"), this, [this] {
     QMessageBox::about(this, QStringLiteral("关于 Tabvelo"),
                        QStringLiteral("Tabvelo 表格查询与汇总工具\n岚舟文件工具箱的组成部分。"));
@@ -102,8 +104,10 @@ MainWindow::MainWindow() {
     resultBar->addWidget(button);
     const QString id = QLatin1String(name);
     connect(button, &QPushButton::clicked, this, [this, id] {
-      if (id == QLatin1String("CopyButton")) copyResult();
-      else exportResult(id == QLatin1String("ExportXlsxButton"));
+      if (id == QLatin1String("CopyButton"))
+        copyResult();
+      else
+        exportResult(id == QLatin1String("ExportXlsxButton"));
     });
   }
   resultLayout->addLayout(resultBar);
@@ -174,15 +178,19 @@ void MainWindow::openFiles(const QStringList& paths) {
       LoadProgress progress;
       progress.cancel = cancel.get();
       progress.report = [this, path](int percent) {
-        QMetaObject::invokeMethod(this, [this, path, percent] {
-          if (m_loading.contains(path)) {
-            m_loading[path] = percent;
-            updateProgress();
-          }
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, path, percent] {
+              if (m_loading.contains(path)) {
+                m_loading[path] = percent;
+                updateProgress();
+              }
+            },
+            Qt::QueuedConnection);
       };
       auto result = std::make_shared<LoadResult>(loadWorkbook(path, progress));
-      QMetaObject::invokeMethod(this, [this, path, result] { loaded(path, result); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this, path, result] { loaded(path, result); }, Qt::QueuedConnection);
     });
   }
   updateProgress();
@@ -323,9 +331,10 @@ void MainWindow::exportResult(bool xlsx) {
   if (m_exporting) return;
   const QString suffix = xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".csv");
   const QString startDir = m_workbook >= 0 ? QFileInfo(m_workbooks[m_workbook]->path).absolutePath() : QString();
-  QString path = QFileDialog::getSaveFileName(
-      this, xlsx ? QStringLiteral("导出为 Excel") : QStringLiteral("导出为 CSV"), startDir + QStringLiteral("/查询结果") + suffix,
-      xlsx ? QStringLiteral("Excel 工作簿 (*.xlsx)") : QStringLiteral("CSV 文件 (*.csv)"));
+  QString path =
+      QFileDialog::getSaveFileName(this, xlsx ? QStringLiteral("导出为 Excel") : QStringLiteral("导出为 CSV"),
+                                   startDir + QStringLiteral("/查询结果") + suffix,
+                                   xlsx ? QStringLiteral("Excel 工作簿 (*.xlsx)") : QStringLiteral("CSV 文件 (*.csv)"));
   if (path.isEmpty()) return;
   if (!path.endsWith(suffix, Qt::CaseInsensitive)) path += suffix;
   m_exporting = true;
@@ -334,16 +343,20 @@ void MainWindow::exportResult(bool xlsx) {
   const QStringList sources = openPaths();
   m_pool.start([this, result, sources, path, xlsx] {
     QString error;
-    const bool ok = xlsx ? exportXlsx(result->table, path, sources, &error) : exportCsv(result->table, path, sources, &error);
-    QMetaObject::invokeMethod(this, [this, ok, error, path, rows = result->table.rowCount()] {
-      m_exporting = false;
-      if (!ok) {
-        setStatus(error);
-        QMessageBox::warning(this, QStringLiteral("Tabvelo"), error);
-        return;
-      }
-      setStatus(QStringLiteral("已导出 %1 行到 %2").arg(rows).arg(path));
-    }, Qt::QueuedConnection);
+    const bool ok =
+        xlsx ? exportXlsx(result->table, path, sources, &error) : exportCsv(result->table, path, sources, &error);
+    QMetaObject::invokeMethod(
+        this,
+        [this, ok, error, path, rows = result->table.rowCount()] {
+          m_exporting = false;
+          if (!ok) {
+            setStatus(error);
+            QMessageBox::warning(this, QStringLiteral("Tabvelo"), error);
+            return;
+          }
+          setStatus(QStringLiteral("已导出 %1 行到 %2").arg(rows).arg(path));
+        },
+        Qt::QueuedConnection);
   });
 }
 
@@ -351,7 +364,9 @@ void MainWindow::showHelp() {
   QMessageBox::information(this, QStringLiteral("使用说明"), QString::fromUtf8(kHelpText));
 }
 
-void MainWindow::setStatus(const QString& text) { m_status->setText(text); }
+void MainWindow::setStatus(const QString& text) {
+  m_status->setText(text);
+}
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
   if (event->mimeData()->hasUrls()) event->acceptProposedAction();

@@ -15,7 +15,9 @@ QDate dateOfDay(long long day) {
   return QDate(1899, 12, 30).addDays(day);
 }
 
-bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isDigit(QChar c) {
+  return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 // Reads 1..maxDigits digits at `pos`.
 std::optional<int> readInt(QStringView text, qsizetype& pos, int minDigits, int maxDigits) {
@@ -63,15 +65,39 @@ std::optional<double> readTime(QStringView text, qsizetype pos) {
 
 CellKind dateKindOfBuiltInFormat(int id) {
   switch (id) {
-    case 14: case 15: case 16: case 17:
-    case 27: case 28: case 29: case 30: case 31: case 36:
-    case 50: case 51: case 52: case 53: case 54: case 57: case 58:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 27:
+    case 28:
+    case 29:
+    case 30:
+    case 31:
+    case 36:
+    case 50:
+    case 51:
+    case 52:
+    case 53:
+    case 54:
+    case 57:
+    case 58:
       return CellKind::Date;
     case 22:
       return CellKind::DateTime;
-    case 18: case 19: case 20: case 21:
-    case 32: case 33: case 34: case 35:
-    case 45: case 46: case 47: case 55: case 56:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 32:
+    case 33:
+    case 34:
+    case 35:
+    case 45:
+    case 46:
+    case 47:
+    case 55:
+    case 56:
       return CellKind::Time;
     default:
       return CellKind::Number;
@@ -124,14 +150,31 @@ CellKind dateKindOfFormatCode(QStringView code) {
       continue;
     }
     switch (c.toLower().unicode()) {
-      case 'y': year = true; break;
-      case 'd': day = true; break;
-      case 'm': month = true; break;
-      case 'h': hour = true; break;
-      case 's': second = true; break;
-      case 'e': exponentE = exponentE || c == QLatin1Char('e'); break;
-      case '0': case '#': case '?': digits = true; break;
-      default: break;
+      case 'y':
+        year = true;
+        break;
+      case 'd':
+        day = true;
+        break;
+      case 'm':
+        month = true;
+        break;
+      case 'h':
+        hour = true;
+        break;
+      case 's':
+        second = true;
+        break;
+      case 'e':
+        exponentE = exponentE || c == QLatin1Char('e');
+        break;
+      case '0':
+      case '#':
+      case '?':
+        digits = true;
+        break;
+      default:
+        break;
     }
   }
   const bool hasDate = year || day || (exponentE && !digits) || (month && !hour && !second);

@@ -18,7 +18,9 @@ struct BoundCondition {
   std::optional<double> date;
 };
 
-bool nearlyEqual(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)}); }
+bool nearlyEqual(double a, double b) {
+  return std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)});
+}
 
 bool isBlank(QStringView text) {
   for (QChar c : text)
@@ -45,16 +47,22 @@ bool matches(const Sheet& sheet, int row, const BoundCondition& c) {
   }
   // Numbers (and dates) compare as numbers when the value reads as one; everything else as text.
   std::optional<double> cellNumber;
-  if (hasNumber(kind)) cellNumber = sheet.number(row, c.column);
-  else if (kind == CellKind::Text) cellNumber = parseNumber(sheet.text(row, c.column));
+  if (hasNumber(kind))
+    cellNumber = sheet.number(row, c.column);
+  else if (kind == CellKind::Text)
+    cellNumber = parseNumber(sheet.text(row, c.column));
   const std::optional<double> valueNumber = isDateKind(kind) && c.date ? c.date : c.number;
   if (cellNumber && valueNumber) {
     const double a = *cellNumber, b = *valueNumber;
     switch (c.op) {
-      case Operator::Equals: return nearlyEqual(a, b);
-      case Operator::NotEquals: return !nearlyEqual(a, b);
-      case Operator::Greater: return a > b && !nearlyEqual(a, b);
-      case Operator::Less: return a < b && !nearlyEqual(a, b);
+      case Operator::Equals:
+        return nearlyEqual(a, b);
+      case Operator::NotEquals:
+        return !nearlyEqual(a, b);
+      case Operator::Greater:
+        return a > b && !nearlyEqual(a, b);
+      case Operator::Less:
+        return a < b && !nearlyEqual(a, b);
       case Operator::Contains:
       case Operator::IsEmpty:
       case Operator::IsNotEmpty:
@@ -67,11 +75,15 @@ bool matches(const Sheet& sheet, int row, const BoundCondition& c) {
   const QString shown = kind == CellKind::Text ? QString() : sheet.displayText(row, c.column);
   const QStringView cellText = kind == CellKind::Text ? sheet.text(row, c.column).trimmed() : QStringView(shown);
   switch (c.op) {
-    case Operator::Equals: return cellText == c.text;
-    case Operator::NotEquals: return cellText != c.text;
+    case Operator::Equals:
+      return cellText == c.text;
+    case Operator::NotEquals:
+      return cellText != c.text;
     // An empty cell is neither greater nor smaller than anything.
-    case Operator::Greater: return !empty && cellText.compare(c.text) > 0;
-    case Operator::Less: return !empty && cellText.compare(c.text) < 0;
+    case Operator::Greater:
+      return !empty && cellText.compare(c.text) > 0;
+    case Operator::Less:
+      return !empty && cellText.compare(c.text) < 0;
     case Operator::Contains:
     case Operator::IsEmpty:
     case Operator::IsNotEmpty:
@@ -87,9 +99,13 @@ QStringList operatorNames() {
           QStringLiteral("小于"), QStringLiteral("为空"), QStringLiteral("不为空")};
 }
 
-QStringList joinNames() { return {QStringLiteral("并且"), QStringLiteral("或者")}; }
+QStringList joinNames() {
+  return {QStringLiteral("并且"), QStringLiteral("或者")};
+}
 
-bool operatorTakesValue(Operator op) { return op != Operator::IsEmpty && op != Operator::IsNotEmpty; }
+bool operatorTakesValue(Operator op) {
+  return op != Operator::IsEmpty && op != Operator::IsNotEmpty;
+}
 
 bool ResultTable::cell(int row, int column, const Source*& source, int& sheetColumn) const {
   if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return false;
@@ -146,7 +162,8 @@ ResultTable runQuery(const Query& query, const std::vector<QuerySource>& sources
       const QString value = c.value.trimmed();
       std::optional<double> date;
       if (const auto parsed = parseDate(value)) date = parsed->serial;
-      conditions.push_back({c.join, c.op, static_cast<int>(sheet.header().indexOf(c.column)), value, parseNumber(value), date});
+      conditions.push_back(
+          {c.join, c.op, static_cast<int>(sheet.header().indexOf(c.column)), value, parseNumber(value), date});
     }
 
     const auto sourceIndex = static_cast<std::uint32_t>(result.m_sources.size());

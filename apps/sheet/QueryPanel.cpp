@@ -41,9 +41,12 @@ QueryPanel::QueryPanel(QWidget* parent) : QWidget(parent) {
     columnButtons->addWidget(button);
     const QString id = QLatin1String(name);
     connect(button, &QPushButton::clicked, this, [this, id] {
-      if (id == QLatin1String("MoveUpButton")) moveSelectedColumn(-1);
-      else if (id == QLatin1String("MoveDownButton")) moveSelectedColumn(1);
-      else setAllColumns(id == QLatin1String("AllColumnsButton"));
+      if (id == QLatin1String("MoveUpButton"))
+        moveSelectedColumn(-1);
+      else if (id == QLatin1String("MoveDownButton"))
+        moveSelectedColumn(1);
+      else
+        setAllColumns(id == QLatin1String("AllColumnsButton"));
     });
   }
   layout->addLayout(columnButtons);
@@ -93,7 +96,8 @@ void QueryPanel::addCondition() {
 }
 
 void QueryPanel::removeCondition(QWidget* row) {
-  const auto found = std::find_if(m_conditions.begin(), m_conditions.end(), [row](const ConditionRow& c) { return c.row == row; });
+  const auto found =
+      std::find_if(m_conditions.begin(), m_conditions.end(), [row](const ConditionRow& c) { return c.row == row; });
   if (found == m_conditions.end()) return;
   m_conditions.erase(found);
   row->deleteLater();
@@ -147,7 +151,9 @@ Query QueryPanel::query() const {
   return query;
 }
 
-bool QueryPanel::summary() const { return m_summary->isChecked(); }
+bool QueryPanel::summary() const {
+  return m_summary->isChecked();
+}
 
 void QueryPanel::moveSelectedColumn(int step) {
   const int row = m_columns->currentRow();

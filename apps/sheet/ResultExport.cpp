@@ -55,7 +55,9 @@ QString joined(const TableData& table, QChar separator, const QString& lineEnd) 
 
 }  // namespace
 
-QString toTabSeparated(const TableData& table) { return joined(table, QLatin1Char('\t'), QStringLiteral("\n")); }
+QString toTabSeparated(const TableData& table) {
+  return joined(table, QLatin1Char('\t'), QStringLiteral("\n"));
+}
 
 bool exportCsv(const TableData& table, const QString& path, const QStringList& protectedPaths, QString* error) {
   if (isProtected(path, protectedPaths)) {
@@ -117,8 +119,8 @@ bool exportXlsx(const TableData& table, const QString& path, const QStringList& 
 
   auto writeText = [&](int row, int column, QString text, lxw_format* format) {
     if (text.size() > kXlsxMaxText) text.truncate(kXlsxMaxText);
-    worksheet_write_string(sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), text.toUtf8().constData(),
-                           format);
+    worksheet_write_string(sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
+                           text.toUtf8().constData(), format);
   };
   for (int column = 0; column < table.columnCount(); ++column) writeText(0, column, table.headerText(column), bold);
   worksheet_freeze_panes(sheet, 1, 0);

@@ -39,9 +39,12 @@ QString TableData::displayText(int row, int column) const {
   return {};
 }
 
-Sheet::Sheet(QString name, std::shared_ptr<StringPool> strings) : m_name(std::move(name)), m_strings(std::move(strings)) {}
+Sheet::Sheet(QString name, std::shared_ptr<StringPool> strings)
+    : m_name(std::move(name)), m_strings(std::move(strings)) {}
 
-void Sheet::reserveRows(int rows) { m_reserve = std::clamp(rows, 0, 1 << 21); }
+void Sheet::reserveRows(int rows) {
+  m_reserve = std::clamp(rows, 0, 1 << 21);
+}
 
 void Sheet::setCell(int rawRow, int column, CellKind kind, double value) {
   if (rawRow < 0 || column < 0 || column >= 16384) return;

@@ -16,7 +16,9 @@ enum class CellKind : std::uint8_t { Empty, Number, Text, Boolean, Error, Date, 
 inline bool isDateKind(CellKind kind) {
   return kind == CellKind::Date || kind == CellKind::DateTime || kind == CellKind::Time;
 }
-inline bool hasNumber(CellKind kind) { return kind == CellKind::Number || kind == CellKind::Boolean || isDateKind(kind); }
+inline bool hasNumber(CellKind kind) {
+  return kind == CellKind::Number || kind == CellKind::Boolean || isDateKind(kind);
+}
 
 // The texts of one workbook, back to back in UTF-16: a text cell costs an index, not an object.
 class StringPool {
@@ -24,7 +26,9 @@ class StringPool {
   std::uint32_t add(QStringView text);
   QStringView at(std::uint32_t index) const;
   std::size_t size() const { return m_ends.size(); }
-  std::size_t bytes() const { return m_chars.capacity() * sizeof(char16_t) + m_ends.capacity() * sizeof(std::uint64_t); }
+  std::size_t bytes() const {
+    return m_chars.capacity() * sizeof(char16_t) + m_ends.capacity() * sizeof(std::uint64_t);
+  }
 
  private:
   std::vector<char16_t> m_chars;

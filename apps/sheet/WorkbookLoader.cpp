@@ -56,7 +56,8 @@ QString loadErrorMessage(const QString& path, const LoadError& error) {
     case LoadErrorKind::Encrypted:
       return QStringLiteral("无法打开“%1”：文件受密码保护（已加密）。请在 Excel 中取消密码并另存后再打开。").arg(name);
     case LoadErrorKind::OldFormat:
-      return QStringLiteral("无法打开“%1”：这是旧版 Excel 97-2003 格式（.xls），请另存为 .xlsx 或 .csv 后再打开。").arg(name);
+      return QStringLiteral("无法打开“%1”：这是旧版 Excel 97-2003 格式（.xls），请另存为 .xlsx 或 .csv 后再打开。")
+          .arg(name);
     case LoadErrorKind::Cancelled:
       return QStringLiteral("已取消打开“%1”。").arg(name);
     case LoadErrorKind::NoSheets:

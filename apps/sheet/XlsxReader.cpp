@@ -300,8 +300,10 @@ class SheetScanner {
     m_name = localName(name);
     m_pos += i + 1;
     m_seenRoot = true;
-    if (selfClosing) m_pendingEnd = true;
-    else ++m_depth;
+    if (selfClosing)
+      m_pendingEnd = true;
+    else
+      ++m_depth;
     return Kind::Start;
   }
 
@@ -317,11 +319,16 @@ class SheetScanner {
       if (semicolon == std::string_view::npos) return false;
       const std::string_view entity = raw.substr(i + 1, semicolon - i - 1);
       i = semicolon;
-      if (entity == "lt") m_text += '<';
-      else if (entity == "gt") m_text += '>';
-      else if (entity == "amp") m_text += '&';
-      else if (entity == "quot") m_text += '"';
-      else if (entity == "apos") m_text += '\'';
+      if (entity == "lt")
+        m_text += '<';
+      else if (entity == "gt")
+        m_text += '>';
+      else if (entity == "amp")
+        m_text += '&';
+      else if (entity == "quot")
+        m_text += '"';
+      else if (entity == "apos")
+        m_text += '\'';
       else if (entity.size() > 1 && entity[0] == '#') {
         const bool hex = entity[1] == 'x' || entity[1] == 'X';
         const std::string_view digits = entity.substr(hex ? 2 : 1);
@@ -437,7 +444,9 @@ CellType cellType(QStringView t) {
   return CellType::Number;
 }
 
-bool isNumeric(CellType type) { return type == CellType::Number || type == CellType::Shared || type == CellType::Boolean; }
+bool isNumeric(CellType type) {
+  return type == CellType::Number || type == CellType::Shared || type == CellType::Boolean;
+}
 
 // The digits of a number value, kept as bytes (they may arrive in more than one piece).
 class NumberBuffer {
@@ -504,7 +513,8 @@ class XlsxReader {
     bool date1904 = false;
     if (!m_zip.locate(workbookPath)) return damaged(QStringLiteral("缺少工作簿部分 %1").arg(workbookPath));
     if (!readWorkbookPart(entries, date1904)) return partFailure(workbookPath);
-    const QString relsPath = baseDir + QStringLiteral("_rels/") + QFileInfo(workbookPath).fileName() + QStringLiteral(".rels");
+    const QString relsPath =
+        baseDir + QStringLiteral("_rels/") + QFileInfo(workbookPath).fileName() + QStringLiteral(".rels");
     QHash<QString, Relationship> rels;
     if (m_zip.locate(relsPath) && !readRelationships(baseDir, rels)) return partFailure(relsPath);
 
@@ -616,7 +626,8 @@ class XlsxReader {
         SheetEntry entry;
         for (const auto& attr : feed.reader.attributes()) {
           if (attr.name() == QLatin1String("name")) entry.name = attr.value().toString();
-          if (attr.name() == QLatin1String("id") && !attr.namespaceUri().isEmpty()) entry.relationId = attr.value().toString();
+          if (attr.name() == QLatin1String("id") && !attr.namespaceUri().isEmpty())
+            entry.relationId = attr.value().toString();
         }
         entries.push_back(entry);
       } else if (name == QLatin1String("workbookPr")) {
@@ -663,14 +674,20 @@ class XlsxReader {
       const QStringView name = feed.reader.name();
       switch (token) {
         case Token::StartElement:
-          if (name == QLatin1String("si")) text.clear();
-          else if (name == QLatin1String("rPh")) ++inPhonetic;
-          else if (name == QLatin1String("t")) inT = true;
+          if (name == QLatin1String("si"))
+            text.clear();
+          else if (name == QLatin1String("rPh"))
+            ++inPhonetic;
+          else if (name == QLatin1String("t"))
+            inT = true;
           break;
         case Token::EndElement:
-          if (name == QLatin1String("si")) pool.add(text);
-          else if (name == QLatin1String("rPh")) --inPhonetic;
-          else if (name == QLatin1String("t")) inT = false;
+          if (name == QLatin1String("si"))
+            pool.add(text);
+          else if (name == QLatin1String("rPh"))
+            --inPhonetic;
+          else if (name == QLatin1String("t"))
+            inT = false;
           break;
         case Token::Characters:
           if (inT && inPhonetic == 0) text += feed.reader.text();
@@ -684,7 +701,8 @@ class XlsxReader {
   enum class FastResult { Read, Failed, Unsupported };
 
   // The worksheet through SheetScanner; the same rules as readSheet below.
-  FastResult readSheetFast(Sheet& sheet, const std::vector<CellKind>& xfKinds, std::uint32_t sharedCount, bool date1904) {
+  FastResult readSheetFast(Sheet& sheet, const std::vector<CellKind>& xfKinds, std::uint32_t sharedCount,
+                           bool date1904) {
     using Kind = SheetScanner::Kind;
     SheetScanner scanner(m_zip.get(), m_counter);
     int row = -1;
@@ -695,7 +713,9 @@ class XlsxReader {
     int style = 0;
     std::string text;
     NumberBuffer digits;
-    auto toQString = [](std::string_view bytes) { return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())); };
+    auto toQString = [](std::string_view bytes) {
+      return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    };
     auto reference = [&](std::string_view ref, int& c, int& r) { parseReference(toQString(ref), c, r); };
     for (;;) {
       const Kind kind = scanner.next();
@@ -717,10 +737,14 @@ class XlsxReader {
         case Kind::Start: {
           const std::string_view name = scanner.name();
           if (inCell) {
-            if (name == "v") inValue = true;
-            else if (name == "is") inInline = true;
-            else if (name == "t") inT = true;
-            else if (name == "rPh") ++inPhonetic;
+            if (name == "v")
+              inValue = true;
+            else if (name == "is")
+              inInline = true;
+            else if (name == "t")
+              inT = true;
+            else if (name == "rPh")
+              ++inPhonetic;
           } else if (name == "c") {
             inCell = true;
             text.clear();
@@ -729,9 +753,12 @@ class XlsxReader {
             style = 0;
             int refColumn = -1, refRow = -1;
             for (const auto& attr : scanner.attributes()) {
-              if (attr.name == "r") parseCellReference(attr.value, refColumn, refRow);
-              else if (attr.name == "t") type = cellType(attr.value);
-              else if (attr.name == "s") style = parseSmallInt(attr.value, 0);
+              if (attr.name == "r")
+                parseCellReference(attr.value, refColumn, refRow);
+              else if (attr.name == "t")
+                type = cellType(attr.value);
+              else if (attr.name == "s")
+                style = parseSmallInt(attr.value, 0);
             }
             if (refRow >= 0) row = refRow;
             if (row < 0) row = 0;
@@ -764,10 +791,14 @@ class XlsxReader {
         case Kind::End: {
           if (!inCell) break;
           const std::string_view name = scanner.name();
-          if (name == "v") inValue = false;
-          else if (name == "is") inInline = false;
-          else if (name == "t") inT = false;
-          else if (name == "rPh") --inPhonetic;
+          if (name == "v")
+            inValue = false;
+          else if (name == "is")
+            inInline = false;
+          else if (name == "t")
+            inT = false;
+          else if (name == "rPh")
+            --inPhonetic;
           else if (name == "c") {
             inCell = false;
             storeCell(sheet, row, column, type, digits, isNumeric(type) ? QString() : toQString(text), style, xfKinds,
@@ -776,8 +807,10 @@ class XlsxReader {
           break;
         }
         case Kind::Text:
-          if (inValue && isNumeric(type)) digits.append(scanner.text());
-          else if (inValue || (inInline && inT && inPhonetic == 0)) text += scanner.text();
+          if (inValue && isNumeric(type))
+            digits.append(scanner.text());
+          else if (inValue || (inInline && inT && inPhonetic == 0))
+            text += scanner.text();
           break;
       }
     }
@@ -801,10 +834,14 @@ class XlsxReader {
             case Token::StartElement: {
               const QStringView name = localName(feed.reader.qualifiedName());
               if (inCell) {
-                if (name == u"v") inValue = true;
-                else if (name == u"is") inInline = true;
-                else if (name == u"t") inT = true;
-                else if (name == u"rPh") ++inPhonetic;
+                if (name == u"v")
+                  inValue = true;
+                else if (name == u"is")
+                  inInline = true;
+                else if (name == u"t")
+                  inT = true;
+                else if (name == u"rPh")
+                  ++inPhonetic;
               } else if (name == u"c") {
                 inCell = true;
                 text.clear();
@@ -815,9 +852,12 @@ class XlsxReader {
                 const QXmlStreamAttributes attributes = feed.reader.attributes();
                 for (const QXmlStreamAttribute& attr : attributes) {
                   const QStringView attrName = attr.qualifiedName();
-                  if (attrName == u"r") parseReference(attr.value(), refColumn, refRow);
-                  else if (attrName == u"t") type = cellType(attr.value());
-                  else if (attrName == u"s") style = toInt(attr.value(), 0);
+                  if (attrName == u"r")
+                    parseReference(attr.value(), refColumn, refRow);
+                  else if (attrName == u"t")
+                    type = cellType(attr.value());
+                  else if (attrName == u"s")
+                    style = toInt(attr.value(), 0);
                 }
                 if (refRow >= 0) row = refRow;
                 if (row < 0) row = 0;
@@ -853,10 +893,14 @@ class XlsxReader {
             case Token::EndElement: {
               if (!inCell) break;
               const QStringView name = localName(feed.reader.qualifiedName());
-              if (name == u"v") inValue = false;
-              else if (name == u"is") inInline = false;
-              else if (name == u"t") inT = false;
-              else if (name == u"rPh") --inPhonetic;
+              if (name == u"v")
+                inValue = false;
+              else if (name == u"is")
+                inInline = false;
+              else if (name == u"t")
+                inT = false;
+              else if (name == u"rPh")
+                --inPhonetic;
               else if (name == u"c") {
                 inCell = false;
                 storeCell(sheet, row, column, type, digits, text, style, xfKinds, sharedCount, date1904);
@@ -864,8 +908,10 @@ class XlsxReader {
               break;
             }
             case Token::Characters:
-              if (inValue && isNumeric(type)) digits.append(feed.reader.text());
-              else if (inValue || (inInline && inT && inPhonetic == 0)) text += feed.reader.text();
+              if (inValue && isNumeric(type))
+                digits.append(feed.reader.text());
+              else if (inValue || (inInline && inT && inPhonetic == 0))
+                text += feed.reader.text();
               break;
             default:
               break;
@@ -874,8 +920,9 @@ class XlsxReader {
         false);
   }
 
-  static void storeCell(Sheet& sheet, int row, int column, CellType type, const NumberBuffer& digits, const QString& text,
-                        int style, const std::vector<CellKind>& xfKinds, std::uint32_t sharedCount, bool date1904) {
+  static void storeCell(Sheet& sheet, int row, int column, CellType type, const NumberBuffer& digits,
+                        const QString& text, int style, const std::vector<CellKind>& xfKinds, std::uint32_t sharedCount,
+                        bool date1904) {
     switch (type) {
       case CellType::Number: {
         const auto number = digits.value();
@@ -906,8 +953,10 @@ class XlsxReader {
         sheet.setText(row, column, text, CellKind::Error);
         return;
       case CellType::Date:
-        if (const auto date = parseDate(text)) sheet.setCell(row, column, date->kind, date->serial);
-        else if (!text.isEmpty()) sheet.setText(row, column, text);
+        if (const auto date = parseDate(text))
+          sheet.setCell(row, column, date->kind, date->serial);
+        else if (!text.isEmpty())
+          sheet.setText(row, column, text);
         return;
     }
   }

@@ -37,7 +37,6 @@ void addEntry(zipFile zip, const char* name, const std::string& text) {
   zipCloseFileInZip(zip);
 }
 
-
 // A workbook as spreadsheet programs write it: texts in the shared string table, a date style.
 void writeWorkbook(const char* path) {
   const std::vector<std::string> cities{"北京", "上海", "广州", "深圳", "杭州", "成都", "武汉", "西安", "南京", "重庆"};
@@ -53,32 +52,36 @@ void writeWorkbook(const char* path) {
 
   const std::string tmp = std::string(path) + ".part";
   zipFile zip = zipOpen64(tmp.c_str(), 0);
-  addEntry(zip, "[Content_Types].xml",
-           R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-           R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
-           R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
-           R"(<Default Extension="xml" ContentType="application/xml"/>)"
-           R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
-           R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
-           R"(<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>)"
-           R"(<Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/>)"
-           R"(</Types>)");
-  addEntry(zip, "_rels/.rels",
-           R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-           R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-           R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)"
-           R"(</Relationships>)");
-  addEntry(zip, "xl/workbook.xml",
-           R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-           R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
-           R"(<sheets><sheet name="销售明细" sheetId="1" r:id="rId1"/></sheets></workbook>)");
-  addEntry(zip, "xl/_rels/workbook.xml.rels",
-           R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-           R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-           R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
-           R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)"
-           R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>)"
-           R"(</Relationships>)");
+  addEntry(
+      zip, "[Content_Types].xml",
+      R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+      R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+      R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+      R"(<Default Extension="xml" ContentType="application/xml"/>)"
+      R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
+      R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
+      R"(<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>)"
+      R"(<Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/>)"
+      R"(</Types>)");
+  addEntry(
+      zip, "_rels/.rels",
+      R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+      R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+      R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)"
+      R"(</Relationships>)");
+  addEntry(
+      zip, "xl/workbook.xml",
+      R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+      R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+      R"(<sheets><sheet name="销售明细" sheetId="1" r:id="rId1"/></sheets></workbook>)");
+  addEntry(
+      zip, "xl/_rels/workbook.xml.rels",
+      R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+      R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+      R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+      R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)"
+      R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>)"
+      R"(</Relationships>)");
   addEntry(zip, "xl/styles.xml",
            R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
            R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
@@ -96,8 +99,9 @@ void writeWorkbook(const char* path) {
   std::string out =
       R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
       R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><dimension ref="A1:T200001"/><sheetData>)";
-  const char* headers[kColumns] = {"订单号", "客户", "城市", "金额", "日期", "数量", "单价", "折扣", "备注", "渠道",
-                                   "指标1",  "指标2", "指标3", "指标4", "指标5", "指标6", "指标7", "指标8", "指标9", "指标10"};
+  const char* headers[kColumns] = {"订单号", "客户",  "城市",  "金额",  "日期",  "数量",  "单价",
+                                   "折扣",   "备注",  "渠道",  "指标1", "指标2", "指标3", "指标4",
+                                   "指标5",  "指标6", "指标7", "指标8", "指标9", "指标10"};
   auto col = [](int c) { return std::string(1, static_cast<char>('A' + c)); };
   out += R"(<row r="1">)";
   for (int c = 0; c < kColumns; ++c)
@@ -244,14 +248,16 @@ int main(int argc, char** argv) {
   const double xmlMb = static_cast<double>(unpackedSize(kPath)) / (1 << 20);
   const double rssMb = static_cast<double>(g_rssAfterKb - g_rssBeforeKb) / 1024;
   const double storeMb =
-      g_workbook ? static_cast<double>(g_workbook->sheets[0]->memoryBytes() + g_workbook->strings->bytes()) / (1 << 20) : 0;
+      g_workbook ? static_cast<double>(g_workbook->sheets[0]->memoryBytes() + g_workbook->strings->bytes()) / (1 << 20)
+                 : 0;
   std::printf("\n%-44s %10s   %s\n", "figure", "Tabvelo", "goal / peer");
   std::printf("%-44s %9.2fs   < 5 s\n", "open 200,000 x 20 .xlsx", g_openSeconds);
   std::printf("%-44s %8.1fMB   unpacked XML %.1f MB: %.2f x (< 10 x)\n", "memory after open (RSS growth)", rssMb, xmlMb,
               rssMb / xmlMb);
   std::printf("%-44s %8.1fMB\n", "  of it the column store and texts", storeMb);
   std::printf("%-44s %8.1fMB\n", "peak RSS of the process", statusKb("VmHWM:") / 1024.0);
-  std::printf("%-44s %8.1fms   < 200 ms (%d rows found)\n", "query 金额 > 5000 并且 城市 = 北京", g_queryMs, g_queryRows);
+  std::printf("%-44s %8.1fms   < 200 ms (%d rows found)\n", "query 金额 > 5000 并且 城市 = 北京", g_queryMs,
+              g_queryRows);
   // TABVELO_BENCH_NO_PEER skips the slow peer run (for profiling).
   if (std::getenv("TABVELO_BENCH_NO_PEER")) return 0;
   const double peer = openpyxlSeconds();

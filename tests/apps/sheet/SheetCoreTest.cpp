@@ -133,7 +133,8 @@ TEST_F(SheetTest, CsvEncodingsAndQuotes) {
       {"quotes, commas, line breaks",
        "a,b,c\n\"x, y\",\"say \"\"hi\"\"\",\"two\r\nlines\"\n",
        {"a|b|c", "x, y|say \"hi\"|two\r\nlines"}},
-      {"types", "编号,值,日期\n007,3.50,2024-01-31 08:30\n\"12\",1e3,2024/2/1\n",
+      {"types",
+       "编号,值,日期\n007,3.50,2024-01-31 08:30\n\"12\",1e3,2024/2/1\n",
        {"编号|值|日期", "007|3.5|2024-01-31 08:30:00", "12|1000|2024-02-01"}},
       {"no final line break, short rows", "a,b\n1", {"a|b", "1|"}},
   };
@@ -223,9 +224,10 @@ TEST_F(SheetTest, SummaryOverSheetsWithTheSameHeader) {
   Query query;
   query.conditions = {{Join::And, QStringLiteral("金额"), Operator::Greater, QStringLiteral("10")}};
   query.resultColumns = {QStringLiteral("姓名"), QStringLiteral("金额")};
-  const ResultTable result =
-      runQuery(query, {{jan->sheets[0].get(), QStringLiteral("一月.csv / 一月")}, {feb->sheets[0].get(), QStringLiteral("二月.csv / 二月")}},
-               true);
+  const ResultTable result = runQuery(query,
+                                      {{jan->sheets[0].get(), QStringLiteral("一月.csv / 一月")},
+                                       {feb->sheets[0].get(), QStringLiteral("二月.csv / 二月")}},
+                                      true);
   EXPECT_EQ(headerText(result), "来源|姓名|金额");
   ASSERT_EQ(result.rowCount(), 2);
   EXPECT_EQ(rowText(result, 0), "一月.csv / 一月|乙|20");
@@ -320,12 +322,12 @@ TEST_F(SheetTest, DamagedAndProtectedFilesNameTheFile) {
 
 TEST(NumberRules, DateFormatsAndSerials) {
   const std::pair<const char*, CellKind> formats[] = {
-      {"yyyy-mm-dd", CellKind::Date},        {"yyyy\"年\"m\"月\"d\"日\"", CellKind::Date},
-      {"m/d/yy h:mm", CellKind::DateTime},   {"[h]:mm:ss", CellKind::Time},
-      {"h:mm AM/PM", CellKind::Time},        {"mmm-yy", CellKind::Date},
-      {"0.00", CellKind::Number},            {"General", CellKind::Number},
-      {"0.00E+00", CellKind::Number},        {"[Red]#,##0;[Blue]-#,##0", CellKind::Number},
-      {"\"day\" 0", CellKind::Number},       {"[$-804]yyyy\"年\"m\"月\"", CellKind::Date},
+      {"yyyy-mm-dd", CellKind::Date},      {"yyyy\"年\"m\"月\"d\"日\"", CellKind::Date},
+      {"m/d/yy h:mm", CellKind::DateTime}, {"[h]:mm:ss", CellKind::Time},
+      {"h:mm AM/PM", CellKind::Time},      {"mmm-yy", CellKind::Date},
+      {"0.00", CellKind::Number},          {"General", CellKind::Number},
+      {"0.00E+00", CellKind::Number},      {"[Red]#,##0;[Blue]-#,##0", CellKind::Number},
+      {"\"day\" 0", CellKind::Number},     {"[$-804]yyyy\"年\"m\"月\"", CellKind::Date},
   };
   for (const auto& [code, kind] : formats) EXPECT_EQ(dateKindOfFormatCode(QString::fromUtf8(code)), kind) << code;
   EXPECT_EQ(formatSerial(1, CellKind::Date).toStdString(), "1900-01-01");

@@ -155,7 +155,8 @@ class TabveloE2E : public ::testing::Test {
   }
 
   ::testing::AssertionResult waitFor(const std::string& what, const std::function<bool()>& condition) {
-    if (waitUntil([&] { return condition() || !running(); }, kWaitMs) && running()) return ::testing::AssertionSuccess();
+    if (waitUntil([&] { return condition() || !running(); }, kWaitMs) && running())
+      return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "waited for " << what << (running() ? "" : " but Tabvelo ended");
   }
 
@@ -309,7 +310,8 @@ TEST_F(TabveloE2E, SecondStartOpensItsFilesInTheRunningWindow) {
   EXPECT_NE(message.find("损坏"), std::string::npos) << message;
   ASSERT_TRUE(focusWindow("QMessageBox"));
   key("Return");
-  ASSERT_TRUE(waitFor("the message to close", [&] { return probe("windows").all().find("QMessageBox") == std::string::npos; }));
+  ASSERT_TRUE(
+      waitFor("the message to close", [&] { return probe("windows").all().find("QMessageBox") == std::string::npos; }));
   EXPECT_EQ(rowCount("WorkbookTree"), 1) << "only the good file is listed";
 }
 
