@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -313,6 +314,54 @@ TEST_F(TabveloE2E, SecondStartOpensItsFilesInTheRunningWindow) {
   ASSERT_TRUE(
       waitFor("the message to close", [&] { return probe("windows").all().find("QMessageBox") == std::string::npos; }));
   EXPECT_EQ(rowCount("WorkbookTree"), 1) << "only the good file is listed";
+}
+
+TEST_F(TabveloE2E, SummaryOverTwoFilesCopiedAndExportedAsCsv) {
+  const fs::path january = m_root / "一月.csv";
+  const fs::path february = m_root / "二月.csv";
+  std::ofstream(january) << "姓名,金额\n甲,5\n乙,20\n";
+  std::ofstream(february) << "金额,姓名\n30,丙\n1,丁\n";
+  const std::string exported = (m_root / "sum.csv").string();
+
+  m_tabvelo = start({january.string(), february.string()});
+  ASSERT_TRUE(waitFor("both files in the list", [&] { return rowCount("WorkbookTree") == 2; }));
+  ASSERT_TRUE(waitFor("a sheet shown", [&] { return rowCount("SheetView") == 2; }));
+  ASSERT_TRUE(focusWindow("tabvelo::MainWindow"));
+  // 金额 大于 10 over every sheet with this header.
+  const std::string amount = probe("row ResultColumns 0").get("text") == "金额" ? "0" : "1";
+  ASSERT_TRUE(choose("ColumnBox0", amount == "0" ? 0 : 1, "金额"));
+  ASSERT_TRUE(choose("OperatorBox0", 3, "大于"));
+  ASSERT_TRUE(click("ValueEdit0"));
+  ASSERT_TRUE(waitFor("the value box's focus", [&] { return probe("focus").get("focus") == "ValueEdit0"; }));
+  type("10");
+  ASSERT_TRUE(click("SummaryBox"));
+  ASSERT_TRUE(click("RunButton"));
+  ASSERT_TRUE(waitFor("one row from each file", [&] { return rowCount("ResultView") == 2; }));
+
+  ASSERT_TRUE(click("CopyButton"));
+  std::string copied;
+  ASSERT_TRUE(waitFor("the rows on the clipboard", [&] {
+    copied = runCapture({"xclip", "-o", "-selection", "clipboard"});
+    return copied.find("来源\t") == 0;
+  })) << copied;
+  EXPECT_NE(copied.find("一月.csv / 一月\t"), std::string::npos) << copied;
+  EXPECT_NE(copied.find("二月.csv / 二月\t"), std::string::npos) << copied;
+
+  ASSERT_TRUE(click("ExportCsvButton"));
+  ASSERT_TRUE(focusWindow("QFileDialog"));
+  ASSERT_TRUE(click("fileNameEdit"));
+  ASSERT_TRUE(waitFor("the file name box's focus", [&] { return probe("focus").get("focus") == "fileNameEdit"; }));
+  key("ctrl+a");
+  type(exported);
+  ASSERT_TRUE(waitFor("the typed path", [&] { return text("fileNameEdit") == exported; }));
+  key("Return");
+  ASSERT_TRUE(waitFor("the export to finish", [&] { return text("StatusLabel").rfind("已导出 2 行", 0) == 0; }));
+  std::ifstream in(exported, std::ios::binary);
+  const std::string csv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(csv.rfind("\xEF\xBB\xBF来源,", 0), 0u) << csv;
+  // The columns follow the shown sheet's header.
+  EXPECT_NE(csv.find(amount == "0" ? ",20,乙\r\n" : ",乙,20\r\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(amount == "0" ? ",30,丙\r\n" : ",丙,30\r\n"), std::string::npos) << csv;
 }
 
 }  // namespace
