@@ -124,9 +124,9 @@ class XmlFeed {
   bool m_cancelled = false;
 };
 
-// The tokens of a worksheet part read straight from the unpacked bytes. Worksheets are plain
-// XML without document types; for them this is several times faster than a general reader,
-// which matters for sheets of millions of cells. Anything it does not handle (a document type
+// The tokens of a worksheet or shared string part read straight from the unpacked bytes. These
+// parts are plain XML without document types; for them this is several times faster than a
+// general reader, which matters for sheets of millions of cells. Anything it does not handle (a document type
 // declaration) makes it give up, and the general reader reads the part instead.
 class SheetScanner {
  public:
@@ -531,7 +531,14 @@ class XlsxReader {
 
     std::vector<CellKind> xfKinds;
     if (m_zip.locate(stylesPath) && !readStyles(xfKinds)) return partFailure(stylesPath);
-    if (m_zip.locate(sharedPath) && !readSharedStrings(*workbook->strings)) return partFailure(sharedPath);
+    if (m_zip.locate(sharedPath)) {
+      const FastResult fast = readSharedStringsFast(*workbook->strings);
+      if (fast == FastResult::Failed) return partFailure(sharedPath);
+      if (fast == FastResult::Unsupported) {
+        workbook->strings = std::make_shared<StringPool>();
+        if (!m_zip.locate(sharedPath) || !readSharedStrings(*workbook->strings)) return partFailure(sharedPath);
+      }
+    }
     const auto sharedCount = static_cast<std::uint32_t>(workbook->strings->size());
 
     for (const SheetEntry& entry : entries) {
@@ -699,6 +706,52 @@ class XlsxReader {
   }
 
   enum class FastResult { Read, Failed, Unsupported };
+
+  // The shared string table through SheetScanner: the same rules as readSharedStrings.
+  FastResult readSharedStringsFast(StringPool& pool) {
+    using Kind = SheetScanner::Kind;
+    SheetScanner scanner(m_zip.get(), m_counter);
+    std::string text;
+    int inPhonetic = 0;
+    bool inT = false;
+    for (;;) {
+      switch (scanner.next()) {
+        case Kind::Done:
+          if (!scanner.finishedCleanly()) {
+            m_lastFailure = QStringLiteral("校验和不符");
+            return FastResult::Failed;
+          }
+          return FastResult::Read;
+        case Kind::Unsupported:
+          return FastResult::Unsupported;
+        case Kind::Cancelled:
+          m_cancelled = true;
+          return FastResult::Failed;
+        case Kind::Damaged:
+          m_lastFailure = QStringLiteral("XML 内容不完整或格式错误");
+          return FastResult::Failed;
+        case Kind::Start:
+          if (scanner.name() == "si")
+            text.clear();
+          else if (scanner.name() == "rPh")
+            ++inPhonetic;
+          else if (scanner.name() == "t")
+            inT = true;
+          break;
+        case Kind::End:
+          if (scanner.name() == "si")
+            pool.add(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+          else if (scanner.name() == "rPh")
+            --inPhonetic;
+          else if (scanner.name() == "t")
+            inT = false;
+          break;
+        case Kind::Text:
+          if (inT && inPhonetic == 0) text += scanner.text();
+          break;
+      }
+    }
+  }
 
   // The worksheet through SheetScanner; the same rules as readSheet below.
   FastResult readSheetFast(Sheet& sheet, const std::vector<CellKind>& xfKinds, std::uint32_t sharedCount,

@@ -351,9 +351,9 @@ namespace tabvelo {
 namespace {
 
 // A worksheet part as other writers produce it: a namespace prefix, inline strings with
-// entities and phonetic runs, a comment, single quotes, self-closing cells, CDATA. The same
-// part behind a document type declaration goes through the general XML reader instead; both
-// must read the same.
+// entities and phonetic runs, a comment, single quotes, self-closing cells, CDATA, a rich
+// shared string. The same parts behind document type declarations go through the general XML
+// reader instead; both must read the same.
 const char* const kRewriteSheet = R"(
 import sys, zipfile, openpyxl
 wb = openpyxl.Workbook()
@@ -365,13 +365,21 @@ sheet = ('<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/
          "<x:c r='B1' t='inlineStr'><x:is><x:r><x:t xml:space='preserve'>a </x:t></x:r><x:r><x:t>b</x:t></x:r>"
          '<x:rPh sb="0" eb="1"><x:t>ふりがな</x:t></x:rPh></x:is></x:c><x:c r="C1"/></x:row>'
          '<x:row r="3"><x:c r="A3"><x:v>  42 </x:v></x:c><x:c r="B3" t="str"><x:f>A3</x:f><x:v><![CDATA[<b>]]></x:v></x:c>'
-         '<x:c r="C3" t="e"><x:v>#DIV/0!</x:v></x:c><x:c r="D3" t="d"><x:v>2024-01-31T08:30:00</x:v></x:c></x:row>'
+         '<x:c r="C3" t="e"><x:v>#DIV/0!</x:v></x:c><x:c r="D3" t="d"><x:v>2024-01-31T08:30:00</x:v></x:c>'
+         '<x:c r="E3" t="s"><x:v>0</x:v></x:c></x:row>'
          '</x:sheetData><x:mergeCells count="1"><x:mergeCell ref="A3:A4"/></x:mergeCells></x:worksheet>')
+strings = ('<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><r><t>富</t></r>'
+           '<r><t>文本</t></r><rPh><t>ふ</t></rPh></si></sst>')
 if sys.argv[2] == "doctype":
     sheet = '<?xml version="1.0"?><!DOCTYPE worksheet>' + sheet
+    strings = '<?xml version="1.0"?><!DOCTYPE sst>' + strings
+parts = {"xl/worksheets/sheet1.xml": sheet, "xl/sharedStrings.xml": strings}
 with zipfile.ZipFile(sys.argv[1]) as src, zipfile.ZipFile(sys.argv[1] + ".new", "w", zipfile.ZIP_DEFLATED) as dst:
     for item in src.infolist():
-        dst.writestr(item, sheet if item.filename == "xl/worksheets/sheet1.xml" else src.read(item.filename))
+        dst.writestr(item, parts.get(item.filename) or src.read(item.filename))
+    # This openpyxl writes inline strings only; the table goes where readers look by default.
+    if "xl/sharedStrings.xml" not in src.namelist():
+        dst.writestr("xl/sharedStrings.xml", strings)
 )";
 
 TEST_F(SheetTest, WorksheetsFromOtherWritersReadTheSameByBothReaders) {
@@ -382,10 +390,10 @@ TEST_F(SheetTest, WorksheetsFromOtherWritersReadTheSameByBothReaders) {
     const auto book = load(file + QStringLiteral(".new"));
     ASSERT_TRUE(book);
     const Sheet& sheet = *book->sheets[0];
-    EXPECT_EQ(headerText(sheet), "名称 & 中文|a b|C列|D列");
+    EXPECT_EQ(headerText(sheet), "名称 & 中文|a b|C列|D列|E列");
     ASSERT_EQ(sheet.rowCount(), 2);
-    EXPECT_EQ(rowText(sheet, 0), "|||");
-    EXPECT_EQ(rowText(sheet, 1), "42|<b>|#DIV/0!|2024-01-31 08:30:00");
+    EXPECT_EQ(rowText(sheet, 0), "||||");
+    EXPECT_EQ(rowText(sheet, 1), "42|<b>|#DIV/0!|2024-01-31 08:30:00|富文本");
     EXPECT_EQ(sheet.kind(1, 2), CellKind::Error);
     ASSERT_EQ(sheet.merges().size(), 1u);
     EXPECT_EQ(sheet.merges()[0].lastRow, 3);
