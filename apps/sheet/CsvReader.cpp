@@ -1,0 +1,133 @@
+// Reads comma-separated text: UTF-8 with or without a byte order mark, UTF-16 with one, and
+// otherwise GB18030 (what Chinese desktop spreadsheets save as "CSV").
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <string_view>
+
+#include "NumberRules.h"
+#include "WorkbookLoader.h"
+#include "platform/TextCodec.h"
+
+namespace tabvelo {
+namespace {
+
+QString decode(const QByteArray& bytes) {
+  if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+  if (bytes.startsWith("\xFF\xFE")) {
+    QStringDecoder decoder(QStringDecoder::Utf16LE);
+    return decoder.decode(bytes.mid(2));
+  }
+  if (bytes.startsWith("\xFE\xFF")) {
+    QStringDecoder decoder(QStringDecoder::Utf16BE);
+    return decoder.decode(bytes.mid(2));
+  }
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  QString text = utf8.decode(bytes);
+  if (!utf8.hasError()) return text;
+  const std::string converted = lz::gb18030ToUtf8(std::string_view(bytes.constData(), bytes.size()));
+  return QString::fromUtf8(converted.data(), static_cast<qsizetype>(converted.size()));
+}
+
+// Comma unless the first line has more tabs or semicolons outside quotes.
+QChar guessSeparator(const QString& text) {
+  int commas = 0, tabs = 0, semicolons = 0;
+  bool quoted = false;
+  for (QChar c : text) {
+    if (c == QLatin1Char('"')) quoted = !quoted;
+    if (quoted) continue;
+    if (c == QLatin1Char('\n')) break;
+    if (c == QLatin1Char(',')) ++commas;
+    if (c == QLatin1Char('\t')) ++tabs;
+    if (c == QLatin1Char(';')) ++semicolons;
+  }
+  if (tabs > commas && tabs >= semicolons) return QLatin1Char('\t');
+  if (semicolons > commas) return QLatin1Char(';');
+  return QLatin1Char(',');
+}
+
+void storeField(Sheet& sheet, int row, int column, QStringView field, bool quoted) {
+  if (field.isEmpty()) return;
+  // A quoted field stays text as written; an unquoted one that reads as a number or a date
+  // becomes one, so queries compare it as such and exports keep it.
+  if (!quoted) {
+    if (const auto number = parseNumber(field)) return sheet.setCell(row, column, CellKind::Number, *number);
+    if (const auto date = parseDate(field)) return sheet.setCell(row, column, date->kind, date->serial);
+  }
+  sheet.setText(row, column, field);
+}
+
+}  // namespace
+
+LoadResult readCsv(const QString& path, const LoadProgress& progress) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {nullptr, {LoadErrorKind::Unreadable, file.errorString()}};
+  const QByteArray bytes = file.readAll();
+  file.close();
+  progress.set(10);
+  const QString text = decode(bytes);
+
+  auto workbook = std::make_unique<Workbook>();
+  workbook->path = QFileInfo(path).absoluteFilePath();
+  workbook->fileName = QFileInfo(path).fileName();
+  auto sheet = std::make_unique<Sheet>(QFileInfo(path).completeBaseName(), workbook->strings);
+
+  const QChar separator = guessSeparator(text);
+  const qsizetype size = text.size();
+  const QChar* data = text.constData();
+  QString field;
+  int row = 0, column = 0;
+  qsizetype pos = 0;
+  int lastPercent = 10;
+  while (pos < size) {
+    // One field.
+    bool quoted = false;
+    field.clear();
+    if (data[pos] == QLatin1Char('"')) {
+      quoted = true;
+      ++pos;
+      while (pos < size) {
+        if (data[pos] == QLatin1Char('"')) {
+          if (pos + 1 < size && data[pos + 1] == QLatin1Char('"')) {
+            field += QLatin1Char('"');
+            pos += 2;
+            continue;
+          }
+          ++pos;
+          break;
+        }
+        field += data[pos++];
+      }
+      // Anything between the closing quote and the separator is kept, as spreadsheet programs do.
+      while (pos < size && data[pos] != separator && data[pos] != QLatin1Char('\n') && data[pos] != QLatin1Char('\r'))
+        field += data[pos++];
+    } else {
+      const qsizetype start = pos;
+      while (pos < size && data[pos] != separator && data[pos] != QLatin1Char('\n') && data[pos] != QLatin1Char('\r'))
+        ++pos;
+      field = QString(data + start, pos - start);
+    }
+    storeField(*sheet, row, column, field, quoted);
+    if (pos < size && data[pos] == separator) {
+      ++pos;
+      ++column;
+      // A separator at the very end of a line still opens an empty last field.
+      continue;
+    }
+    if (pos < size && data[pos] == QLatin1Char('\r')) ++pos;
+    if (pos < size && data[pos] == QLatin1Char('\n')) ++pos;
+    ++row;
+    column = 0;
+    if ((row & 0xFFF) == 0) {
+      if (progress.cancelled()) return {nullptr, {LoadErrorKind::Cancelled, {}}};
+      const int percent = 10 + static_cast<int>(pos * 89 / std::max<qsizetype>(size, 1));
+      if (percent != lastPercent) progress.set(lastPercent = percent);
+    }
+  }
+  sheet->finish();
+  workbook->sheets.push_back(std::move(sheet));
+  progress.set(100);
+  return {std::move(workbook), {}};
+}
+
+}  // namespace tabvelo

@@ -1,0 +1,367 @@
+// Tabvelo as a person uses it: started with a file, a condition set with the pointer and the
+// keyboard, the result exported through the file dialog, a second start handing its files over.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/ProcessRunner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using lz::testing::runCapture;
+using lz::testing::waitUntil;
+
+constexpr int kWaitMs = 30000;
+
+// One probe reply: "ok" and its fields; list replies repeat keys, so they keep their order.
+struct Reply {
+  bool ok = false;
+  std::vector<std::pair<std::string, std::string>> fields;
+  std::string get(const std::string& key) const {
+    for (const auto& [k, v] : fields)
+      if (k == key) return v;
+    return {};
+  }
+  int number(const std::string& key) const {
+    const std::string v = get(key);
+    return v.empty() ? -1 : std::atoi(v.c_str());
+  }
+  std::string all() const {
+    std::string out = ok ? "ok" : "error";
+    for (const auto& [k, v] : fields) out += " " + k + "=" + v;
+    return out;
+  }
+};
+
+Reply parseReply(const std::string& line) {
+  Reply reply;
+  std::vector<std::string> parts;
+  std::string part;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\t') {
+      parts.push_back(part);
+      part.clear();
+    } else if (line[i] == '\\' && i + 1 < line.size()) {
+      const char next = line[++i];
+      part += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+    } else {
+      part += line[i];
+    }
+  }
+  parts.push_back(part);
+  reply.ok = !parts.empty() && parts[0] == "ok";
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    const auto eq = parts[i].find('=');
+    if (eq != std::string::npos) reply.fields.emplace_back(parts[i].substr(0, eq), parts[i].substr(eq + 1));
+  }
+  return reply;
+}
+
+class TabveloE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tabvelo-e2e-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    m_root = pattern;
+    fs::create_directories(m_root / "runtime");
+    fs::permissions(m_root / "runtime", fs::perms::owner_all);
+    fs::create_directories(m_root / "home");
+    startXvfb();
+  }
+
+  void TearDown() override {
+    if (HasFailure() && m_tabvelo.pid > 0) {
+      std::cerr << "windows: " << probe("windows").all() << "\nfocus: " << probe("focus").all() << "\n";
+    }
+    for (auto* process : {&m_second, &m_tabvelo, &m_xvfb}) lz::testing::killProgram(*process);
+    std::error_code ec;
+    fs::remove_all(m_root, ec);
+  }
+
+  void startXvfb() {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      const int devNull = open("/dev/null", O_WRONLY);
+      dup2(devNull, STDERR_FILENO);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    m_xvfb.pid = pid;
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    m_display = ":" + number;
+    // xdotool and xclip run from this process.
+    setenv("DISPLAY", m_display.c_str(), 1);
+  }
+
+  std::vector<std::string> environment() const {
+    return {"DISPLAY=" + m_display,
+            "LZ_TEST_PROBE=" + (m_root / "probe.sock").string(),
+            "XDG_RUNTIME_DIR=" + (m_root / "runtime").string(),
+            "HOME=" + (m_root / "home").string(),
+            "QT_QPA_PLATFORM=xcb",
+            "ASAN_OPTIONS=detect_leaks=0"};
+  }
+
+  lz::testing::Spawned start(const std::vector<std::string>& files) {
+    std::vector<std::string> argv{TABVELO_EXE};
+    argv.insert(argv.end(), files.begin(), files.end());
+    return lz::testing::spawnProgram(argv, environment(), m_root.string());
+  }
+
+  bool running() { return m_tabvelo.pid > 0 && waitpid(m_tabvelo.pid, nullptr, WNOHANG) == 0; }
+
+  Reply probe(const std::string& request) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0) return {};
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = (m_root / "probe.sock").string();
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    timeval timeout{5, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    std::string line;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+      const std::string out = request + "\n";
+      if (write(fd, out.data(), out.size()) == static_cast<ssize_t>(out.size())) {
+        char c;
+        while (read(fd, &c, 1) == 1 && c != '\n') line += c;
+      }
+    }
+    close(fd);
+    return parseReply(line);
+  }
+
+  ::testing::AssertionResult waitFor(const std::string& what, const std::function<bool()>& condition) {
+    if (waitUntil([&] { return condition() || !running(); }, kWaitMs) && running())
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "waited for " << what << (running() ? "" : " but Tabvelo ended");
+  }
+
+  std::string text(const std::string& name) { return probe("text " + name).get("text"); }
+  int rowCount(const std::string& view) { return probe("rows " + view).number("count"); }
+
+  // The centre of a shown widget, as the probe reports it.
+  std::optional<std::pair<int, int>> centre(const std::string& name) {
+    const Reply w = probe("widget " + name);
+    if (!w.ok || w.get("visible") != "1") return std::nullopt;
+    return std::make_pair(w.number("x") + w.number("w") / 2, w.number("y") + w.number("h") / 2);
+  }
+
+  ::testing::AssertionResult click(const std::string& name) {
+    std::optional<std::pair<int, int>> at;
+    if (!waitUntil([&] { return (at = centre(name)).has_value(); }, kWaitMs))
+      return ::testing::AssertionFailure() << name << " is not shown";
+    xdotool({"mousemove", "--sync", std::to_string(at->first), std::to_string(at->second)});
+    xdotool({"click", "1"});
+    return ::testing::AssertionSuccess();
+  }
+
+  void xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    runCapture(args);
+  }
+  void key(const std::string& keys) { xdotool({"key", "--delay", "40", keys}); }
+  void type(const std::string& ascii) { xdotool({"type", "--delay", "30", ascii}); }
+
+  // Keyboard focus to a top-level window of the program (there is no window manager to give it).
+  ::testing::AssertionResult focusWindow(const std::string& className) {
+    std::string xid;
+    waitUntil(
+        [&] {
+          const Reply windows = probe("windows");
+          for (std::size_t i = 0; i < windows.fields.size(); ++i)
+            if (windows.fields[i].first == "class" && windows.fields[i].second == className)
+              for (std::size_t j = i; j < windows.fields.size(); ++j)
+                if (windows.fields[j].first == "xid") {
+                  xid = windows.fields[j].second;
+                  return true;
+                }
+          return false;
+        },
+        kWaitMs);
+    if (xid.empty()) return ::testing::AssertionFailure() << "no window " << className;
+    xdotool({"windowfocus", "--sync", xid});
+    return ::testing::AssertionSuccess();
+  }
+
+  // Opens a combo box with a click and picks the entry `steps` below the first with the keys.
+  ::testing::AssertionResult choose(const std::string& combo, int steps, const std::string& expected) {
+    if (auto clicked = click(combo); !clicked) return clicked;
+    if (auto popup = waitFor("the list of " + combo, [&] { return !probe("focus").get("popup").empty(); }); !popup)
+      return popup;
+    key("Home");
+    for (int i = 0; i < steps; ++i) key("Down");
+    key("Return");
+    return waitFor(combo + " showing " + expected, [&] { return text(combo) == expected; });
+  }
+
+  std::string python(const std::string& script, const std::vector<std::string>& args) {
+    std::vector<std::string> argv{LZ_PYTHON, "-c", script};
+    argv.insert(argv.end(), args.begin(), args.end());
+    int code = -1;
+    std::string out = runCapture(argv, &code);
+    EXPECT_EQ(code, 0) << script;
+    return out;
+  }
+
+  fs::path m_root;
+  std::string m_display;
+  lz::testing::Spawned m_xvfb, m_tabvelo, m_second;
+};
+
+const char* const kWriteSales = R"(
+import sys, datetime, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "销售"
+ws.append(["姓名", "城市", "金额", "日期"])
+ws.append(["张三", "北京", 1200, datetime.date(2024, 1, 31)])
+ws.append(["李四", "上海", 99, datetime.date(2024, 2, 1)])
+ws.append(["王五", "北京", 300, datetime.date(2024, 2, 2)])
+ws.append(["赵六", "广州", 1500, datetime.date(2024, 2, 3)])
+wb.save(sys.argv[1])
+)";
+
+const char* const kReadRows = R"(
+import sys, openpyxl
+for row in openpyxl.load_workbook(sys.argv[1]).active.iter_rows(values_only=True):
+    print("|".join(type(v).__name__ + ":" + str(v) for v in row))
+)";
+
+TEST_F(TabveloE2E, FiltersAnXlsxAndExportsTheRows) {
+  const std::string source = (m_root / "sales.xlsx").string();
+  const std::string exported = (m_root / "out" / "big.xlsx").string();
+  fs::create_directories(m_root / "out");
+  python(kWriteSales, {source});
+
+  m_tabvelo = start({source});
+  ASSERT_TRUE(waitFor("the sheet's four rows", [&] { return rowCount("SheetView") == 4; }));
+  ASSERT_TRUE(focusWindow("tabvelo::MainWindow"));
+
+  // 金额 大于 1000
+  ASSERT_TRUE(choose("ColumnBox0", 2, "金额"));
+  ASSERT_TRUE(choose("OperatorBox0", 3, "大于"));
+  ASSERT_TRUE(click("ValueEdit0"));
+  ASSERT_TRUE(waitFor("the value box's focus", [&] { return probe("focus").get("focus") == "ValueEdit0"; }));
+  type("1000");
+  ASSERT_TRUE(waitFor("the typed value", [&] { return text("ValueEdit0") == "1000"; }));
+  ASSERT_TRUE(click("RunButton"));
+  ASSERT_TRUE(waitFor("two result rows", [&] { return rowCount("ResultView") == 2; }));
+  EXPECT_EQ(probe("row ResultView 0").get("text"), "张三");
+
+  ASSERT_TRUE(click("ExportXlsxButton"));
+  ASSERT_TRUE(focusWindow("QFileDialog"));
+  ASSERT_TRUE(click("fileNameEdit"));
+  ASSERT_TRUE(waitFor("the file name box's focus", [&] { return probe("focus").get("focus") == "fileNameEdit"; }));
+  key("ctrl+a");
+  type(exported);
+  ASSERT_TRUE(waitFor("the typed path", [&] { return text("fileNameEdit") == exported; }));
+  key("Return");
+  ASSERT_TRUE(waitFor("the export to finish", [&] { return text("StatusLabel").rfind("已导出 2 行", 0) == 0; }))
+      << text("StatusLabel");
+  EXPECT_EQ(python(kReadRows, {exported}),
+            "str:姓名|str:城市|str:金额|str:日期\n"
+            "str:张三|str:北京|int:1200|datetime:2024-01-31 00:00:00\n"
+            "str:赵六|str:广州|int:1500|datetime:2024-02-03 00:00:00\n");
+}
+
+TEST_F(TabveloE2E, SecondStartOpensItsFilesInTheRunningWindow) {
+  const fs::path good = m_root / "一月.csv";
+  std::ofstream(good) << "姓名,金额\n甲,1\n乙,2\n";
+  const fs::path damaged = m_root / "坏.xlsx";
+  std::ofstream(damaged) << "PK\x03\x04 this is not a workbook";
+
+  m_tabvelo = start({});
+  ASSERT_TRUE(waitFor("the window", [&] { return centre("WorkbookTree").has_value(); }));
+  m_second = start({good.string(), damaged.string()});
+  EXPECT_EQ(lz::testing::waitForExit(m_second, kWaitMs), 0) << "the second start hands over and ends";
+
+  ASSERT_TRUE(waitFor("the CSV in the running window", [&] { return rowCount("SheetView") == 2; }));
+  std::string message;
+  ASSERT_TRUE(waitFor("the message about the damaged file", [&] {
+    const Reply windows = probe("windows");
+    for (const auto& [k, v] : windows.fields)
+      if (k == "text" && v.find("坏.xlsx") != std::string::npos) message = v;
+    return !message.empty();
+  }));
+  EXPECT_NE(message.find("损坏"), std::string::npos) << message;
+  ASSERT_TRUE(focusWindow("QMessageBox"));
+  key("Return");
+  ASSERT_TRUE(
+      waitFor("the message to close", [&] { return probe("windows").all().find("QMessageBox") == std::string::npos; }));
+  EXPECT_EQ(rowCount("WorkbookTree"), 1) << "only the good file is listed";
+}
+
+TEST_F(TabveloE2E, SummaryOverTwoFilesCopiedAndExportedAsCsv) {
+  const fs::path january = m_root / "一月.csv";
+  const fs::path february = m_root / "二月.csv";
+  std::ofstream(january) << "姓名,金额\n甲,5\n乙,20\n";
+  std::ofstream(february) << "金额,姓名\n30,丙\n1,丁\n";
+  const std::string exported = (m_root / "sum.csv").string();
+
+  m_tabvelo = start({january.string(), february.string()});
+  ASSERT_TRUE(waitFor("both files in the list", [&] { return rowCount("WorkbookTree") == 2; }));
+  ASSERT_TRUE(waitFor("a sheet shown", [&] { return rowCount("SheetView") == 2; }));
+  ASSERT_TRUE(focusWindow("tabvelo::MainWindow"));
+  // 金额 大于 10 over every sheet with this header.
+  const std::string amount = probe("row ResultColumns 0").get("text") == "金额" ? "0" : "1";
+  ASSERT_TRUE(choose("ColumnBox0", amount == "0" ? 0 : 1, "金额"));
+  ASSERT_TRUE(choose("OperatorBox0", 3, "大于"));
+  ASSERT_TRUE(click("ValueEdit0"));
+  ASSERT_TRUE(waitFor("the value box's focus", [&] { return probe("focus").get("focus") == "ValueEdit0"; }));
+  type("10");
+  ASSERT_TRUE(click("SummaryBox"));
+  ASSERT_TRUE(click("RunButton"));
+  ASSERT_TRUE(waitFor("one row from each file", [&] { return rowCount("ResultView") == 2; }));
+
+  ASSERT_TRUE(click("CopyButton"));
+  std::string copied;
+  ASSERT_TRUE(waitFor("the rows on the clipboard", [&] {
+    copied = runCapture({"xclip", "-o", "-selection", "clipboard"});
+    return copied.find("来源\t") == 0;
+  })) << copied;
+  EXPECT_NE(copied.find("一月.csv / 一月\t"), std::string::npos) << copied;
+  EXPECT_NE(copied.find("二月.csv / 二月\t"), std::string::npos) << copied;
+
+  ASSERT_TRUE(click("ExportCsvButton"));
+  ASSERT_TRUE(focusWindow("QFileDialog"));
+  ASSERT_TRUE(click("fileNameEdit"));
+  ASSERT_TRUE(waitFor("the file name box's focus", [&] { return probe("focus").get("focus") == "fileNameEdit"; }));
+  key("ctrl+a");
+  type(exported);
+  ASSERT_TRUE(waitFor("the typed path", [&] { return text("fileNameEdit") == exported; }));
+  key("Return");
+  ASSERT_TRUE(waitFor("the export to finish", [&] { return text("StatusLabel").rfind("已导出 2 行", 0) == 0; }));
+  std::ifstream in(exported, std::ios::binary);
+  const std::string csv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(csv.rfind("\xEF\xBB\xBF来源,", 0), 0u) << csv;
+  // The columns follow the shown sheet's header.
+  EXPECT_NE(csv.find(amount == "0" ? ",20,乙\r\n" : ",乙,20\r\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(amount == "0" ? ",30,丙\r\n" : ",丙,30\r\n"), std::string::npos) << csv;
+}
+
+}  // namespace
