@@ -82,7 +82,7 @@ std::string formatKeyChord(const KeyChord& chord) {
   if (chord.isOff() || name.empty()) return kKeyOffText;
   std::string text;
   for (const auto& m : kModifierNames)
-    if (chord.modifiers & m.modifier) text += std::string(m.name) + "+";
+    if (chord.modifiers & m.modifier) text.append(m.name).append("+");
   return text + name;
 }
 
