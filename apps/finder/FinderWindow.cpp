@@ -1,6 +1,8 @@
 #include "finder/FinderWindow.h"
 
 #include <QAction>
+#include <cstdlib>
+#include <cstring>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -18,7 +20,10 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QGuiApplication>
 #include <mutex>
+#include <qguiapplication_platform.h>
+#include <xcb/xcb.h>
 
 #include "finder/ResultModel.h"
 
@@ -27,6 +32,49 @@ namespace {
 
 constexpr int kRescanMinutes = 30;
 constexpr int kBatchMs = 400;
+
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
+  xcb_intern_atom_reply_t* reply =
+      xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
+  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  std::free(reply);
+  return atom;
+}
+
+// A start of the tool is the user asking for it, so the window must come to the front even
+// when another program has the focus. Qt's own request carries the time of the last event
+// this program saw, which the X server and window managers may refuse as stale; this asks
+// with the current time, as a pager does, and without a window manager sets the focus itself.
+void activateFromOutside(QWidget& window) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11 || !x11->connection()) return;
+  xcb_connection_t* connection = x11->connection();
+  const auto id = static_cast<xcb_window_t>(window.winId());
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  const xcb_atom_t active = internAtom(connection, "_NET_ACTIVE_WINDOW");
+  const xcb_atom_t check = internAtom(connection, "_NET_SUPPORTING_WM_CHECK");
+  xcb_get_property_reply_t* wm = xcb_get_property_reply(
+      connection, xcb_get_property(connection, 0, screen->root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+  const bool windowManager = wm && xcb_get_property_value_length(wm) > 0;
+  std::free(wm);
+  if (windowManager) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = active;
+    message.data.data32[0] = 2;  // source: a pager, which window managers obey
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+  } else {
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME);
+  }
+  xcb_flush(connection);
+}
 
 }  // namespace
 
@@ -362,6 +410,7 @@ void FinderWindow::bringToFront() {
   show();
   raise();
   activateWindow();
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) activateFromOutside(*this);
   m_searchBox->setFocus(Qt::OtherFocusReason);
   m_searchBox->selectAll();
 }
