@@ -1,6 +1,7 @@
 #include "finder/FileIndex.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,7 +79,22 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 
 void foldCase(std::string_view text, char* out) {
   const std::size_t n = text.size();
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
   for (std::size_t i = 0; i < n;) {
+    if (i + 8 <= n) {
+      // Eight ASCII bytes at once: a byte in 'A'..'Z' gets 0x20 added.
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, 8);
+      if ((word & kHigh) == 0) {
+        const std::uint64_t atLeastA = word + (0x80 - 'A') * kOnes;
+        const std::uint64_t aboveZ = word + (0x80 - 'Z' - 1) * kOnes;
+        word |= ((atLeastA ^ aboveZ) & kHigh) >> 2;
+        std::memcpy(out + i, &word, 8);
+        i += 8;
+        continue;
+      }
+    }
     const auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
       out[i++] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
@@ -340,23 +356,22 @@ bool FileIndex::save(const std::string& path, const std::string& scope) const {
 }
 
 std::unique_ptr<FileIndex> FileIndex::load(const std::string& path, const std::string& scope) {
+  // Mapped, not read: the arrays are copied once, straight from the page cache.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat st {};
-  std::string data;
-  if (::fstat(fd, &st) == 0 && st.st_size >= static_cast<off_t>(sizeof(Header))) {
-    data.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t done = 0;
-    while (done < data.size()) {
-      const ssize_t got = ::read(fd, data.data() + done, data.size() - done);
-      if (got <= 0) break;
-      done += static_cast<std::size_t>(got);
-    }
-    if (done != data.size()) data.clear();
-  }
+  void* mapped = MAP_FAILED;
+  if (::fstat(fd, &st) == 0 && st.st_size >= static_cast<off_t>(sizeof(Header)))
+    mapped = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
   ::close(fd);
-  if (data.size() < sizeof(Header)) return nullptr;
+  if (mapped == MAP_FAILED) return nullptr;
+  const std::string_view data(static_cast<const char*>(mapped), static_cast<std::size_t>(st.st_size));
+  auto index = loadFrom(data, scope);
+  ::munmap(mapped, data.size());
+  return index;
+}
 
+std::unique_ptr<FileIndex> FileIndex::loadFrom(std::string_view data, const std::string& scope) {
   Header header;
   std::memcpy(&header, data.data(), sizeof header);
   if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.version != kFormatVersion) return nullptr;
@@ -390,7 +405,7 @@ std::unique_ptr<FileIndex> FileIndex::load(const std::string& path, const std::s
     pos = static_cast<const char*>(zero) - arena.data() + 1;
   }
   if (index->m_offset.size() != count) return nullptr;
-  std::vector<bool> seen(count, false);
+  std::vector<std::uint8_t> seen(count, 0);
   for (std::uint32_t id = 0; id < count; ++id) {
     const std::uint32_t parent = index->m_parent[id];
     if (parent != kNoParent && parent >= id) return nullptr;
@@ -398,7 +413,7 @@ std::unique_ptr<FileIndex> FileIndex::load(const std::string& path, const std::s
     index->m_flags[id] &= static_cast<std::uint8_t>(~kDeleted);
     const std::uint32_t ordered = index->m_nameOrder[id];
     if (ordered >= count || seen[ordered]) return nullptr;
-    seen[ordered] = true;
+    seen[ordered] = 1;
   }
   index->m_folded.resize(arena.size());
   foldCase(arena, index->m_folded.data());

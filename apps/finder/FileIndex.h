@@ -83,6 +83,8 @@ class FileIndex {
   // for another scope.
   static std::unique_ptr<FileIndex> load(const std::string& path, const std::string& scope);
 
+  static std::unique_ptr<FileIndex> loadFrom(std::string_view data, const std::string& scope);
+
   // Bytes the index holds in memory (arrays, arenas and the name order).
   std::size_t memoryBytes() const;
 

@@ -4,10 +4,12 @@
 // sorted results. Operations that take seconds are timed once (after one warm-up walk);
 // queries take the median of several runs. PCRE2 is set against std::regex on the same names.
 //
-// usage: bench_finder [TREE]   (default /tmp/lz_finder_tree; write it with make_tree.py)
+// usage: bench_finder [TREE] [--reuse]   (default /tmp/lz_finder_tree; write it with make_tree.py)
+//   --reuse: skip the walks and measure load and queries on the index saved by the last run.
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,54 +105,48 @@ QueryTimes timeQuery(const FileIndex& index, const std::string& text, lz::finder
   return times;
 }
 
-}  // namespace
+double cpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
-int main(int argc, char** argv) {
-  const std::string tree = argc > 1 ? argv[1] : "/tmp/lz_finder_tree";
-  if (!std::filesystem::is_directory(tree)) {
-    std::fprintf(stderr, "no tree at %s; write one with bench/finder/make_tree.py %s\n", tree.c_str(), tree.c_str());
-    return 1;
-  }
-  std::printf("tree: %s\n\n", tree.c_str());
-
-  // Walks: find once to warm the cache, then each walker once.
+void walkFigures(const std::string& tree, const std::string& indexFile) {
+  // find once to warm the cache, then each walker once.
   const std::string find = findProgram("find");
   timeProgram({find, tree, "-printf", ""});
   const double findSeconds = timeProgram({find, tree, "-printf", ""});
   const std::string fd = findProgram("fdfind").empty() ? findProgram("fd") : findProgram("fdfind");
-  const double fdSeconds = fd.empty() ? -1 : timeProgram({fd, "-u", "-j2", ".", tree});
+  const double fdSeconds = fd.empty() ? -1 : timeProgram({fd, "-u", ".", tree});
 
   std::atomic<bool> stop{false};
   lz::finder::IndexBuilder builder(lz::finder::folderScope(tree), stop);
-  auto start = Clock::now();
+  const double cpuBefore = cpuSeconds();
+  const auto start = Clock::now();
   auto index = builder.build();
   const double buildSeconds = secondsSince(start);
+  const double buildCpu = cpuSeconds() - cpuBefore;
   const std::size_t entries = index->size();
   const double bytesPerEntry = static_cast<double>(index->memoryBytes()) / static_cast<double>(entries);
-
-  const std::string indexFile = "/tmp/lz_finder_bench.idx";
-  start = Clock::now();
+  const auto saveStart = Clock::now();
   index->save(indexFile, "bench");
-  const double saveSeconds = secondsSince(start);
+  const double saveSeconds = secondsSince(saveStart);
   const double fileBytes = static_cast<double>(std::filesystem::file_size(indexFile));
-  std::unique_ptr<FileIndex> loaded;
-  const double loadMs = medianMs(3, [&] { loaded = FileIndex::load(indexFile, "bench"); });
 
   // plocate/locate on a private database, where installed.
   const std::string updatedb = findProgram("updatedb");
   const std::string plocate = findProgram("plocate").empty() ? findProgram("locate") : findProgram("plocate");
-  double updatedbSeconds = -1, locateMs = -1;
-  if (!updatedb.empty() && !plocate.empty()) {
-    const std::string db = "/tmp/lz_finder_bench.locatedb";
-    updatedbSeconds = timeProgram({updatedb, "-l", "0", "-U", tree, "-o", db});
-    locateMs = medianMs(3, [&] { timeProgram({plocate, "-d", db, "holiday"}); });
-  }
+  double updatedbSeconds = -1;
+  if (!updatedb.empty() && !plocate.empty())
+    updatedbSeconds = timeProgram({updatedb, "-l", "0", "-U", tree, "-o", "/tmp/lz_finder_bench.locatedb"});
 
   std::printf("%-44s %14s   %s\n", "figure", "measured", "goal / peer");
   std::printf("%-44s %14zu\n", "entries in the index", entries);
-  std::printf("%-44s %12.2f s   (find %.2f s, ratio %.2f; goal <= 1.5)\n", "index build (walk, stat, sort)", buildSeconds,
-              findSeconds, buildSeconds / findSeconds);
-  if (fdSeconds >= 0) std::printf("%-44s %12.2f s   (ratio to fd %.2f)\n", "  fd -u over the same tree", fdSeconds, buildSeconds / fdSeconds);
+  std::printf("%-44s %12.2f s   (find %.2f s, ratio %.2f; goal <= 1.5; cpu %.2f s)\n",
+              "index build (walk, stat, sort)", buildSeconds, findSeconds, buildSeconds / findSeconds, buildCpu);
+  if (fdSeconds >= 0)
+    std::printf("%-44s %12.2f s   (ratio to fd %.2f)\n", "  fd -u over the same tree", fdSeconds,
+                buildSeconds / fdSeconds);
   if (updatedbSeconds >= 0)
     std::printf("%-44s %12.2f s   (ratio to updatedb %.2f)\n", "  updatedb over the same tree", updatedbSeconds,
                 buildSeconds / updatedbSeconds);
@@ -158,7 +154,22 @@ int main(int argc, char** argv) {
     std::printf("%-44s %14s\n", "  plocate/updatedb", "not installed");
   std::printf("%-44s %12.1f B   (goal < 80)\n", "memory per entry", bytesPerEntry);
   std::printf("%-44s %12.1f B   (save %.2f s)\n", "saved file per entry", fileBytes / entries, saveSeconds);
-  std::printf("%-44s %11.0f ms   (goal < 500)\n", "load of the saved index", loadMs);
+}
+
+void loadAndQueryFigures(const std::string& indexFile) {
+  std::unique_ptr<FileIndex> loaded;
+  double loadCpu = 0;
+  const double loadMs = medianMs(3, [&] {
+    loaded.reset();
+    const double before = cpuSeconds();
+    loaded = FileIndex::load(indexFile, "bench");
+    loadCpu = (cpuSeconds() - before) * 1000;
+  });
+  if (!loaded) {
+    std::fprintf(stderr, "no saved index at %s\n", indexFile.c_str());
+    return;
+  }
+  std::printf("%-44s %11.0f ms   (goal < 500; cpu %.0f ms)\n", "load of the saved index", loadMs, loadCpu);
 
   struct Named {
     const char* label;
@@ -177,10 +188,9 @@ int main(int argc, char** argv) {
   };
   for (const auto& q : queries) {
     const QueryTimes t = timeQuery(*loaded, q.text, q.options);
-    std::printf("%-44s %11.1f ms   (goal < %.0f; all %zu hits sorted in %.1f ms)\n", q.label, t.firstScreenMs, q.goalMs,
-                t.hits, t.completeMs);
+    std::printf("%-44s %11.1f ms   (goal < %.0f; all %zu hits sorted in %.1f ms)\n", q.label, t.firstScreenMs,
+                q.goalMs, t.hits, t.completeMs);
   }
-  if (locateMs >= 0) std::printf("%-44s %11.1f ms\n", "  plocate \"holiday\" (a process start included)", locateMs);
 
   // The regular expression engine: PCRE2 (with JIT, as the tool uses it) against std::regex,
   // one thread each, over the same names.
@@ -205,6 +215,20 @@ int main(int argc, char** argv) {
   // First use of another sort column builds its order once.
   const double pathOrderMs = medianMs(1, [&] { loaded->order(lz::finder::SortColumn::Path); });
   std::printf("%-44s %11.1f ms\n", "first sort by path (order made once)", pathOrderMs);
-  std::filesystem::remove(indexFile);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string tree = argc > 1 ? argv[1] : "/tmp/lz_finder_tree";
+  const bool reuse = argc > 2 && std::string(argv[2]) == "--reuse";
+  const std::string indexFile = "/tmp/lz_finder_bench.idx";
+  if (!reuse && !std::filesystem::is_directory(tree)) {
+    std::fprintf(stderr, "no tree at %s; write one with bench/finder/make_tree.py %s\n", tree.c_str(), tree.c_str());
+    return 1;
+  }
+  std::printf("tree: %s\n\n", tree.c_str());
+  if (!reuse) walkFigures(tree, indexFile);
+  loadAndQueryFigures(indexFile);
   return 0;
 }
