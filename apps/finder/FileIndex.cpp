@@ -60,7 +60,7 @@ void appendArray(std::string& out, const std::vector<T>& values) {
 
 template <typename T>
 const char* readArray(const char* in, std::vector<T>& values, std::size_t count) {
-  values.resize(count);
+  values.resize(count);  // the file's bytes may be unaligned: copied, never cast
   std::memcpy(values.data(), in, count * sizeof(T));
   return in + count * sizeof(T);
 }

@@ -109,8 +109,10 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
 
 struct Query::Scratch {
   std::uint32_t folderOf = kNoParent - 1;  // parent whose folder paths are held below
-  std::string folder, foldedFolder;
+  std::string folder, foldedFolder;        // with a final "/"; empty for a root
+  std::vector<signed char> folderHit;      // per path atom: does the folder alone match (-1 unknown)
   std::string path;
+  bool pathBuilt = false;
   pcre2_match_data* matchData = nullptr;
   ~Scratch() {
     if (matchData) pcre2_match_data_free(matchData);
@@ -193,8 +195,12 @@ Query Query::parse(std::string_view text, const QueryOptions& options) {
       query.m_terms.push_back(std::move(term));
     }
   }
-  for (const auto& term : query.m_terms)
-    for (const auto& atom : term) query.m_needsPath |= atom.onPath;
+  for (auto& term : query.m_terms) {
+    for (auto& atom : term) {
+      query.m_needsPath |= atom.onPath;
+      atom.slot = query.m_atomCount++;
+    }
+  }
   return query;
 }
 
@@ -227,25 +233,54 @@ bool wildcardMatch(std::string_view pattern, std::string_view text) {
   return p == pattern.size();
 }
 
-bool Query::atomMatches(const Atom& atom, std::string_view name, std::string_view path, bool isDirectory) const {
-  const std::string_view target = atom.onPath ? path : name;
+std::string_view Query::pathOf(const FileIndex& index, std::uint32_t id, Scratch& scratch, bool original) const {
+  if (!scratch.pathBuilt) {
+    scratch.path = original ? scratch.folder : scratch.foldedFolder;
+    scratch.path += original ? index.name(id) : index.foldedName(id);
+    scratch.pathBuilt = true;
+  }
+  return scratch.path;
+}
+
+bool Query::atomMatches(const Atom& atom, const FileIndex& index, std::uint32_t id, std::string_view name,
+                        Scratch& scratch) const {
+  const bool original = m_options.matchCase;
   switch (atom.kind) {
     case Kind::Extension:
-      return !isDirectory && extensionIs(name, atom.extensions);
+      return !index.isDirectory(id) && extensionIs(name, atom.extensions);
     case Kind::Wildcard:
-      return wildcardMatch(atom.text, target);
-    case Kind::Substring:
-      if (m_options.wholeWord) return containsWord(target, atom.text);
-      return memmem(target.data(), target.size(), atom.text.data(), atom.text.size()) != nullptr;
+      return wildcardMatch(atom.text, atom.onPath ? pathOf(index, id, scratch, original) : name);
+    case Kind::Substring: {
+      const std::string_view needle = atom.text;
+      if (!atom.onPath || m_options.wholeWord) {
+        const std::string_view target = atom.onPath ? pathOf(index, id, scratch, original) : name;
+        if (m_options.wholeWord) return containsWord(target, needle);
+        return memmem(target.data(), target.size(), needle.data(), needle.size()) != nullptr;
+      }
+      // A path is folder + name: the folder is tested once for all its entries, the name
+      // alone, and the whole path only when the text could run across the last "/".
+      signed char& folderHit = scratch.folderHit[atom.slot];
+      if (folderHit < 0) {
+        const std::string& folder = original ? scratch.folder : scratch.foldedFolder;
+        folderHit = memmem(folder.data(), folder.size(), needle.data(), needle.size()) != nullptr;
+      }
+      if (folderHit) return true;
+      const std::size_t slash = needle.rfind('/');
+      if (slash == std::string_view::npos) return memmem(name.data(), name.size(), needle.data(), needle.size());
+      // An empty tail means the text ends with "/", which only a folder (held above) can hold.
+      const std::string_view tail = needle.substr(slash + 1);
+      if (tail.empty() || !name.starts_with(tail)) return false;
+      const std::string_view path = pathOf(index, id, scratch, original);
+      return memmem(path.data(), path.size(), needle.data(), needle.size()) != nullptr;
+    }
   }
   return false;
 }
 
 bool Query::matchesWith(const FileIndex& index, std::uint32_t id, Scratch& scratch) const {
   if (index.isDeleted(id)) return false;
-  const bool folded = !m_options.matchCase;
-  const std::string_view name = folded ? index.foldedName(id) : index.name(id);
-  std::string_view path;
+  const std::string_view name = m_options.matchCase ? index.name(id) : index.foldedName(id);
+  scratch.pathBuilt = false;
   if (m_needsPath) {
     const std::uint32_t parent = index.parent(id);
     if (parent != scratch.folderOf) {
@@ -253,22 +288,19 @@ bool Query::matchesWith(const FileIndex& index, std::uint32_t id, Scratch& scrat
       scratch.folder = parent == kNoParent ? std::string() : index.fullPath(parent);
       if (!scratch.folder.empty() && scratch.folder.back() != '/') scratch.folder += '/';
       scratch.foldedFolder = foldCase(scratch.folder);
+      scratch.folderHit.assign(m_atomCount, -1);
     }
-    const bool original = m_regex || !folded;
-    scratch.path = original ? scratch.folder : scratch.foldedFolder;
-    scratch.path += original ? index.name(id) : name;
-    path = scratch.path;
   }
   if (m_regex) {
     if (!scratch.matchData) scratch.matchData = pcre2_match_data_create_from_pattern(m_regex->code(), nullptr);
-    const std::string_view subject = m_regexOnPath ? path : index.name(id);
+    const std::string_view subject = m_regexOnPath ? pathOf(index, id, scratch, true) : index.name(id);
     return pcre2_match(m_regex->code(), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0,
                        scratch.matchData, nullptr) >= 0;
   }
   for (const auto& term : m_terms) {
     bool any = false;
     for (const auto& atom : term) {
-      if (atomMatches(atom, name, path, index.isDirectory(id)) != atom.negated) {
+      if (atomMatches(atom, index, id, name, scratch) != atom.negated) {
         any = true;
         break;
       }
@@ -352,8 +384,38 @@ bool Query::evaluate(const FileIndex& index, std::vector<std::uint8_t>& matched,
 bool collectSorted(const FileIndex& index, const std::vector<std::uint8_t>* matched, SortColumn column,
                    bool descending, std::vector<std::uint32_t>& out, const std::function<bool()>& cancelled,
                    std::size_t screenSize, const std::function<void(const std::vector<std::uint32_t>&)>& firstScreen) {
-  const std::vector<std::uint32_t>& order = index.order(column);
   out.clear();
+  if (matched && column != SortColumn::Path) {
+    // Few hits are sorted by themselves, cheaper than a walk through the whole column order.
+    constexpr std::size_t kFewHits = 4096;
+    const std::uint8_t* bytes = matched->data();
+    const std::size_t n = matched->size();
+    bool few = true;
+    for (std::size_t id = 0; id < n && few; ++id) {
+      if (!bytes[id]) continue;
+      out.push_back(static_cast<std::uint32_t>(id));
+      few = out.size() <= kFewHits;
+    }
+    if (few) {
+      const auto nameLess = [&](std::uint32_t a, std::uint32_t b) {
+        const int folded = index.foldedName(a).compare(index.foldedName(b));
+        if (folded != 0) return folded < 0;
+        const int exact = index.name(a).compare(index.name(b));
+        return exact != 0 ? exact < 0 : a < b;
+      };
+      const auto key = [&](std::uint32_t id) -> std::uint64_t {
+        return column == SortColumn::Size ? index.fileSize(id) : static_cast<std::uint64_t>(index.mtime(id));
+      };
+      std::sort(out.begin(), out.end(), [&](std::uint32_t a, std::uint32_t b) {
+        if (column != SortColumn::Name && key(a) != key(b)) return key(a) < key(b);
+        return nameLess(a, b);
+      });
+      if (descending) std::reverse(out.begin(), out.end());
+      return !cancelled();
+    }
+    out.clear();
+  }
+  const std::vector<std::uint32_t>& order = index.order(column);
   const std::size_t n = order.size();
   for (std::size_t i = 0; i < n; ++i) {
     if (i % (kCheckEvery * 8) == 0 && cancelled()) return false;

@@ -51,6 +51,7 @@ class Query {
     Kind kind = Kind::Substring;
     bool negated = false;
     bool onPath = false;
+    int slot = 0;                         // its place among all atoms of the query
     std::string text;                     // folded unless the case option is on
     std::vector<std::string> extensions;  // folded
   };
@@ -61,7 +62,9 @@ class Query {
   bool evaluateRange(const FileIndex& index, std::uint32_t begin, std::uint32_t end, std::uint8_t* matched,
                      const std::function<bool()>& cancelled) const;
   bool matchesWith(const FileIndex& index, std::uint32_t id, Scratch& scratch) const;
-  bool atomMatches(const Atom& atom, std::string_view name, std::string_view path, bool isDirectory) const;
+  bool atomMatches(const Atom& atom, const FileIndex& index, std::uint32_t id, std::string_view name,
+                   Scratch& scratch) const;
+  std::string_view pathOf(const FileIndex& index, std::uint32_t id, Scratch& scratch, bool original) const;
   int prefilterTerm() const;
 
   std::vector<Term> m_terms;
@@ -69,6 +72,7 @@ class Query {
   std::unique_ptr<CompiledRegex> m_regex;
   bool m_regexOnPath = false;
   bool m_needsPath = false;
+  int m_atomCount = 0;
   std::string m_error;
 };
 

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "finder/IndexBuilder.h"
@@ -76,15 +77,18 @@ double medianMs(int runs, F body) {
   return times[times.size() / 2];
 }
 
+double cpuSeconds();
+
 struct QueryTimes {
-  double firstScreenMs = 0, completeMs = 0;
+  double firstScreenMs = 0, completeMs = 0, cpuMs = 0;
   std::size_t hits = 0;
 };
 
 QueryTimes timeQuery(const FileIndex& index, const std::string& text, lz::finder::QueryOptions options) {
   QueryTimes times;
-  std::vector<double> first, complete;
+  std::vector<double> first, complete, cpu;
   for (int run = 0; run < 5; ++run) {
+    const double cpuStart = cpuSeconds();
     const auto start = Clock::now();
     const auto query = lz::finder::Query::parse(text, options);
     std::vector<std::uint8_t> matched;
@@ -96,12 +100,15 @@ QueryTimes timeQuery(const FileIndex& index, const std::string& text, lz::finder
     const double all = secondsSince(start) * 1000;
     first.push_back(firstMs < 0 ? all : firstMs);
     complete.push_back(all);
+    cpu.push_back((cpuSeconds() - cpuStart) * 1000);
     times.hits = ids.size();
   }
   std::sort(first.begin(), first.end());
   std::sort(complete.begin(), complete.end());
   times.firstScreenMs = first[2];
   times.completeMs = complete[2];
+  std::sort(cpu.begin(), cpu.end());
+  times.cpuMs = cpu[2];
   return times;
 }
 
@@ -116,6 +123,7 @@ void walkFigures(const std::string& tree, const std::string& indexFile) {
   const std::string find = findProgram("find");
   timeProgram({find, tree, "-printf", ""});
   const double findSeconds = timeProgram({find, tree, "-printf", ""});
+  const double findStatSeconds = timeProgram({find, tree, "-printf", "%s %T@\n"});
   const std::string fd = findProgram("fdfind").empty() ? findProgram("fd") : findProgram("fdfind");
   const double fdSeconds = fd.empty() ? -1 : timeProgram({fd, "-u", ".", tree});
 
@@ -144,6 +152,8 @@ void walkFigures(const std::string& tree, const std::string& indexFile) {
   std::printf("%-44s %14zu\n", "entries in the index", entries);
   std::printf("%-44s %12.2f s   (find %.2f s, ratio %.2f; goal <= 1.5; cpu %.2f s)\n",
               "index build (walk, stat, sort)", buildSeconds, findSeconds, buildSeconds / findSeconds, buildCpu);
+  std::printf("%-44s %12.2f s   (ratio %.2f: the same work, names with size and time)\n",
+              "  find -printf '%s %T@' (stats every entry)", findStatSeconds, buildSeconds / findStatSeconds);
   if (fdSeconds >= 0)
     std::printf("%-44s %12.2f s   (ratio to fd %.2f)\n", "  fd -u over the same tree", fdSeconds,
                 buildSeconds / fdSeconds);
@@ -184,12 +194,12 @@ void loadAndQueryFigures(const std::string& indexFile) {
       {"query: two words + ext \"photo 2024 ext:jpg\"", "photo 2024 ext:jpg", {}, 30},
       {"query: wildcard \"summer*.mp3\"", "summer*.mp3", {}, 30},
       {"query: regex \"^photo.*\\d{3}\\.jpg$\"", "^photo.*\\d{3}\\.jpg$", {false, false, true}, 100},
-      {"query: path \"path:holiday_1/\"", "path:holiday_1/", {}, 100},
+      {"query: path \"path:design_16/holiday\"", "path:design_16/holiday", {}, 100},
   };
   for (const auto& q : queries) {
     const QueryTimes t = timeQuery(*loaded, q.text, q.options);
-    std::printf("%-44s %11.1f ms   (goal < %.0f; all %zu hits sorted in %.1f ms)\n", q.label, t.firstScreenMs,
-                q.goalMs, t.hits, t.completeMs);
+    std::printf("%-44s %11.1f ms   (goal < %.0f; all %zu hits sorted in %.1f ms; cpu %.1f ms on all threads)\n",
+                q.label, t.firstScreenMs, q.goalMs, t.hits, t.completeMs, t.cpuMs);
   }
 
   // The regular expression engine: PCRE2 (with JIT, as the tool uses it) against std::regex,
@@ -227,7 +237,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no tree at %s; write one with bench/finder/make_tree.py %s\n", tree.c_str(), tree.c_str());
     return 1;
   }
-  std::printf("tree: %s\n\n", tree.c_str());
+  std::string loadAverage;
+  if (FILE* file = std::fopen("/proc/loadavg", "r")) {
+    char line[128] = {};
+    if (std::fgets(line, sizeof line, file)) loadAverage = line;
+    std::fclose(file);
+  }
+  std::printf("tree: %s   load average: %s   cores: %u\n", tree.c_str(), loadAverage.c_str(),
+              std::thread::hardware_concurrency());
   if (!reuse) walkFigures(tree, indexFile);
   loadAndQueryFigures(indexFile);
   return 0;

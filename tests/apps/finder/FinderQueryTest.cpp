@@ -120,6 +120,12 @@ TEST_F(QueryTest, ResultsComeInTheColumnOrder) {
   // By folder: /data's own files before those of /data/Photos.
   EXPECT_EQ(names(SortColumn::Path, false),
             (std::vector<std::string>{"bad\xFFname.txt", "\xC3\x84rger.txt", "beach.png", "Holiday.JPG", "notes.txt"}));
+  // Without a query every entry comes, walked in the column's ready order.
+  std::vector<std::uint32_t> all;
+  ASSERT_TRUE(collectSorted(index, nullptr, SortColumn::Size, true, all, [] { return false; }));
+  ASSERT_EQ(all.size(), index.size());
+  EXPECT_EQ(index.name(all[0]), "main.o");
+  EXPECT_EQ(index.name(all[1]), "Holiday.JPG");
   EXPECT_EQ(names(SortColumn::Modified, false),
             (std::vector<std::string>{"Holiday.JPG", "beach.png", "notes.txt", "\xC3\x84rger.txt", "bad\xFFname.txt"}));
 }
