@@ -17,6 +17,7 @@
 #include <QSettings>
 #include <QSocketNotifier>
 #include <QStatusBar>
+#include <QSystemTrayIcon>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -257,6 +258,12 @@ void FinderWindow::saveConfig() const {
 
 void FinderWindow::closeEvent(QCloseEvent* event) {
   saveConfig();
+  if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    // The tool stays in the notification area with its index warm; 退出 there ends it.
+    hide();
+    event->ignore();
+    return;
+  }
   QMainWindow::closeEvent(event);
 }
 

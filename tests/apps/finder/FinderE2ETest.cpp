@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <set>
 
 #include "FinderTestTree.h"
@@ -76,6 +77,15 @@ class FinderE2E : public ::testing::Test {
     dir.file("tree/docs/季度报告.txt");
     dir.file("tree/other/beta.txt");
     indexFile = dir.root() / "index.idx";
+    // A stand-in for the desktop's opener: records what the tool asks to open.
+    const fs::path bin = dir.folder("bin");
+    openedLog = dir.root() / "opened.log";
+    dir.file("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + openedLog.string() + "'\n");
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  }
+  std::string opened() {
+    std::ifstream in(openedLog);
+    return {std::istreambuf_iterator<char>(in), {}};
   }
   void TearDown() override {
     for (auto& program : programs) lz::testing::killProgram(program);
@@ -85,7 +95,8 @@ class FinderE2E : public ::testing::Test {
     programs.push_back(lz::testing::spawnProgram(
         {(run / "Everything.exe").string(), "--root", tree.string(), "--index", indexFile.string()},
         {"DISPLAY=" + x.display(), "XDG_RUNTIME_DIR=" + runtime.string(), "HOME=" + dir.root().string(),
-         "ASAN_OPTIONS=detect_leaks=0", "QT_QPA_PLATFORM=xcb"}));
+         "ASAN_OPTIONS=detect_leaks=0", "QT_QPA_PLATFORM=xcb",
+         "PATH=" + (dir.root() / "bin").string() + ":" + std::getenv("PATH")}));
     return programs.back();
   }
   std::set<std::string> toolWindows() {
@@ -125,7 +136,7 @@ class FinderE2E : public ::testing::Test {
 
   OwnXServer x;
   lz::finder::testing::TempTree dir;
-  fs::path runtime, run, tree, indexFile;
+  fs::path runtime, run, tree, indexFile, openedLog;
   std::vector<lz::testing::Spawned> programs;
 };
 
@@ -149,6 +160,25 @@ TEST_F(FinderE2E, TypingShowsTheMatchingFileAndNewFilesAppear) {
   key("ctrl+a");
   type("find_me");
   EXPECT_TRUE(firstResultBecomes((tree / "other/fresh_find_me.log").string()));
+}
+
+TEST_F(FinderE2E, EnterOpensTheFileByItsBytesAndCtrlEnterItsFolder) {
+  dir.file("tree/odd\xFFname.txt");  // not valid UTF-8: shown with U+FFFD, opened as it is
+  start();
+  ASSERT_TRUE(waitFocused());
+  type("odd");
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        key("Down");
+        key("ctrl+shift+c");
+        return clipboard() == tree.string() + "/odd\xEF\xBF\xBDname.txt";
+      },
+      kWaitMs));
+  key("Return");
+  const std::string file = "file://" + tree.string() + "/odd%FFname.txt\n";
+  EXPECT_TRUE(waitUntil([&] { return opened() == file; }, kWaitMs)) << opened();
+  key("ctrl+Return");
+  EXPECT_TRUE(waitUntil([&] { return opened() == file + "file://" + tree.string() + "\n"; }, kWaitMs)) << opened();
 }
 
 TEST_F(FinderE2E, SecondStartBringsTheRunningWindowBackWithTheTextSelected) {
