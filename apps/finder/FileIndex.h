@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,9 +89,7 @@ class FileIndex {
   std::size_t memoryBytes() const;
 
  private:
-  std::size_t endOffset(std::uint32_t id) const {
-    return id + 1 < m_offset.size() ? m_offset[id + 1] : m_arena.size();
-  }
+  std::size_t endOffset(std::uint32_t id) const { return id + 1 < m_offset.size() ? m_offset[id + 1] : m_arena.size(); }
   bool nameLess(std::uint32_t a, std::uint32_t b) const;
   std::vector<std::uint32_t> makeOrder(SortColumn column) const;
 

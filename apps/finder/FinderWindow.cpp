@@ -1,13 +1,15 @@
 #include "finder/FinderWindow.h"
 
+#include <qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
 #include <QAction>
-#include <cstdlib>
-#include <cstring>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,10 +23,9 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QGuiApplication>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
-#include <qguiapplication_platform.h>
-#include <xcb/xcb.h>
 
 #include "finder/ResultModel.h"
 
@@ -179,8 +180,7 @@ void FinderWindow::buildUi() {
     const QModelIndex index = m_view->indexAt(at);
     if (!index.isValid()) return;
     if (!m_view->selectionModel()->isRowSelected(index.row(), {}))
-      m_view->selectionModel()->setCurrentIndex(
-          index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     else
       m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     QMenu menu(this);
@@ -200,7 +200,8 @@ void FinderWindow::buildUi() {
   refresh->setObjectName(QStringLiteral("RefreshAction"));
   refresh->setShortcut(QKeySequence(Qt::Key_F5));
   fileMenu->addSeparator();
-  fileMenu->addAction(QStringLiteral("退出"), qApp, &QCoreApplication::quit)->setObjectName(QStringLiteral("QuitAction"));
+  fileMenu->addAction(QStringLiteral("退出"), qApp, &QCoreApplication::quit)
+      ->setObjectName(QStringLiteral("QuitAction"));
   QMenu* searchMenu = menuBar()->addMenu(QStringLiteral("搜索(&S)"));
   const auto option = [&](const char* text, const char* name, QKeySequence key) {
     QAction* action = searchMenu->addAction(QString::fromUtf8(text));
@@ -239,7 +240,8 @@ void FinderWindow::loadConfig() {
   m_wholeWord->setChecked(config.value(QStringLiteral("search/wholeWord"), false).toBool());
   m_regex->setChecked(config.value(QStringLiteral("search/regex"), false).toBool());
   // Setting the indicator asks the model to sort, which only starts a query once.
-  m_view->horizontalHeader()->setSortIndicator(m_sortColumn, m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+  m_view->horizontalHeader()->setSortIndicator(m_sortColumn,
+                                               m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
   m_view->setSortingEnabled(true);
 }
 
@@ -406,7 +408,8 @@ void FinderWindow::updateStatus() {
   if (!m_error.isEmpty())
     text = QStringLiteral("正则表达式有误: ") + m_error;
   else if (m_building)
-    text = QStringLiteral("正在索引… %1 个对象").arg(QLocale().toString(static_cast<qulonglong>(m_builder->progress())));
+    text =
+        QStringLiteral("正在索引… %1 个对象").arg(QLocale().toString(static_cast<qulonglong>(m_builder->progress())));
   else
     text = QStringLiteral("%1 个对象").arg(QLocale().toString(static_cast<qulonglong>(m_model->resultCount())));
   m_status->setText(text);

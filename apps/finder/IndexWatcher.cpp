@@ -14,8 +14,8 @@
 namespace lz::finder {
 namespace {
 
-constexpr std::uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE |
-                                     IN_ATTRIB | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
+constexpr std::uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ATTRIB |
+                                     IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
 
 std::string joinPath(std::string folder, std::string_view name) {
   if (folder.empty() || folder.back() != '/') folder += '/';
@@ -158,8 +158,7 @@ bool applyChanges(FileIndex& index, const std::vector<IndexWatcher::Change>& cha
       continue;
     }
     forget();  // replaced by what arrived under its name
-    const std::uint32_t id =
-        index.add(change.dir, change.name, isDirectory ? kDirectory : 0, size, st.st_mtim.tv_sec);
+    const std::uint32_t id = index.add(change.dir, change.name, isDirectory ? kDirectory : 0, size, st.st_mtim.tv_sec);
     kids[change.name] = id;
     changed = true;
     if (isDirectory && !mountPoints.count(path)) {

@@ -374,16 +374,15 @@ bool Query::evaluate(const FileIndex& index, std::vector<std::uint8_t>& matched,
   for (unsigned t = 0; t < threads; ++t) {
     const std::uint32_t begin = static_cast<std::uint32_t>(std::uint64_t(n) * t / threads);
     const std::uint32_t end = static_cast<std::uint32_t>(std::uint64_t(n) * (t + 1) / threads);
-    workers.emplace_back(
-        [&, t, begin, end] { done[t] = evaluateRange(index, begin, end, matched.data(), cancelled); });
+    workers.emplace_back([&, t, begin, end] { done[t] = evaluateRange(index, begin, end, matched.data(), cancelled); });
   }
   for (auto& worker : workers) worker.join();
   return std::all_of(done.begin(), done.end(), [](char ok) { return ok; });
 }
 
-bool collectSorted(const FileIndex& index, const std::vector<std::uint8_t>* matched, SortColumn column,
-                   bool descending, std::vector<std::uint32_t>& out, const std::function<bool()>& cancelled,
-                   std::size_t screenSize, const std::function<void(const std::vector<std::uint32_t>&)>& firstScreen) {
+bool collectSorted(const FileIndex& index, const std::vector<std::uint8_t>* matched, SortColumn column, bool descending,
+                   std::vector<std::uint32_t>& out, const std::function<bool()>& cancelled, std::size_t screenSize,
+                   const std::function<void(const std::vector<std::uint32_t>&)>& firstScreen) {
   out.clear();
   if (matched && column != SortColumn::Path) {
     // Few hits are sorted by themselves, cheaper than a walk through the whole column order.

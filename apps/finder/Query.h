@@ -79,9 +79,8 @@ class Query {
 // Ids of the matching entries in a column's order; false when cancelled.
 // `firstScreen` sees the list once when it reaches `screenSize` entries, before the rest is
 // collected.
-bool collectSorted(const FileIndex& index, const std::vector<std::uint8_t>* matched, SortColumn column,
-                   bool descending, std::vector<std::uint32_t>& out, const std::function<bool()>& cancelled,
-                   std::size_t screenSize = 0,
+bool collectSorted(const FileIndex& index, const std::vector<std::uint8_t>* matched, SortColumn column, bool descending,
+                   std::vector<std::uint32_t>& out, const std::function<bool()>& cancelled, std::size_t screenSize = 0,
                    const std::function<void(const std::vector<std::uint32_t>&)>& firstScreen = {});
 
 // Glob match of a whole text: "*" any run of bytes, "?" one UTF-8 character.

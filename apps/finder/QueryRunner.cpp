@@ -58,8 +58,8 @@ void QueryRunner::run() {
           partial.error = result.error;
           m_deliver(std::move(partial));
         };
-        if (!collectSorted(*index, all ? nullptr : &matched, request.column, request.descending, result.ids,
-                           cancelled, kFirstScreen, firstScreen))
+        if (!collectSorted(*index, all ? nullptr : &matched, request.column, request.descending, result.ids, cancelled,
+                           kFirstScreen, firstScreen))
           continue;
       }
     }

@@ -41,7 +41,9 @@ int ResultModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(m_ids.size());
 }
 
-int ResultModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 4; }
+int ResultModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : 4;
+}
 
 QVariant ResultModel::data(const QModelIndex& index, int role) const {
   const FileIndex* files = m_holder.index.get();
@@ -92,7 +94,9 @@ Qt::ItemFlags ResultModel::flags(const QModelIndex& index) const {
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
 }
 
-QStringList ResultModel::mimeTypes() const { return {QStringLiteral("text/uri-list")}; }
+QStringList ResultModel::mimeTypes() const {
+  return {QStringLiteral("text/uri-list")};
+}
 
 QMimeData* ResultModel::mimeData(const QModelIndexList& indexes) const {
   QList<QUrl> urls;
@@ -111,6 +115,8 @@ QMimeData* ResultModel::mimeData(const QModelIndexList& indexes) const {
   return mime;
 }
 
-void ResultModel::sort(int column, Qt::SortOrder order) { emit sortRequested(column, order); }
+void ResultModel::sort(int column, Qt::SortOrder order) {
+  emit sortRequested(column, order);
+}
 
 }  // namespace lz::finder

@@ -1,10 +1,11 @@
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStyle>
-#include <unistd.h>
 
 #include "common/ToolTray.h"
 #include "finder/FinderWindow.h"
@@ -51,8 +52,9 @@ int main(int argc, char* argv[]) {
 
   lz::finder::FinderSettings settings;
   if (parser.isSet(root)) settings.root = QFileInfo(parser.value(root)).absoluteFilePath();
-  settings.indexFile = parser.isSet(index) ? QFileInfo(parser.value(index)).absoluteFilePath()
-                                           : besideProgram(QStringLiteral("Everything.idx"), QStandardPaths::CacheLocation);
+  settings.indexFile = parser.isSet(index)
+                           ? QFileInfo(parser.value(index)).absoluteFilePath()
+                           : besideProgram(QStringLiteral("Everything.idx"), QStandardPaths::CacheLocation);
   settings.configFile = besideProgram(QStringLiteral("Everything.ini"), QStandardPaths::ConfigLocation);
 
   lz::finder::FinderWindow window(settings);

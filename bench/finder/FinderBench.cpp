@@ -32,7 +32,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using lz::finder::FileIndex;
 
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 std::string findProgram(const std::string& name) {
   const char* path = std::getenv("PATH");
@@ -95,8 +97,9 @@ QueryTimes timeQuery(const FileIndex& index, const std::string& text, lz::finder
     query.evaluate(index, matched, [] { return false; });
     std::vector<std::uint32_t> ids;
     double firstMs = -1;
-    lz::finder::collectSorted(index, &matched, lz::finder::SortColumn::Name, false, ids, [] { return false; }, 200,
-                              [&](const std::vector<std::uint32_t>&) { firstMs = secondsSince(start) * 1000; });
+    lz::finder::collectSorted(
+        index, &matched, lz::finder::SortColumn::Name, false, ids, [] { return false; }, 200,
+        [&](const std::vector<std::uint32_t>&) { firstMs = secondsSince(start) * 1000; });
     const double all = secondsSince(start) * 1000;
     first.push_back(firstMs < 0 ? all : firstMs);
     complete.push_back(all);
@@ -150,8 +153,8 @@ void walkFigures(const std::string& tree, const std::string& indexFile) {
 
   std::printf("%-44s %14s   %s\n", "figure", "measured", "goal / peer");
   std::printf("%-44s %14zu\n", "entries in the index", entries);
-  std::printf("%-44s %12.2f s   (find %.2f s, ratio %.2f; goal <= 1.5; cpu %.2f s)\n",
-              "index build (walk, stat, sort)", buildSeconds, findSeconds, buildSeconds / findSeconds, buildCpu);
+  std::printf("%-44s %12.2f s   (find %.2f s, ratio %.2f; goal <= 1.5; cpu %.2f s)\n", "index build (walk, stat, sort)",
+              buildSeconds, findSeconds, buildSeconds / findSeconds, buildCpu);
   std::printf("%-44s %12.2f s   (ratio %.2f: the same work, names with size and time)\n",
               "  find -printf '%s %T@' (stats every entry)", findStatSeconds, buildSeconds / findStatSeconds);
   if (fdSeconds >= 0)

@@ -145,15 +145,18 @@ TEST_F(FinderE2E, TypingShowsTheMatchingFileAndNewFilesAppear) {
   dir.file("index.idx", "LZFINDX\n garbage");
   start();
   ASSERT_TRUE(waitFocused()) << "the window did not come up with the focus";
-  ASSERT_TRUE(waitUntil([&] { return FileIndex::load(indexFile.string(), "folder:" + tree.string()) != nullptr; },
-                        kWaitMs))
+  ASSERT_TRUE(
+      waitUntil([&] { return FileIndex::load(indexFile.string(), "folder:" + tree.string()) != nullptr; }, kWaitMs))
       << "the damaged index was not rebuilt";
 
   type("needle");
   EXPECT_TRUE(firstResultBecomes((tree / "alpha_needle.txt").string()));
-  EXPECT_TRUE(waitUntil([&] { return toolWindows().size() > 0 && !runCapture({"xdotool", "search", "--name",
-                                                                              "^needle - Everything$"}).empty(); },
-                        kWaitMs));
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        return toolWindows().size() > 0 &&
+               !runCapture({"xdotool", "search", "--name", "^needle - Everything$"}).empty();
+      },
+      kWaitMs));
 
   // A file made while the tool runs is found within seconds.
   dir.file("tree/other/fresh_find_me.log");

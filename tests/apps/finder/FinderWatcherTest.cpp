@@ -53,10 +53,10 @@ TEST(IndexWatcherTest, CreateRenameAndDeleteShowUp) {
   // The new folders are watched too; moving a folder away takes its content along.
   tree.file("made/inner/later.txt");
   fs::rename(tree.root() / "sub", tree.root() / "made/sub2");
-  EXPECT_TRUE(settlesTo(*index, watcher,
-                        {r, r + "/renamed.txt", r + "/made", r + "/made/inner", r + "/made/inner/deep.txt",
-                         r + "/made/inner/later.txt", r + "/made/sub2", r + "/made/sub2/keep.txt",
-                         r + "/made/sub2/new.txt"}));
+  EXPECT_TRUE(
+      settlesTo(*index, watcher,
+                {r, r + "/renamed.txt", r + "/made", r + "/made/inner", r + "/made/inner/deep.txt",
+                 r + "/made/inner/later.txt", r + "/made/sub2", r + "/made/sub2/keep.txt", r + "/made/sub2/new.txt"}));
 
   // The name order follows, so queries list new names in place.
   const auto& order = index->order(SortColumn::Name);
