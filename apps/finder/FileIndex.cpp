@@ -182,6 +182,19 @@ void FileIndex::setStat(std::uint32_t id, std::uint64_t size, std::int64_t mtime
   m_mtime[id] = static_cast<std::uint32_t>(std::clamp<std::int64_t>(mtime, 0, 0xFFFFFFFFll));
 }
 
+void FileIndex::applyStats(const std::vector<std::uint64_t>& sizes, const std::vector<std::uint32_t>& mtimes) {
+  const std::size_t n = std::min({sizes.size(), mtimes.size(), size()});
+  for (std::size_t id = 0; id < n; ++id) {
+    if (!(m_flags[id] & kStatPending)) continue;
+    m_size[id] = sizes[id];
+    m_mtime[id] = mtimes[id];
+    m_flags[id] &= static_cast<std::uint8_t>(~kStatPending);
+  }
+  std::lock_guard lock(m_orderMutex);
+  m_otherOrders[1] = {};
+  m_otherOrders[2] = {};
+}
+
 void FileIndex::markDeleted(std::uint32_t id) {
   if (m_flags[id] & kDeleted) return;
   m_flags[id] |= kDeleted;
@@ -296,7 +309,8 @@ std::vector<std::uint32_t> FileIndex::makeOrder(SortColumn column) const {
   return result;
 }
 
-bool FileIndex::save(const std::string& path, const std::string& scope) const {
+bool FileIndex::save(const std::string& path, const std::string& scope, const std::vector<std::uint64_t>* newSizes,
+                     const std::vector<std::uint32_t>* newMtimes) const {
   std::vector<std::uint32_t> newId(size(), kNoParent);
   std::uint32_t count = 0;
   for (std::uint32_t id = 0; id < size(); ++id)
@@ -313,9 +327,11 @@ bool FileIndex::save(const std::string& path, const std::string& scope) const {
   for (std::uint32_t id = 0; id < size(); ++id) {
     if (isDeleted(id)) continue;
     parents.push_back(m_parent[id] == kNoParent ? kNoParent : newId[m_parent[id]]);
-    sizes.push_back(m_size[id]);
-    mtimes.push_back(m_mtime[id]);
-    flags.push_back(m_flags[id]);
+    const bool given =
+        newSizes && newMtimes && id < newSizes->size() && id < newMtimes->size() && (m_flags[id] & kStatPending);
+    sizes.push_back(given ? (*newSizes)[id] : m_size[id]);
+    mtimes.push_back(given ? (*newMtimes)[id] : m_mtime[id]);
+    flags.push_back(given ? static_cast<std::uint8_t>(m_flags[id] & ~kStatPending) : m_flags[id]);
     arena.append(name(id));
     arena.push_back('\0');
   }

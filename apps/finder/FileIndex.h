@@ -13,8 +13,9 @@ inline constexpr std::uint32_t kNoParent = 0xFFFFFFFFu;
 
 enum EntryFlag : std::uint8_t {
   kDirectory = 1,
-  kRoot = 2,     // a walked root (a mount point or the --root folder); its name is its full path
-  kDeleted = 4,  // gone since the walk; skipped everywhere, dropped when the index is saved
+  kRoot = 2,         // a walked root (a mount point or the --root folder); its name is its full path
+  kDeleted = 4,      // gone since the walk; skipped everywhere, dropped when the index is saved
+  kStatPending = 8,  // size and time not read yet
 };
 
 enum class SortColumn { Name = 0, Path = 1, Size = 2, Modified = 3 };
@@ -60,6 +61,9 @@ class FileIndex {
   void appendPath(std::uint32_t id, std::string& out) const;
 
   void setStat(std::uint32_t id, std::uint64_t size, std::int64_t mtime);
+  bool statPending(std::uint32_t id) const { return m_flags[id] & kStatPending; }
+  // Sizes and times for the first sizes.size() entries (those still marked pending).
+  void applyStats(const std::vector<std::uint64_t>& sizes, const std::vector<std::uint32_t>& mtimes);
   // Marks an entry gone; propagateDeletions() then marks everything below deleted folders.
   void markDeleted(std::uint32_t id);
   void propagateDeletions();
@@ -78,7 +82,9 @@ class FileIndex {
 
   // Writes the index (deleted entries dropped) to `path` atomically (a temporary file then a
   // rename). `scope` names what was walked; load() hands it back.
-  bool save(const std::string& path, const std::string& scope) const;
+  // `sizes`/`mtimes` given: written in place of the entries' own (still pending) ones.
+  bool save(const std::string& path, const std::string& scope, const std::vector<std::uint64_t>* sizes = nullptr,
+            const std::vector<std::uint32_t>* mtimes = nullptr) const;
   // Reads a saved index; empty when the file is missing, damaged, of another version or made
   // for another scope.
   static std::unique_ptr<FileIndex> load(const std::string& path, const std::string& scope);

@@ -293,17 +293,29 @@ void FinderWindow::rebuildIndex() {
   const std::string savedScope = scope();
   const std::string home = QDir::homePath().toStdString();
   m_buildThread = std::thread([this, builder = m_builder, indexFile, savedScope, home] {
+    // First the names: searchable as soon as the folders are listed.
     std::unique_ptr<FileIndex> index = builder->build();
     if (!index) return;
-    auto watcher = std::make_unique<IndexWatcher>();
-    watcher->watchIndex(*index, home, defaultWatchBudget());
-    index->save(indexFile, savedScope);
+    const FileIndex* names = index.get();  // kept alive by the window until takeStats()
     {
       std::lock_guard lock(m_readyMutex);
       m_readyIndex = std::move(index);
-      m_readyWatcher = std::move(watcher);
     }
     QMetaObject::invokeMethod(this, &FinderWindow::takeBuiltIndex, Qt::QueuedConnection);
+    // Then sizes and times, the watches and the saved file; the index is only read meanwhile.
+    std::vector<std::uint64_t> sizes;
+    std::vector<std::uint32_t> mtimes;
+    if (!builder->readStats(*names, sizes, mtimes)) return;
+    auto watcher = std::make_unique<IndexWatcher>();
+    watcher->watchIndex(*names, home, defaultWatchBudget());
+    names->save(indexFile, savedScope, &sizes, &mtimes);
+    {
+      std::lock_guard lock(m_readyMutex);
+      m_readySizes = std::move(sizes);
+      m_readyMtimes = std::move(mtimes);
+      m_readyWatcher = std::move(watcher);
+    }
+    QMetaObject::invokeMethod(this, &FinderWindow::takeStats, Qt::QueuedConnection);
   });
   m_progressTimer->start();
   updateStatus();
@@ -316,14 +328,13 @@ void FinderWindow::stopBuilding() {
 
 void FinderWindow::takeBuiltIndex() {
   std::unique_ptr<FileIndex> index;
-  std::unique_ptr<IndexWatcher> watcher;
   {
     std::lock_guard lock(m_readyMutex);
     index = std::move(m_readyIndex);
-    watcher = std::move(m_readyWatcher);
   }
   if (!index) return;
-  // The old ids mean nothing in the new index: empty the list before the swap.
+  // The old ids mean nothing in the new index: empty the list before the swap. Live updates
+  // pause until the new index has its sizes and its own watches (takeStats).
   m_runner->cancel();
   m_model->setResults({});
   {
@@ -332,9 +343,26 @@ void FinderWindow::takeBuiltIndex() {
   }
   delete m_notifier;
   m_notifier = nullptr;
-  m_watcher = std::move(watcher);
+  m_watcher.reset();
   m_pending.clear();
   m_overflow = false;
+  submitQuery();
+}
+
+void FinderWindow::takeStats() {
+  std::vector<std::uint64_t> sizes;
+  std::vector<std::uint32_t> mtimes;
+  {
+    std::lock_guard lock(m_readyMutex);
+    sizes = std::move(m_readySizes);
+    mtimes = std::move(m_readyMtimes);
+    m_watcher = std::move(m_readyWatcher);
+  }
+  m_runner->cancel();
+  {
+    std::unique_lock lock(m_holder.lock);
+    if (m_holder.index) m_holder.index->applyStats(sizes, mtimes);
+  }
   m_dirty = false;
   if (m_watcher && m_watcher->fd() >= 0) {
     m_notifier = new QSocketNotifier(m_watcher->fd(), QSocketNotifier::Read, this);

@@ -53,6 +53,7 @@ class FinderWindow : public QMainWindow {
   void submitQuery();
   void showResult(QueryResult result);
   void takeBuiltIndex();
+  void takeStats();
   void readWatcher();
   void applyPendingChanges();
   void updateStatus();
@@ -89,6 +90,8 @@ class FinderWindow : public QMainWindow {
   std::mutex m_readyMutex;
   std::unique_ptr<FileIndex> m_readyIndex;
   std::unique_ptr<IndexWatcher> m_readyWatcher;
+  std::vector<std::uint64_t> m_readySizes;
+  std::vector<std::uint32_t> m_readyMtimes;
   QTimer* m_progressTimer = nullptr;
   QTimer* m_rescanTimer = nullptr;
 

@@ -47,9 +47,17 @@ struct Task {
 
 }  // namespace
 
-bool readDirectory(const std::string& path, std::vector<DirectoryEntry>& entries) {
+bool readDirectory(const std::string& path, std::vector<DirectoryEntry>& entries, bool withStat, dev_t* device) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
+  if (device) {
+    struct stat own {};
+    if (::fstat(fd, &own) != 0) {
+      ::close(fd);
+      return false;
+    }
+    *device = own.st_dev;
+  }
   DIR* dir = ::fdopendir(fd);
   if (!dir) {
     ::close(fd);
@@ -60,6 +68,11 @@ bool readDirectory(const std::string& path, std::vector<DirectoryEntry>& entries
     if (isDotOrDotDot(entry->d_name)) continue;
     DirectoryEntry item;
     item.name = entry->d_name;
+    if (!withStat && entry->d_type != DT_UNKNOWN) {
+      item.flags = (entry->d_type == DT_DIR ? kDirectory : 0) | kStatPending;
+      entries.push_back(std::move(item));
+      continue;
+    }
     struct stat st {};
     if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
       if (S_ISDIR(st.st_mode)) item.flags = kDirectory;
@@ -102,6 +115,7 @@ IndexBuilder::IndexBuilder(WalkScope scope, const std::atomic<bool>& stop, int t
 
 std::unique_ptr<FileIndex> IndexBuilder::build() {
   auto index = std::make_unique<FileIndex>();
+  m_listings.clear();
   std::mutex mutex;
   std::condition_variable wake;
   std::vector<Task> queue;
@@ -132,19 +146,25 @@ std::unique_ptr<FileIndex> IndexBuilder::build() {
       lock.unlock();
 
       entries.clear();
-      readDirectory(task.path, entries);
+      dev_t device = 0;
+      // A folder on another device is a mount point that the mount table did not name: it is
+      // listed by its parent but not entered.
+      if (!readDirectory(task.path, entries, false, &device) || device != task.device) entries.clear();
       paths.resize(entries.size());
       for (std::size_t i = 0; i < entries.size(); ++i)
         if (entries[i].flags & kDirectory) paths[i] = childPath(task.path, entries[i].name);
 
       lock.lock();
+      const auto first = static_cast<std::uint32_t>(index->size());
       for (std::size_t i = 0; i < entries.size(); ++i) {
         const DirectoryEntry& entry = entries[i];
         if ((entry.flags & kDirectory) && rootSet.count(paths[i])) continue;  // walked as its own root
         const std::uint32_t id = index->add(task.id, entry.name, entry.flags, entry.size, entry.mtime);
-        if ((entry.flags & kDirectory) && entry.device == task.device && !m_scope.mountPoints.count(paths[i]))
-          queue.push_back({id, std::move(paths[i]), entry.device});
+        if ((entry.flags & kDirectory) && !m_scope.mountPoints.count(paths[i]))
+          queue.push_back({id, std::move(paths[i]), task.device});
       }
+      const auto count = static_cast<std::uint32_t>(index->size() - first);
+      if (count > 0) m_listings.push_back({task.id, first, count});
       m_found.store(index->size(), std::memory_order_relaxed);
       --active;
       wake.notify_all();
@@ -158,6 +178,36 @@ std::unique_ptr<FileIndex> IndexBuilder::build() {
   index->shrinkToFit();
   index->sortByName();
   return index;
+}
+
+bool IndexBuilder::readStats(const FileIndex& index, std::vector<std::uint64_t>& sizes,
+                             std::vector<std::uint32_t>& mtimes) {
+  sizes.assign(index.size(), 0);
+  mtimes.assign(index.size(), 0);
+  std::atomic<std::size_t> next{0};
+  auto worker = [&] {
+    std::string path;
+    for (std::size_t at = next++; at < m_listings.size() && !m_stop.load(); at = next++) {
+      const Listing& listing = m_listings[at];
+      path.clear();
+      index.appendPath(listing.dir, path);
+      const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (fd < 0) continue;
+      std::string name;
+      for (std::uint32_t id = listing.first; id < listing.first + listing.count; ++id) {
+        name.assign(index.name(id));
+        struct stat st {};
+        if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        sizes[id] = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+        mtimes[id] = static_cast<std::uint32_t>(std::clamp<std::int64_t>(st.st_mtim.tv_sec, 0, 0xFFFFFFFFll));
+      }
+      ::close(fd);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int i = 0; i < m_threads; ++i) threads.emplace_back(worker);
+  for (auto& thread : threads) thread.join();
+  return !m_stop.load();
 }
 
 void addSubtree(FileIndex& index, std::uint32_t dirId, const std::string& path, dev_t device,

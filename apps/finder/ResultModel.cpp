@@ -61,10 +61,11 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
         case 1:
           return QString::fromStdString(files->folderPath(id));
         case 2:
-          if (files->isDirectory(id)) return {};
+          if (files->isDirectory(id) || files->statPending(id)) return {};
           return QLocale().toString(static_cast<qulonglong>((files->fileSize(id) + 1023) / 1024)) +
                  QStringLiteral(" KB");
         case 3:
+          if (files->statPending(id)) return {};
           return QDateTime::fromSecsSinceEpoch(files->mtime(id)).toString(QStringLiteral("yyyy/MM/dd HH:mm"));
         default:
           return {};

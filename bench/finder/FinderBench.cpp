@@ -137,6 +137,12 @@ void walkFigures(const std::string& tree, const std::string& indexFile) {
   auto index = builder.build();
   const double buildSeconds = secondsSince(start);
   const double buildCpu = cpuSeconds() - cpuBefore;
+  const auto statStart = Clock::now();
+  std::vector<std::uint64_t> sizes;
+  std::vector<std::uint32_t> mtimes;
+  builder.readStats(*index, sizes, mtimes);
+  index->applyStats(sizes, mtimes);
+  const double statSeconds = secondsSince(statStart);
   const std::size_t entries = index->size();
   const double bytesPerEntry = static_cast<double>(index->memoryBytes()) / static_cast<double>(entries);
   const auto saveStart = Clock::now();
@@ -153,10 +159,14 @@ void walkFigures(const std::string& tree, const std::string& indexFile) {
 
   std::printf("%-44s %14s   %s\n", "figure", "measured", "goal / peer");
   std::printf("%-44s %14zu\n", "entries in the index", entries);
-  std::printf("%-44s %12.2f s   (find %.2f s, ratio %.2f; goal <= 1.5; cpu %.2f s)\n", "index build (walk, stat, sort)",
-              buildSeconds, findSeconds, buildSeconds / findSeconds, buildCpu);
-  std::printf("%-44s %12.2f s   (ratio %.2f: the same work, names with size and time)\n",
-              "  find -printf '%s %T@' (stats every entry)", findStatSeconds, buildSeconds / findStatSeconds);
+  std::printf("%-44s %12.2f s   (find %.2f s, ratio %.2f; goal <= 1.5; cpu %.2f s)\n",
+              "index build, names (searchable from here)", buildSeconds, findSeconds, buildSeconds / findSeconds,
+              buildCpu);
+  std::printf("%-44s %12.2f s   (names + sizes %.2f s)\n", "  second pass: sizes and times", statSeconds,
+              buildSeconds + statSeconds);
+  std::printf("%-44s %12.2f s   (ratio %.2f for both passes: the same work)\n",
+              "  find -printf '%s %T@' (stats every entry)", findStatSeconds,
+              (buildSeconds + statSeconds) / findStatSeconds);
   if (fdSeconds >= 0)
     std::printf("%-44s %12.2f s   (ratio to fd %.2f)\n", "  fd -u over the same tree", fdSeconds,
                 buildSeconds / fdSeconds);

@@ -13,10 +13,16 @@ using testing::livePaths;
 using testing::TempTree;
 namespace fs = std::filesystem;
 
+// Both passes, as the tool runs them: names, then sizes and times.
 std::unique_ptr<FileIndex> buildIndex(const fs::path& root) {
   std::atomic<bool> stop{false};
   IndexBuilder builder(folderScope(root.string()), stop, 3);
-  return builder.build();
+  auto index = builder.build();
+  std::vector<std::uint64_t> sizes;
+  std::vector<std::uint32_t> mtimes;
+  if (!index || !builder.readStats(*index, sizes, mtimes)) return nullptr;
+  index->applyStats(sizes, mtimes);
+  return index;
 }
 
 TEST(IndexBuilderTest, ListsEverythingOnceWithoutFollowingLinks) {
@@ -54,6 +60,7 @@ TEST(IndexBuilderTest, ListsEverythingOnceWithoutFollowingLinks) {
     for (std::uint32_t id = 0; id < index->size(); ++id) {
       if (index->name(id) == "loop" && index->isDirectory(id)) return 3;  // the link is a link
       if (index->name(id) == "a.txt" && index->fileSize(id) != 5) return 4;
+      if (index->statPending(id) || (index->name(id) == "sub" && index->mtime(id) == 0)) return 6;
     }
     return index->order(SortColumn::Name).size() == index->size() ? 0 : 5;
   });
