@@ -31,6 +31,21 @@ std::string trimmed(std::string text) {
 class OwnXServer {
  public:
   OwnXServer() {
+    // Several people start X servers on this machine: a display that another server took in
+    // the same moment is not ours, so the answer is checked (alive, our screen size) and the
+    // start tried again.
+    for (int attempt = 0; attempt < 5 && m_display.empty(); ++attempt) {
+      startOnce();
+      int code = -1;
+      const std::string size =
+          m_display.empty() ? std::string()
+                            : runCapture({"env", "DISPLAY=" + m_display, "xdotool", "getdisplaygeometry"}, &code);
+      if (code == 0 && size == "1280 900\n" && ::waitpid(m_pid, nullptr, WNOHANG) == 0) break;
+      stop();
+      m_display.clear();
+    }
+  }
+  void startOnce() {
     int fds[2];
     if (::pipe(fds) != 0) return;
     m_pid = ::fork();
@@ -50,12 +65,14 @@ class OwnXServer {
     ::close(fds[0]);
     if (!number.empty()) m_display = ":" + number;
   }
-  ~OwnXServer() {
+  void stop() {
     if (m_pid > 0) {
       ::kill(m_pid, SIGTERM);
       ::waitpid(m_pid, nullptr, 0);
     }
+    m_pid = -1;
   }
+  ~OwnXServer() { stop(); }
   const std::string& display() const { return m_display; }
 
  private:
