@@ -1,0 +1,175 @@
+#include "finder/IndexWatcher.h"
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <unordered_map>
+
+#include "finder/IndexBuilder.h"
+
+namespace lz::finder {
+namespace {
+
+constexpr std::uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ATTRIB |
+                                     IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
+
+std::string joinPath(std::string folder, std::string_view name) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  folder += name;
+  return folder;
+}
+
+}  // namespace
+
+IndexWatcher::IndexWatcher() : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), m_budget(defaultWatchBudget()) {}
+
+IndexWatcher::~IndexWatcher() {
+  if (m_fd >= 0) ::close(m_fd);
+}
+
+std::size_t defaultWatchBudget() {
+  std::size_t limit = 8192;
+  std::ifstream file("/proc/sys/fs/inotify/max_user_watches");
+  file >> limit;
+  return limit - std::min(limit, std::max<std::size_t>(limit / 8, 1024));
+}
+
+bool IndexWatcher::watch(std::uint32_t dirId, const std::string& path) {
+  if (m_fd < 0 || m_full) return false;
+  if (m_count >= m_budget) {
+    m_full = true;
+    return false;
+  }
+  const int wd = inotify_add_watch(m_fd, path.c_str(), kWatchMask);
+  if (wd < 0) {
+    if (errno == ENOSPC) m_full = true;
+    return false;
+  }
+  if (static_cast<std::size_t>(wd) >= m_dirOfWatch.size()) m_dirOfWatch.resize(wd + 1024, kNoParent);
+  if (m_dirOfWatch[wd] == kNoParent) ++m_count;
+  m_dirOfWatch[wd] = dirId;  // the same folder seen again (moved) keeps its descriptor
+  return true;
+}
+
+void IndexWatcher::watchIndex(const FileIndex& index, const std::string& preferred, std::size_t budget) {
+  m_budget = std::min(m_budget, budget);
+  std::unordered_map<std::uint32_t, std::string> paths;
+  std::vector<std::uint32_t> later;
+  const auto under = [&](const std::string& path) {
+    return !preferred.empty() && path.starts_with(preferred) &&
+           (path.size() == preferred.size() || path[preferred.size()] == '/' || preferred.back() == '/');
+  };
+  for (std::uint32_t id = 0; id < index.size() && !m_full; ++id) {
+    if (!index.isDirectory(id) || index.isDeleted(id)) continue;
+    const std::uint32_t parent = index.parent(id);
+    std::string path;
+    if (parent == kNoParent) {
+      path = std::string(index.name(id));
+    } else {
+      auto it = paths.find(parent);
+      if (it == paths.end()) continue;  // below a folder that was not walked into
+      path = joinPath(it->second, index.name(id));
+    }
+    if (preferred.empty() || under(path))
+      watch(id, path);
+    else
+      later.push_back(id);
+    paths.emplace(id, std::move(path));
+  }
+  for (std::uint32_t id : later) {
+    if (m_full) break;
+    watch(id, paths[id]);
+  }
+}
+
+void IndexWatcher::readChanges(std::vector<Change>& out, bool& overflow) {
+  if (m_fd < 0) return;
+  alignas(inotify_event) char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+    if (got <= 0) return;
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      if (event->mask & IN_Q_OVERFLOW) {
+        overflow = true;
+        continue;
+      }
+      if (event->wd < 0 || static_cast<std::size_t>(event->wd) >= m_dirOfWatch.size()) continue;
+      const std::uint32_t dir = m_dirOfWatch[event->wd];
+      if (dir == kNoParent) continue;
+      if (event->mask & IN_IGNORED) {
+        m_dirOfWatch[event->wd] = kNoParent;
+        --m_count;
+        m_full = false;
+        continue;
+      }
+      if (event->len == 0) continue;
+      out.push_back({dir, std::string(event->name), event->mask});
+    }
+  }
+}
+
+bool applyChanges(FileIndex& index, const std::vector<IndexWatcher::Change>& changes, IndexWatcher& watcher,
+                  const std::unordered_set<std::string>& mountPoints) {
+  if (changes.empty()) return false;
+  const auto firstNew = static_cast<std::uint32_t>(index.size());
+  // The current children of the folders concerned, found in one pass.
+  std::unordered_map<std::uint32_t, std::unordered_map<std::string, std::uint32_t>> children;
+  for (const auto& change : changes) children[change.dir];
+  for (std::uint32_t id = 0; id < index.size(); ++id) {
+    if (index.isDeleted(id) || index.parent(id) == kNoParent) continue;
+    auto it = children.find(index.parent(id));
+    if (it != children.end()) it->second[std::string(index.name(id))] = id;
+  }
+
+  bool changed = false, deleted = false;
+  for (const auto& change : changes) {
+    if (index.isDeleted(change.dir)) continue;
+    auto& kids = children[change.dir];
+    auto found = kids.find(change.name);
+    const auto forget = [&] {
+      if (found == kids.end()) return;
+      index.markDeleted(found->second);
+      kids.erase(found);
+      found = kids.end();
+      changed = deleted = true;
+    };
+    if (change.mask & (IN_DELETE | IN_MOVED_FROM)) {
+      forget();
+      continue;
+    }
+    const std::string path = joinPath(index.fullPath(change.dir), change.name);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+      forget();  // gone again before we looked
+      continue;
+    }
+    const bool isDirectory = S_ISDIR(st.st_mode);
+    const std::uint64_t size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+    const bool arrived = change.mask & (IN_CREATE | IN_MOVED_TO);
+    if (found != kids.end() && !arrived && index.isDirectory(found->second) == isDirectory) {
+      index.setStat(found->second, size, st.st_mtim.tv_sec);
+      changed = true;
+      continue;
+    }
+    forget();  // replaced by what arrived under its name
+    const std::uint32_t id = index.add(change.dir, change.name, isDirectory ? kDirectory : 0, size, st.st_mtim.tv_sec);
+    kids[change.name] = id;
+    changed = true;
+    if (isDirectory && !mountPoints.count(path)) {
+      watcher.watch(id, path);
+      addSubtree(index, id, path, st.st_dev, mountPoints,
+                 [&watcher](std::uint32_t sub, const std::string& subPath) { watcher.watch(sub, subPath); });
+    }
+  }
+  if (deleted) index.propagateDeletions();
+  if (changed) index.updateNameOrder(firstNew);
+  return changed;
+}
+
+}  // namespace lz::finder
