@@ -1,0 +1,66 @@
+// "dedud.exe --image FILE" as a script uses it: a picture in, its text on standard output.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "RenderedText.h"
+
+namespace {
+
+struct DedudRun {
+  int exitCode = -1;
+  QString out, err;
+};
+
+DedudRun runDedud(const QStringList& arguments) {
+  QProcess process;
+  process.start(QStringLiteral(DEDUD_EXE), arguments);
+  DedudRun run;
+  if (!process.waitForFinished(120000)) {
+    process.kill();
+    process.waitForFinished();
+    return run;
+  }
+  run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  run.out = QString::fromUtf8(process.readAllStandardOutput());
+  run.err = QString::fromUtf8(process.readAllStandardError());
+  return run;
+}
+
+TEST(DedudImage, PrintsTheTextOfARenderedPicture) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString file = dir.filePath(QStringLiteral("文字.png"));
+  const QString line1 = QStringLiteral("今天天气很好，我们去公园散步。");
+  const QString line2 = QStringLiteral("Tesseract reads English too.");
+  ASSERT_TRUE(lz::ocr::testing::renderText(line1 + "\n" + line2, QSize(420, 80), 18).save(file));
+
+  // Without a display: the command-line mode needs none.
+  qunsetenv("DISPLAY");
+  const DedudRun run = runDedud({QStringLiteral("--image"), file});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const QStringList lines = run.out.trimmed().split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2) << run.out.toStdString();
+  EXPECT_EQ(lines[0], line1);  // no blanks between the Chinese characters
+  EXPECT_EQ(lines[1], line2);  // the blanks between English words stay
+}
+
+TEST(DedudImage, UnreadablePictureFailsWithAMessage) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString notAPicture = dir.filePath(QStringLiteral("broken.png"));
+  QFile file(notAPicture);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("not a picture");
+  file.close();
+  for (const QString& path : {notAPicture, dir.filePath(QStringLiteral("missing.png"))}) {
+    const DedudRun run = runDedud({QStringLiteral("--image"), path});
+    EXPECT_NE(run.exitCode, 0) << path.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("cannot read the picture"))) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+  }
+  EXPECT_NE(runDedud({QStringLiteral("--image")}).exitCode, 0);
+}
+
+}  // namespace

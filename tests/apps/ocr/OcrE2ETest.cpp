@@ -1,0 +1,219 @@
+// The resident tool as a person uses it: the key, the frozen screen, a dragged region, Enter,
+// and the text in the result window, copied with its 复制 button.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/TextCodec.h"
+
+namespace {
+
+constexpr int kWaitMs = 60000;  // the sanitizer build under a busy machine is slow to start
+
+QString run(const QString& program, const QStringList& arguments, int* exitCode = nullptr) {
+  QProcess process;
+  process.start(program, arguments);
+  process.waitForFinished(20000);
+  if (exitCode) *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Keeps the test's own windows painted while it waits.
+template <typename Condition>
+bool waitFor(Condition condition, int ms = kWaitMs) {
+  QDeadlineTimer deadline(ms);
+  while (!deadline.hasExpired()) {
+    if (condition()) return true;
+    QTest::qWait(100);
+  }
+  return condition();
+}
+
+// The X window of a visible top-level window with this title, if one is mapped.
+std::optional<QString> visibleWindow(const QString& title) {
+  const QString out = run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^" + title + "$"}).trimmed();
+  if (out.isEmpty()) return std::nullopt;
+  return out.split('\n').first();
+}
+
+QRect windowGeometry(const QString& window) {
+  const QStringList lines = run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", window}).split('\n');
+  QRect r;
+  for (const QString& line : lines) {
+    const QString value = line.section('=', 1);
+    if (line.startsWith("X=")) r.moveLeft(value.toInt());
+    if (line.startsWith("Y=")) r.moveTop(value.toInt());
+    if (line.startsWith("WIDTH=")) r.setWidth(value.toInt());
+    if (line.startsWith("HEIGHT=")) r.setHeight(value.toInt());
+  }
+  return r;
+}
+
+void xdotool(const QStringList& arguments) { run(QStringLiteral("xdotool"), arguments); }
+
+const QString kOverlay = QStringLiteral("选择识别区域");
+const QString kResult = QStringLiteral("文字识别结果");
+
+class DedudE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_dir.isValid());
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("Data")));
+    m_exe = m_dir.filePath(QStringLiteral("dedud.exe"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DEDUD_EXE), m_exe));
+    // Written as the panel writes it: GB18030 with CR LF.
+    QFile config(m_dir.filePath(QStringLiteral("Data/config.ini")));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(QByteArray::fromStdString(
+        lz::utf8ToGb18030("[快捷键]\r\n文字识别=Shift+H\r\n[工具栏]\r\n翻译=False\r\n")));
+    config.close();
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("runtime")));
+    QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_env = QProcessEnvironment::systemEnvironment();
+    m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
+    m_env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+  }
+
+  void TearDown() override {
+    if (m_tool.state() != QProcess::NotRunning) {
+      m_tool.terminate();
+      if (!m_tool.waitForFinished(5000)) m_tool.kill();
+      m_tool.waitForFinished();
+    }
+    if (HasFailure()) std::fprintf(stderr, "dedud said:\n%s\n", m_tool.readAllStandardError().constData());
+  }
+
+  void startTool(const QStringList& arguments = {}) {
+    m_tool.setProcessEnvironment(m_env);
+    m_tool.start(m_exe, arguments);
+    ASSERT_TRUE(m_tool.waitForStarted());
+  }
+
+  // Presses the key until the overlay shows: the tool grabs it a moment after it starts.
+  bool pressKeyUntilOverlay() {
+    QDeadlineTimer deadline(kWaitMs);
+    while (!deadline.hasExpired() && m_tool.state() == QProcess::Running) {
+      xdotool({"key", "shift+h"});
+      if (waitFor([] { return visibleWindow(kOverlay).has_value(); }, 1500)) return true;
+    }
+    return false;
+  }
+
+  QTemporaryDir m_dir;
+  QString m_exe;
+  QProcessEnvironment m_env;
+  QProcess m_tool;
+};
+
+TEST_F(DedudE2E, KeySelectEnterShowsTheTextAndCopyCopiesIt) {
+  const QString expected = QStringLiteral("文字识别测试成功");
+  QLabel shown(expected);
+  shown.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  QFont font(QStringLiteral("Noto Sans CJK SC"));
+  font.setPixelSize(32);
+  shown.setFont(font);
+  shown.setStyleSheet(QStringLiteral("background: white; color: black; padding: 12px;"));
+  shown.setGeometry(200, 150, 420, 70);
+  shown.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+  const QRect onScreen(shown.mapToGlobal(QPoint(0, 0)), shown.size());
+
+  startTool();
+
+  // Esc leaves the frozen screen without a result.
+  ASSERT_TRUE(pressKeyUntilOverlay()) << "the overlay never showed";
+  xdotool({"key", "Escape"});
+  ASSERT_TRUE(waitFor([] { return !visibleWindow(kOverlay).has_value(); })) << "Esc left the overlay open";
+  EXPECT_FALSE(visibleWindow(kResult).has_value());
+
+  // Drag over the shown text, then Enter.
+  ASSERT_TRUE(pressKeyUntilOverlay());
+  const QPoint from = onScreen.topLeft() + QPoint(4, 4), to = onScreen.bottomRight() - QPoint(4, 4);
+  xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
+  xdotool({"mousemove", QString::number((from.x() + to.x()) / 2), QString::number((from.y() + to.y()) / 2)});
+  xdotool({"mousemove", QString::number(to.x()), QString::number(to.y()), "mouseup", "1"});
+  xdotool({"key", "Return"});
+  ASSERT_TRUE(waitFor([] { return !visibleWindow(kOverlay).has_value(); })) << "Enter left the overlay open";
+
+  std::optional<QString> result;
+  ASSERT_TRUE(waitFor([&] { return (result = visibleWindow(kResult)).has_value(); })) << "no result window";
+  // 翻译 is off, so 复制 is the right-most button at the bottom of the window.
+  QString copied;
+  ASSERT_TRUE(waitFor([&] {
+    const QRect g = windowGeometry(*result);
+    xdotool({"mousemove", QString::number(g.right() - 30), QString::number(g.bottom() - 20), "click", "1"});
+    copied = run(QStringLiteral("xclip"), {"-o", "-selection", "clipboard"}).trimmed();
+    return copied == expected;
+  })) << "the clipboard holds \"" << copied.toStdString() << "\"";
+}
+
+TEST_F(DedudE2E, SecondStartHandsOverAndEndsAndSelectOpensTheOverlay) {
+  startTool();
+  // The first copy is ready once its key works.
+  ASSERT_TRUE(pressKeyUntilOverlay());
+  xdotool({"key", "Escape"});
+  ASSERT_TRUE(waitFor([] { return !visibleWindow(kOverlay).has_value(); }));
+
+  QProcess second;
+  second.setProcessEnvironment(m_env);
+  second.start(m_exe, {QStringLiteral("--select")});
+  ASSERT_TRUE(second.waitForFinished(kWaitMs));
+  EXPECT_EQ(second.exitCode(), 0);
+  ASSERT_TRUE(waitFor([] { return visibleWindow(kOverlay).has_value(); })) << "--select showed no overlay";
+  xdotool({"key", "Escape"});
+  EXPECT_TRUE(waitFor([] { return !visibleWindow(kOverlay).has_value(); }));
+  EXPECT_EQ(m_tool.state(), QProcess::Running);
+}
+
+}  // namespace
+
+// Runs on the display it is given, or on an Xvfb of its own when there is none.
+int main(int argc, char** argv) {
+  pid_t xvfb = 0;
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+    int fds[2];
+    if (pipe(fds) != 0) return 1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    char* xvfbArgv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), const_cast<char*>("3"),
+                        const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1280x1024x24"),
+                        const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
+    const int spawned = posix_spawnp(&xvfb, "Xvfb", &actions, nullptr, xvfbArgv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    char number[16] = {};
+    const ssize_t n = spawned == 0 ? read(fds[0], number, sizeof number - 1) : -1;
+    ::close(fds[0]);
+    if (n <= 0) {
+      std::fprintf(stderr, "Xvfb did not start\n");
+      return 1;
+    }
+    qputenv("DISPLAY", ":" + QByteArray(number).trimmed());
+  }
+  int status = 0;
+  {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    status = RUN_ALL_TESTS();
+  }
+  if (xvfb > 0) {
+    ::kill(xvfb, SIGTERM);
+    waitpid(xvfb, nullptr, 0);
+  }
+  return status;
+}
