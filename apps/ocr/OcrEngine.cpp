@@ -5,6 +5,8 @@
 #include <tesseract/baseapi.h>
 
 #include <QPainter>
+#include <algorithm>
+#include <vector>
 
 #include "OcrText.h"
 
@@ -12,9 +14,45 @@ namespace lz::ocr {
 namespace {
 
 constexpr int kMargin = 16;
-// 16 px screen text becomes 32 px: measured best for the Chinese model (scaling by 3 loses
-// lines in the page layout analysis, by 1 or 1.5 loses characters).
-constexpr int kScale = 2;
+// Tesseract's Chinese model reads lines whose ink is about this tall best: 16 px screen text
+// (about 15 px of ink) read right when doubled, 32 px text lost characters when doubled.
+constexpr double kBestInkHeight = 30.0;
+constexpr double kMaxScale = 4.0;
+
+// The typical height of a line's ink in a dark-on-light grey picture: the median height of
+// the bands of rows that hold dark pixels. 0 when there are none.
+int inkLineHeight(const QImage& grey) {
+  int darkest = 255;
+  long long sum = 0;
+  for (int y = 0; y < grey.height(); ++y) {
+    const uchar* line = grey.constScanLine(y);
+    for (int x = 0; x < grey.width(); ++x) {
+      darkest = std::min<int>(darkest, line[x]);
+      sum += line[x];
+    }
+  }
+  const long long pixels = static_cast<long long>(grey.width()) * grey.height();
+  if (pixels == 0) return 0;
+  const int threshold = (darkest + static_cast<int>(sum / pixels)) / 2;
+  std::vector<int> bands;
+  int run = 0;
+  for (int y = 0; y <= grey.height(); ++y) {
+    int dark = 0;
+    if (y < grey.height()) {
+      const uchar* line = grey.constScanLine(y);
+      for (int x = 0; x < grey.width(); ++x) dark += line[x] < threshold;
+    }
+    if (dark >= 2) {
+      ++run;
+    } else {
+      if (run >= 4) bands.push_back(run);  // thinner bands are rules and specks
+      run = 0;
+    }
+  }
+  if (bands.empty()) return 0;
+  std::nth_element(bands.begin(), bands.begin() + bands.size() / 2, bands.end());
+  return bands[bands.size() / 2];
+}
 
 // Tesseract's OpenMP threads spin while they wait and make a recognition several times slower
 // on a machine whose cores are busy; one thread is faster nearly everywhere. The setting
@@ -45,8 +83,12 @@ QImage prepareForRecognition(const QImage& picture) {
   }
   if (sum < 128LL * grey.width() * grey.height()) grey.invertPixels();
 
-  const QImage scaled =
-      grey.scaled(grey.width() * kScale, grey.height() * kScale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  // Small screen text is scaled up to the size the model reads best; large text is left alone.
+  const int ink = inkLineHeight(grey);
+  const double scale = ink > 0 ? std::clamp(kBestInkHeight / ink, 1.0, kMaxScale) : 2.0;
+  const QImage scaled = scale < 1.25 ? grey
+                                     : grey.scaled(qRound(grey.width() * scale), qRound(grey.height() * scale),
+                                                   Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   QImage framed(scaled.width() + 2 * kMargin, scaled.height() + 2 * kMargin, QImage::Format_Grayscale8);
   framed.fill(255);
   QPainter painter(&framed);
@@ -71,8 +113,9 @@ bool OcrEngine::load(const QString& languages) {
     return false;
   }
   api->SetPageSegMode(tesseract::PSM_AUTO);
-  // Screen pictures carry no resolution; the scaled-up text matches about 140 dpi print.
-  api->SetVariable("user_defined_dpi", "140");
+  // Screen pictures carry no resolution; without one Tesseract guesses it and says so on
+  // standard error. Text of kBestInkHeight reads as small print at 300 dpi.
+  api->SetVariable("user_defined_dpi", "300");
   m_api = std::move(api);
   m_error.clear();
   return true;

@@ -15,6 +15,10 @@ struct DedudRun {
 
 DedudRun runDedud(const QStringList& arguments) {
   QProcess process;
+  // A script may run it where there is no display: the command-line mode needs none.
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove(QStringLiteral("DISPLAY"));
+  process.setProcessEnvironment(environment);
   process.start(QStringLiteral(DEDUD_EXE), arguments);
   DedudRun run;
   if (!process.waitForFinished(120000)) {
@@ -28,22 +32,24 @@ DedudRun runDedud(const QStringList& arguments) {
   return run;
 }
 
-TEST(DedudImage, PrintsTheTextOfARenderedPicture) {
+TEST(DedudImage, PrintsTheTextOfRenderedPictures) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  const QString file = dir.filePath(QStringLiteral("文字.png"));
   const QString line1 = QStringLiteral("今天天气很好，我们去公园散步。");
   const QString line2 = QStringLiteral("Tesseract reads English too.");
-  ASSERT_TRUE(lz::ocr::testing::renderText(line1 + "\n" + line2, QSize(420, 80), 18).save(file));
-
-  // Without a display: the command-line mode needs none.
-  qunsetenv("DISPLAY");
-  const DedudRun run = runDedud({QStringLiteral("--image"), file});
-  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-  const QStringList lines = run.out.trimmed().split('\n', Qt::SkipEmptyParts);
-  ASSERT_EQ(lines.size(), 2) << run.out.toStdString();
-  EXPECT_EQ(lines[0], line1);  // no blanks between the Chinese characters
-  EXPECT_EQ(lines[1], line2);  // the blanks between English words stay
+  // Small screen text is scaled up before recognition, large text is not.
+  for (const int pixelSize : {13, 18, 40}) {
+    SCOPED_TRACE(pixelSize);
+    const QString file = dir.filePath(QStringLiteral("文字%1.png").arg(pixelSize));
+    ASSERT_TRUE(lz::ocr::testing::renderText(line1 + "\n" + line2, QSize(pixelSize * 24, pixelSize * 5), pixelSize)
+                    .save(file));
+    const DedudRun run = runDedud({QStringLiteral("--image"), file});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList lines = run.out.trimmed().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << run.out.toStdString();
+    EXPECT_EQ(lines[0], line1);  // no blanks between the Chinese characters
+    EXPECT_EQ(lines[1], line2);  // the blanks between English words stay
+  }
 }
 
 TEST(DedudImage, UnreadablePictureFailsWithAMessage) {

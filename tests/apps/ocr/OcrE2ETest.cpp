@@ -188,17 +188,19 @@ int main(int argc, char** argv) {
     if (pipe(fds) != 0) return 1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    // The read end is closed first: it is usually descriptor 3 itself.
     posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
     char* xvfbArgv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), const_cast<char*>("3"),
                         const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1280x1024x24"),
-                        const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
+                        const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), const_cast<char*>("-noreset"),
+                        nullptr};
     const int spawned = posix_spawnp(&xvfb, "Xvfb", &actions, nullptr, xvfbArgv, environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     char number[16] = {};
+    // The read end stays open: a server that cannot write its number again on a reset ends.
     const ssize_t n = spawned == 0 ? read(fds[0], number, sizeof number - 1) : -1;
-    ::close(fds[0]);
     if (n <= 0) {
       std::fprintf(stderr, "Xvfb did not start\n");
       return 1;
