@@ -12,8 +12,8 @@
 
 #include "OcrText.h"
 #include "OcrWorker.h"
-#include "RegionPicker.h"
 #include "ResultWindow.h"
+#include "common/RegionSelector.h"
 #include "common/ToolTray.h"
 #include "platform/linux/XcbHotkeys.h"
 
@@ -47,6 +47,11 @@ OcrApp::OcrApp(OcrConfig config) : m_config(std::move(config)) {
   connect(m_worker, &OcrWorker::finished, this, &OcrApp::showResult, Qt::QueuedConnection);
   m_thread.start();
   QMetaObject::invokeMethod(m_worker, &OcrWorker::warmUp, Qt::QueuedConnection);
+
+  m_selector = new tools::RegionSelector(this);
+  m_selector->setTitle(QStringLiteral("选择识别区域"));
+  m_selector->setHint(QStringLiteral("拖动鼠标选择要识别文字的区域，回车或双击确认，Esc 取消"));
+  connect(m_selector, &tools::RegionSelector::selected, this, &OcrApp::recognise);
 
   m_result = std::make_unique<ResultWindow>(m_config.translate);
   connect(m_result.get(), &ResultWindow::translateRequested, this, &OcrApp::openTranslation);
@@ -84,10 +89,8 @@ void OcrApp::handleMessage(const QStringList& arguments) {
 }
 
 void OcrApp::startSelection() {
-  if (m_picker) return;  // one selection at a time; a second key press while it is open does nothing
-  m_picker = new RegionPicker;
-  connect(m_picker, &RegionPicker::accepted, this, &OcrApp::recognise);
-  m_picker->start();
+  // One selection at a time: a second key press while it is open does nothing.
+  if (!m_selector->isActive()) m_selector->start();
 }
 
 void OcrApp::recognise(const QImage& picture, const QRect& region) {

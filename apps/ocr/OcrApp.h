@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QThread>
 #include <memory>
@@ -11,14 +10,14 @@
 namespace lz {
 class XcbHotkeys;
 namespace tools {
+class RegionSelector;
 class ToolTray;
-}
+}  // namespace tools
 }  // namespace lz
 
 namespace lz::ocr {
 
 class OcrWorker;
-class RegionPicker;
 class ResultWindow;
 
 // The resident tool: the global key starts a region selection, the picture goes to the
@@ -47,7 +46,7 @@ class OcrApp : public QObject {
   tools::ToolTray* m_tray = nullptr;
   QThread m_thread;
   OcrWorker* m_worker = nullptr;
-  QPointer<RegionPicker> m_picker;
+  tools::RegionSelector* m_selector = nullptr;
   std::unique_ptr<ResultWindow> m_result;
   quint64 m_lastRequest = 0;
 };

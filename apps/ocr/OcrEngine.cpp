@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "OcrText.h"
@@ -76,12 +77,30 @@ QImage prepareForRecognition(const QImage& picture) {
     painter.end();
     grey = flat.convertToFormat(QImage::Format_Grayscale8);
   }
-  long long sum = 0;
+  // The commonest grey is the ground. A dark ground is inverted; then the ground is stretched to
+  // white and the darkest ink to black, so that text on a grey or dimmed ground reads as well
+  // as black on white.
+  std::array<long long, 256> histogram{};
   for (int y = 0; y < grey.height(); ++y) {
     const uchar* line = grey.constScanLine(y);
-    for (int x = 0; x < grey.width(); ++x) sum += line[x];
+    for (int x = 0; x < grey.width(); ++x) ++histogram[line[x]];
   }
-  if (sum < 128LL * grey.width() * grey.height()) grey.invertPixels();
+  int ground = static_cast<int>(std::max_element(histogram.begin(), histogram.end()) - histogram.begin());
+  if (ground < 128) {
+    grey.invertPixels();
+    std::reverse(histogram.begin(), histogram.end());
+    ground = 255 - ground;
+  }
+  const int darkest = static_cast<int>(std::find_if(histogram.begin(), histogram.end(), [](long long n) { return n > 0; }) -
+                                       histogram.begin());
+  if (ground - darkest >= 16 && (darkest > 0 || ground < 255)) {
+    std::array<uchar, 256> map{};
+    for (int v = 0; v < 256; ++v) map[v] = static_cast<uchar>(std::clamp((v - darkest) * 255 / (ground - darkest), 0, 255));
+    for (int y = 0; y < grey.height(); ++y) {
+      uchar* line = grey.scanLine(y);
+      for (int x = 0; x < grey.width(); ++x) line[x] = map[line[x]];
+    }
+  }
 
   // Small screen text is scaled up to the size the model reads best; large text is left alone.
   const int ink = inkLineHeight(grey);

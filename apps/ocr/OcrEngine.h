@@ -10,9 +10,10 @@ class TessBaseAPI;
 
 namespace lz::ocr {
 
-// The picture Tesseract reads best: 8-bit grey, dark text on light ground (light text on a
-// dark ground is inverted), scaled up so that screen-sized text reaches the glyph height the
-// models were trained on, with a light margin so that text touching the edge is still seen.
+// The picture Tesseract reads best: 8-bit grey, dark text on a white ground (light text on a
+// dark ground is inverted, a grey ground stretched to white), scaled up so that screen-sized
+// text reaches the glyph height the models were trained on, with a white margin so that text
+// touching the edge is still seen.
 QImage prepareForRecognition(const QImage& picture);
 
 // Tesseract with the Chinese (simplified) and English models from the system's tessdata

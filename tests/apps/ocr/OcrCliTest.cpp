@@ -37,11 +37,21 @@ TEST(DedudImage, PrintsTheTextOfRenderedPictures) {
   ASSERT_TRUE(dir.isValid());
   const QString line1 = QStringLiteral("今天天气很好，我们去公园散步。");
   const QString line2 = QStringLiteral("Tesseract reads English too.");
-  // Small screen text is scaled up before recognition, large text is not.
-  for (const int pixelSize : {13, 18, 40}) {
-    SCOPED_TRACE(pixelSize);
-    const QString file = dir.filePath(QStringLiteral("文字%1.png").arg(pixelSize));
-    ASSERT_TRUE(lz::ocr::testing::renderText(line1 + "\n" + line2, QSize(pixelSize * 24, pixelSize * 5), pixelSize)
+  // Small screen text is scaled up before recognition, large text is not; light text on a dark
+  // ground and text on a grey ground read as well as black on white.
+  struct Case {
+    int pixelSize;
+    QColor ink, ground;
+  } cases[] = {{13, Qt::black, Qt::white},
+               {18, Qt::black, Qt::white},
+               {40, Qt::black, Qt::white},
+               {18, QColor(230, 230, 230), QColor(30, 40, 70)},
+               {18, QColor(20, 20, 20), QColor(128, 128, 128)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1 px, %2 on %3").arg(c.pixelSize).arg(c.ink.name(), c.ground.name()).toStdString());
+    const QString file = dir.filePath(QStringLiteral("文字.png"));
+    ASSERT_TRUE(lz::ocr::testing::renderText(line1 + "\n" + line2, QSize(c.pixelSize * 24, c.pixelSize * 5),
+                                             c.pixelSize, c.ink, c.ground)
                     .save(file));
     const DedudRun run = runDedud({QStringLiteral("--image"), file});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();

@@ -138,6 +138,9 @@ TEST_F(DedudE2E, KeySelectEnterShowsTheTextAndCopyCopiesIt) {
   xdotool({"key", "Escape"});
   ASSERT_TRUE(waitFor([] { return !visibleWindow(kOverlay).has_value(); })) << "Esc left the overlay open";
   EXPECT_FALSE(visibleWindow(kResult).has_value());
+  // What the overlay covered is painted again before the next freeze reads the screen.
+  shown.repaint();
+  QCoreApplication::processEvents();
 
   // Drag over the shown text, then Enter.
   ASSERT_TRUE(pressKeyUntilOverlay());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -10,16 +11,17 @@
 
 namespace lz::ocr::testing {
 
-// Printed text as a person sees it on screen: black Noto Sans CJK on white, wrapped to the
-// picture's width. Needs a QGuiApplication (fonts).
-inline QImage renderText(const QString& text, QSize size, int pixelSize) {
+// Printed text as a person sees it on screen: Noto Sans CJK (black on white unless told),
+// wrapped to the picture's width. Needs a QGuiApplication (fonts).
+inline QImage renderText(const QString& text, QSize size, int pixelSize, QColor ink = Qt::black,
+                         QColor ground = Qt::white) {
   QImage picture(size, QImage::Format_RGB32);
-  picture.fill(Qt::white);
+  picture.fill(ground);
   QPainter painter(&picture);
   QFont font(QStringLiteral("Noto Sans CJK SC"));
   font.setPixelSize(pixelSize);
   painter.setFont(font);
-  painter.setPen(Qt::black);
+  painter.setPen(ink);
   painter.drawText(picture.rect().adjusted(8, 8, -8, -8), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
   painter.end();
   return picture;
