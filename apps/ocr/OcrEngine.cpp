@@ -131,7 +131,9 @@ bool OcrEngine::load(const QString& languages) {
     m_error = QStringLiteral("无法加载文字识别模型 (%1)，请安装 tesseract-ocr-chi-sim 和 tesseract-ocr-eng").arg(languages);
     return false;
   }
-  api->SetPageSegMode(tesseract::PSM_AUTO);
+  // A selected region is one block of text. The page layout analysis of the automatic mode
+  // found nothing at all in a short single line with room around it ("Empty page").
+  api->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
   // Screen pictures carry no resolution; without one Tesseract guesses it and says so on
   // standard error. Text of kBestInkHeight reads as small print at 300 dpi.
   api->SetVariable("user_defined_dpi", "300");

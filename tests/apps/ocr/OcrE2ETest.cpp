@@ -74,12 +74,7 @@ class DedudE2E : public ::testing::Test {
     ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("Data")));
     m_exe = m_dir.filePath(QStringLiteral("dedud.exe"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(DEDUD_EXE), m_exe));
-    // Written as the panel writes it: GB18030 with CR LF.
-    QFile config(m_dir.filePath(QStringLiteral("Data/config.ini")));
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write(QByteArray::fromStdString(
-        lz::utf8ToGb18030("[快捷键]\r\n文字识别=Shift+H\r\n[工具栏]\r\n翻译=False\r\n")));
-    config.close();
+    writeConfig("[快捷键]\r\n文字识别=Shift+H\r\n[工具栏]\r\n翻译=False\r\n");
     ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("runtime")));
     QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_env = QProcessEnvironment::systemEnvironment();
@@ -94,6 +89,13 @@ class DedudE2E : public ::testing::Test {
       m_tool.waitForFinished();
     }
     if (HasFailure()) std::fprintf(stderr, "dedud said:\n%s\n", m_tool.readAllStandardError().constData());
+  }
+
+  // Written as the panel writes it: GB18030.
+  void writeConfig(const std::string& text) {
+    QFile config(m_dir.filePath(QStringLiteral("Data/config.ini")));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write(QByteArray::fromStdString(lz::utf8ToGb18030(text)));
   }
 
   void startTool(const QStringList& arguments = {}) {
@@ -118,19 +120,53 @@ class DedudE2E : public ::testing::Test {
   QProcess m_tool;
 };
 
+// Known Chinese text in a window of the test's own, as an image viewer would show it.
+class ShownText {
+ public:
+  explicit ShownText(const QString& text) : m_label(text) {
+    m_label.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(32);
+    m_label.setFont(font);
+    m_label.setStyleSheet(QStringLiteral("background: white; color: black; padding: 12px;"));
+    m_label.setGeometry(200, 150, 420, 70);
+    m_label.show();
+  }
+  bool exposed() { return QTest::qWaitForWindowExposed(&m_label); }
+  QRect onScreen() const { return {m_label.mapToGlobal(QPoint(0, 0)), m_label.size()}; }
+  // Paints what an overlay covered before the next freeze reads the screen.
+  void repaint() {
+    m_label.repaint();
+    QCoreApplication::processEvents();
+  }
+
+ private:
+  QLabel m_label;
+};
+
+// Drags over `region` on the frozen screen and presses Enter; the result window's X window.
+std::optional<QString> selectWithEnter(const QRect& region) {
+  const QPoint from = region.topLeft() + QPoint(4, 4), to = region.bottomRight() - QPoint(4, 4);
+  xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
+  xdotool({"mousemove", QString::number((from.x() + to.x()) / 2), QString::number((from.y() + to.y()) / 2)});
+  xdotool({"mousemove", QString::number(to.x()), QString::number(to.y()), "mouseup", "1"});
+  xdotool({"key", "Return"});
+  if (!waitFor([] { return !visibleWindow(kOverlay).has_value(); })) return std::nullopt;
+  std::optional<QString> result;
+  waitFor([&] { return (result = visibleWindow(kResult)).has_value(); });
+  return result;
+}
+
+// Clicks the right-most button at the bottom of the result window (复制 when 翻译 is off).
+void clickLastButton(const QString& window) {
+  const QRect g = windowGeometry(window);
+  xdotool({"mousemove", QString::number(g.right() - 30), QString::number(g.bottom() - 20), "click", "1"});
+}
+
 TEST_F(DedudE2E, KeySelectEnterShowsTheTextAndCopyCopiesIt) {
   const QString expected = QStringLiteral("文字识别测试成功");
-  QLabel shown(expected);
-  shown.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-  QFont font(QStringLiteral("Noto Sans CJK SC"));
-  font.setPixelSize(32);
-  shown.setFont(font);
-  shown.setStyleSheet(QStringLiteral("background: white; color: black; padding: 12px;"));
-  shown.setGeometry(200, 150, 420, 70);
-  shown.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
-  const QRect onScreen(shown.mapToGlobal(QPoint(0, 0)), shown.size());
-
+  ShownText shown(expected);
+  ASSERT_TRUE(shown.exposed());
   startTool();
 
   // Esc leaves the frozen screen without a result.
@@ -138,29 +174,50 @@ TEST_F(DedudE2E, KeySelectEnterShowsTheTextAndCopyCopiesIt) {
   xdotool({"key", "Escape"});
   ASSERT_TRUE(waitFor([] { return !visibleWindow(kOverlay).has_value(); })) << "Esc left the overlay open";
   EXPECT_FALSE(visibleWindow(kResult).has_value());
-  // What the overlay covered is painted again before the next freeze reads the screen.
   shown.repaint();
-  QCoreApplication::processEvents();
 
-  // Drag over the shown text, then Enter.
   ASSERT_TRUE(pressKeyUntilOverlay());
-  const QPoint from = onScreen.topLeft() + QPoint(4, 4), to = onScreen.bottomRight() - QPoint(4, 4);
-  xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
-  xdotool({"mousemove", QString::number((from.x() + to.x()) / 2), QString::number((from.y() + to.y()) / 2)});
-  xdotool({"mousemove", QString::number(to.x()), QString::number(to.y()), "mouseup", "1"});
-  xdotool({"key", "Return"});
-  ASSERT_TRUE(waitFor([] { return !visibleWindow(kOverlay).has_value(); })) << "Enter left the overlay open";
-
-  std::optional<QString> result;
-  ASSERT_TRUE(waitFor([&] { return (result = visibleWindow(kResult)).has_value(); })) << "no result window";
-  // 翻译 is off, so 复制 is the right-most button at the bottom of the window.
+  const std::optional<QString> result = selectWithEnter(shown.onScreen());
+  ASSERT_TRUE(result.has_value()) << "no result window after Enter";
+  // The text arrives from the recognition thread; 复制 is disabled until then.
   QString copied;
   ASSERT_TRUE(waitFor([&] {
-    const QRect g = windowGeometry(*result);
-    xdotool({"mousemove", QString::number(g.right() - 30), QString::number(g.bottom() - 20), "click", "1"});
+    clickLastButton(*result);
     copied = run(QStringLiteral("xclip"), {"-o", "-selection", "clipboard"}).trimmed();
     return copied == expected;
   })) << "the clipboard holds \"" << copied.toStdString() << "\"";
+}
+
+TEST_F(DedudE2E, TranslateOpensTheConfiguredPageWithTheText) {
+  writeConfig("[快捷键]\r\n文字识别=Shift+H\r\n[工具栏]\r\n翻译=True\r\n[翻译]\r\n网址=https://example.org/t?q={text}\r\n");
+  // A stand-in for the desktop's browser opener notes what it was asked to open.
+  const QString bin = m_dir.filePath(QStringLiteral("bin")), opened = m_dir.filePath(QStringLiteral("opened.txt"));
+  ASSERT_TRUE(QDir().mkpath(bin));
+  QFile opener(bin + QStringLiteral("/xdg-open"));
+  ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+  opener.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '%1'\n").arg(opened).toUtf8());
+  opener.close();
+  opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  m_env.insert(QStringLiteral("PATH"), bin + ':' + m_env.value(QStringLiteral("PATH")));
+
+  const QString expected = QStringLiteral("翻译这段文字");
+  ShownText shown(expected);
+  ASSERT_TRUE(shown.exposed());
+  startTool();
+  ASSERT_TRUE(pressKeyUntilOverlay());
+  const std::optional<QString> result = selectWithEnter(shown.onScreen());
+  ASSERT_TRUE(result.has_value()) << "no result window after Enter";
+  // 翻译 is the right-most button now.
+  const QString wanted =
+      "https://example.org/t?q=" + QString::fromLatin1(expected.toUtf8().toPercentEncoding()) + '\n';
+  QString asked;
+  ASSERT_TRUE(waitFor([&] {
+    clickLastButton(*result);
+    QFile file(opened);
+    if (file.open(QIODevice::ReadOnly)) asked = QString::fromUtf8(file.readAll());
+    return !asked.isEmpty();
+  })) << "nothing was opened";
+  EXPECT_EQ(asked, wanted);
 }
 
 TEST_F(DedudE2E, SecondStartHandsOverAndEndsAndSelectOpensTheOverlay) {
