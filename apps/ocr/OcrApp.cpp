@@ -56,7 +56,8 @@ OcrApp::OcrApp(OcrConfig config) : m_config(std::move(config)) {
   m_result = std::make_unique<ResultWindow>(m_config.translate);
   connect(m_result.get(), &ResultWindow::translateRequested, this, &OcrApp::openTranslation);
 
-  m_tray = new tools::ToolTray(toolIcon(), QStringLiteral("文字识别 (%1)").arg(QString::fromStdString(m_config.hotkey)), this);
+  m_tray = new tools::ToolTray(toolIcon(), QStringLiteral("文字识别 (%1)").arg(QString::fromStdString(m_config.hotkey)),
+                               this);
   auto* select = new QAction(QStringLiteral("文字识别"), m_tray->menu());
   m_tray->menu()->insertAction(m_tray->menu()->actions().value(0), select);
   connect(select, &QAction::triggered, this, &OcrApp::startSelection);
@@ -100,15 +101,16 @@ void OcrApp::recognise(const QImage& picture, const QRect& region) {
   if (QScreen* screen = QGuiApplication::screenAt(region.center())) {
     const QRect area = screen->availableGeometry();
     QPoint at(region.left(), region.bottom() + 8);
-    if (at.y() + m_result->height() > area.bottom()) at.setY(std::max(area.top(), region.top() - m_result->height() - 40));
+    if (at.y() + m_result->height() > area.bottom())
+      at.setY(std::max(area.top(), region.top() - m_result->height() - 40));
     at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - m_result->width())));
     m_result->move(at);
   }
   m_result->show();
   m_result->raise();
   m_result->activateWindow();
-  QMetaObject::invokeMethod(m_worker, [worker = m_worker, request, picture] { worker->recognise(request, picture); },
-                            Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      m_worker, [worker = m_worker, request, picture] { worker->recognise(request, picture); }, Qt::QueuedConnection);
 }
 
 void OcrApp::showResult(quint64 request, const QString& text, const QString& error) {

@@ -91,11 +91,12 @@ QImage prepareForRecognition(const QImage& picture) {
     std::reverse(histogram.begin(), histogram.end());
     ground = 255 - ground;
   }
-  const int darkest = static_cast<int>(std::find_if(histogram.begin(), histogram.end(), [](long long n) { return n > 0; }) -
-                                       histogram.begin());
+  const int darkest = static_cast<int>(
+      std::find_if(histogram.begin(), histogram.end(), [](long long n) { return n > 0; }) - histogram.begin());
   if (ground - darkest >= 16 && (darkest > 0 || ground < 255)) {
     std::array<uchar, 256> map{};
-    for (int v = 0; v < 256; ++v) map[v] = static_cast<uchar>(std::clamp((v - darkest) * 255 / (ground - darkest), 0, 255));
+    for (int v = 0; v < 256; ++v)
+      map[v] = static_cast<uchar>(std::clamp((v - darkest) * 255 / (ground - darkest), 0, 255));
     for (int y = 0; y < grey.height(); ++y) {
       uchar* line = grey.scanLine(y);
       for (int x = 0; x < grey.width(); ++x) line[x] = map[line[x]];
@@ -128,7 +129,8 @@ bool OcrEngine::load(const QString& languages) {
   auto api = std::make_unique<tesseract::TessBaseAPI>();
   // nullptr: TESSDATA_PREFIX, else the folder the library was built for (the system's models).
   if (api->Init(nullptr, languages.toUtf8().constData(), tesseract::OEM_LSTM_ONLY) != 0) {
-    m_error = QStringLiteral("无法加载文字识别模型 (%1)，请安装 tesseract-ocr-chi-sim 和 tesseract-ocr-eng").arg(languages);
+    m_error =
+        QStringLiteral("无法加载文字识别模型 (%1)，请安装 tesseract-ocr-chi-sim 和 tesseract-ocr-eng").arg(languages);
     return false;
   }
   // A selected region is one block of text. The page layout analysis of the automatic mode

@@ -57,7 +57,9 @@ void encode(char32_t c, std::string& out) {
   }
 }
 
-bool isBlank(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000 || c == 0xA0; }
+bool isBlank(char32_t c) {
+  return c == ' ' || c == '\t' || c == 0x3000 || c == 0xA0;
+}
 
 }  // namespace
 
@@ -74,9 +76,9 @@ bool isCjkLetter(char32_t c) {
 
 bool isCjkPunctuation(char32_t c) {
   return (c >= 0x3000 && c <= 0x303F && c != 0x3007) ||  // 。、「」《》【】 …
-         (c >= 0xFF01 && c <= 0xFF65) ||                  // full-width ！（），：；？ …
-         (c >= 0xFE30 && c <= 0xFE4F) ||                  // vertical forms
-         c == 0x2014 || c == 0x2026 ||                    // — …
+         (c >= 0xFF01 && c <= 0xFF65) ||                 // full-width ！（），：；？ …
+         (c >= 0xFE30 && c <= 0xFE4F) ||                 // vertical forms
+         c == 0x2014 || c == 0x2026 ||                   // — …
          c == 0x2018 || c == 0x2019 || c == 0x201C || c == 0x201D || c == 0x00B7;
 }
 
@@ -119,8 +121,8 @@ std::string percentEncode(std::string_view utf8) {
   out.reserve(utf8.size() * 3);
   for (const char ch : utf8) {
     const auto b = static_cast<unsigned char>(ch);
-    const bool unreserved =
-        (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '.' || b == '_' || b == '~';
+    const bool unreserved = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
+                            b == '.' || b == '_' || b == '~';
     if (unreserved) {
       out.push_back(ch);
     } else {

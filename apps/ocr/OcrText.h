@@ -20,7 +20,8 @@ std::string percentEncode(std::string_view utf8);
 // language ("en" for text with Chinese characters, otherwise "zh-Hans"). A template without
 // "{text}" gets the text appended. A template that is not an http(s) address gives
 // kDefaultTranslateUrl's address instead.
-inline constexpr const char* kDefaultTranslateUrl = "https://cn.bing.com/translator?from=auto-detect&to={to}&text={text}";
+inline constexpr const char* kDefaultTranslateUrl =
+    "https://cn.bing.com/translator?from=auto-detect&to={to}&text={text}";
 inline constexpr std::size_t kMaxTranslateChars = 1000;
 std::string translateUrl(std::string_view urlTemplate, std::string_view text);
 

@@ -2,7 +2,9 @@
 
 namespace lz::ocr {
 
-void OcrWorker::warmUp() { m_engine.load(); }
+void OcrWorker::warmUp() {
+  m_engine.load();
+}
 
 void OcrWorker::recognise(quint64 request, const QImage& picture) {
   const QString text = m_engine.recognise(picture);

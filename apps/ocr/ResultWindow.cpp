@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace lz::ocr {
@@ -17,6 +18,8 @@ ResultWindow::ResultWindow(bool showTranslate, QWidget* parent) : QWidget(parent
 
   m_text = new QPlainTextEdit(this);
   m_text->setObjectName(QStringLiteral("ResultText"));
+  // Tab reaches the buttons; recognised text has no use for tab characters.
+  m_text->setTabChangesFocus(true);
   m_status = new QLabel(this);
   m_status->setObjectName(QStringLiteral("StatusLabel"));
   m_copy = new QPushButton(QStringLiteral("复制"), this);
@@ -33,6 +36,8 @@ ResultWindow::ResultWindow(bool showTranslate, QWidget* parent) : QWidget(parent
   layout->addWidget(m_text, 1);
   layout->addLayout(buttons);
 
+  auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(close, &QShortcut::activated, this, &QWidget::close);
   connect(m_copy, &QPushButton::clicked, this, &ResultWindow::copyAll);
   connect(m_translate, &QPushButton::clicked, this, [this] { emit translateRequested(text()); });
 }
@@ -59,7 +64,9 @@ void ResultWindow::showError(const QString& message) {
   m_status->setText(message);
 }
 
-QString ResultWindow::text() const { return m_text->toPlainText(); }
+QString ResultWindow::text() const {
+  return m_text->toPlainText();
+}
 
 void ResultWindow::copyAll() {
   QGuiApplication::clipboard()->setText(text());

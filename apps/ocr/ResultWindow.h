@@ -9,7 +9,7 @@ class QPushButton;
 namespace lz::ocr {
 
 // The recognised text, editable, with 复制 (copies all of it) and, when the settings ask for
-// it, 翻译 (hands the text to the caller, which opens a translation page).
+// it, 翻译 (hands the text to the caller, which opens a translation page). Esc closes it.
 class ResultWindow : public QWidget {
   Q_OBJECT
  public:

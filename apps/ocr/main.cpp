@@ -29,7 +29,8 @@ int recogniseFile(int argc, char** argv, const char* file) {
   reader.setAutoTransform(true);
   const QImage picture = reader.read();
   if (picture.isNull()) {
-    std::fprintf(stderr, "dedud: cannot read the picture %s: %s\n", file, reader.errorString().toLocal8Bit().constData());
+    std::fprintf(stderr, "dedud: cannot read the picture %s: %s\n", file,
+                 reader.errorString().toLocal8Bit().constData());
     return 2;
   }
   lz::ocr::OcrEngine engine;

@@ -19,7 +19,7 @@ TEST(RemoveCjkBlanks, KeepsLatinSpacingAndJoinsChinese) {
       {"文 字 识 别", "文字识别"},
       {"hello world", "hello world"},
       {"使 用 Qt 6 编 写", "使用 Qt 6 编写"},  // a blank beside a Latin word or number stays
-      {"你 好 ， 世 界 。", "你好，世界。"},    // full-width punctuation takes no blanks
+      {"你 好 ， 世 界 。", "你好，世界。"},   // full-width punctuation takes no blanks
       {"（ 注 ） Note: 见 下 文", "（注）Note: 见下文"},
       {"第 一 行  \n  第 二 行\n\n", "第一行\n  第二行"},  // line ends and the blank tail go, indentation stays
       {"日本語 の テキスト", "日本語のテキスト"},
@@ -39,8 +39,8 @@ TEST(TranslateUrl, EncodesTextAndPicksTargetLanguage) {
             "https://example.org/t?to=zh-Hans&q=a%20b%26c%3Dd%2F%23");
   EXPECT_EQ(translateUrl("https://example.org/#auto/", "x\ny"), "https://example.org/#auto/x%0Ay");
   // Only web addresses: anything else falls back to the built-in page.
-  for (const char* odd : {"file:///etc/passwd?{text}", "javascript:alert({text})", "https://exa mple.org/{text}",
-                          "https://"})
+  for (const char* odd :
+       {"file:///etc/passwd?{text}", "javascript:alert({text})", "https://exa mple.org/{text}", "https://"})
     EXPECT_EQ(translateUrl(odd, "t"), "https://cn.bing.com/translator?from=auto-detect&to=zh-Hans&text=t") << odd;
   // Long text is cut on a character, never inside one.
   std::string longText;
@@ -76,7 +76,8 @@ TEST(ParseHotkey, AcceptsKeySequenceTexts) {
 
 TEST(OcrConfig, ReadsTheKeysInEitherEncoding) {
   const std::string utf8 =
-      "\xEF\xBB\xBF[快捷键]\r\n文字识别=Ctrl+Alt+O\r\n[工具栏]\r\n翻译 = True\r\n[翻译]\r\n网址=https://x.org/{text}\r\n";
+      "\xEF\xBB\xBF[快捷键]\r\n文字识别=Ctrl+Alt+O\r\n[工具栏]\r\n翻译 = "
+      "True\r\n[翻译]\r\n网址=https://x.org/{text}\r\n";
   for (const std::string& bytes : {utf8, utf8ToGb18030(utf8.substr(3))}) {
     const OcrConfig config = parseOcrConfig(bytes);
     EXPECT_EQ(config.hotkey, "Ctrl+Alt+O");
@@ -102,9 +103,9 @@ TEST(OcrConfig, MissingAndOddValues) {
       {"[快捷键]\n文字识别=\"Shift+J\"\n[工具栏]\n翻译=TRUE\n", "Shift+J", true},
       {"[工具栏]\n翻译=yes\n", "Shift+H", true},
       {"[工具栏]\n翻译=ture\n", "Shift+H", false},
-      {"[工具栏]\n翻译=1\n翻译=0\n", "Shift+H", true},  // the first key of a name wins
+      {"[工具栏]\n翻译=1\n翻译=0\n", "Shift+H", true},         // the first key of a name wins
       {"[其他]\n文字识别=F9\n翻译=True\n", "Shift+H", false},  // wrong section
-      {"[快捷键\n文字识别=F9\n", "Shift+H", false},  // no section header
+      {"[快捷键\n文字识别=F9\n", "Shift+H", false},            // no section header
       {"[快捷键]\n;文字识别=F9\n文字识别 F8\n", "Shift+H", false},
       {"[快捷键]\r文字识别=F7\r", "F7", false},  // lone CR line ends
   };

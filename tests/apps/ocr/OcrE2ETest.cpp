@@ -1,6 +1,9 @@
 // The resident tool as a person uses it: the key, the frozen screen, a dragged region, Enter,
 // and the text in the result window, copied with its 复制 button.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -13,9 +16,6 @@
 #include <csignal>
 #include <cstdio>
 #include <optional>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/TextCodec.h"
 
@@ -44,25 +44,34 @@ bool waitFor(Condition condition, int ms = kWaitMs) {
 
 // The X window of a visible top-level window with this title, if one is mapped.
 std::optional<QString> visibleWindow(const QString& title) {
-  const QString out = run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^" + title + "$"}).trimmed();
+  const QString out =
+      run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^" + title + "$"}).trimmed();
   if (out.isEmpty()) return std::nullopt;
   return out.split('\n').first();
 }
 
+// Where the window's contents are on the screen (xwininfo: xdotool's position is off by the
+// frame under a window manager).
 QRect windowGeometry(const QString& window) {
-  const QStringList lines = run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", window}).split('\n');
+  const QStringList lines = run(QStringLiteral("xwininfo"), {"-id", window}).split('\n');
   QRect r;
   for (const QString& line : lines) {
-    const QString value = line.section('=', 1);
-    if (line.startsWith("X=")) r.moveLeft(value.toInt());
-    if (line.startsWith("Y=")) r.moveTop(value.toInt());
-    if (line.startsWith("WIDTH=")) r.setWidth(value.toInt());
-    if (line.startsWith("HEIGHT=")) r.setHeight(value.toInt());
+    const QString value = line.section(':', 1).trimmed();
+    if (line.contains("Absolute upper-left X:")) r.moveLeft(value.toInt());
+    if (line.contains("Absolute upper-left Y:")) r.moveTop(value.toInt());
+    if (line.trimmed().startsWith("Width:")) r.setWidth(value.toInt());
+    if (line.trimmed().startsWith("Height:")) r.setHeight(value.toInt());
   }
   return r;
 }
 
-void xdotool(const QStringList& arguments) { run(QStringLiteral("xdotool"), arguments); }
+std::string describe(const QRect& r) {
+  return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+void xdotool(const QStringList& arguments) {
+  run(QStringLiteral("xdotool"), arguments);
+}
 
 const QString kOverlay = QStringLiteral("选择识别区域");
 const QString kResult = QStringLiteral("文字识别结果");
@@ -76,7 +85,8 @@ class DedudE2E : public ::testing::Test {
     ASSERT_TRUE(QFile::copy(QStringLiteral(DEDUD_EXE), m_exe));
     writeConfig("[快捷键]\r\n文字识别=Shift+H\r\n[工具栏]\r\n翻译=False\r\n");
     ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("runtime")));
-    QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_env = QProcessEnvironment::systemEnvironment();
     m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
     m_env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
@@ -185,11 +195,13 @@ TEST_F(DedudE2E, KeySelectEnterShowsTheTextAndCopyCopiesIt) {
     clickLastButton(*result);
     copied = run(QStringLiteral("xclip"), {"-o", "-selection", "clipboard"}).trimmed();
     return copied == expected;
-  })) << "the clipboard holds \"" << copied.toStdString() << "\"";
+  })) << "the clipboard holds \""
+      << copied.toStdString() << "\"; result window at " << describe(windowGeometry(*result));
 }
 
 TEST_F(DedudE2E, TranslateOpensTheConfiguredPageWithTheText) {
-  writeConfig("[快捷键]\r\n文字识别=Shift+H\r\n[工具栏]\r\n翻译=True\r\n[翻译]\r\n网址=https://example.org/t?q={text}\r\n");
+  writeConfig(
+      "[快捷键]\r\n文字识别=Shift+H\r\n[工具栏]\r\n翻译=True\r\n[翻译]\r\n网址=https://example.org/t?q={text}\r\n");
   // A stand-in for the desktop's browser opener notes what it was asked to open.
   const QString bin = m_dir.filePath(QStringLiteral("bin")), opened = m_dir.filePath(QStringLiteral("opened.txt"));
   ASSERT_TRUE(QDir().mkpath(bin));
@@ -208,15 +220,15 @@ TEST_F(DedudE2E, TranslateOpensTheConfiguredPageWithTheText) {
   const std::optional<QString> result = selectWithEnter(shown.onScreen());
   ASSERT_TRUE(result.has_value()) << "no result window after Enter";
   // 翻译 is the right-most button now.
-  const QString wanted =
-      "https://example.org/t?q=" + QString::fromLatin1(expected.toUtf8().toPercentEncoding()) + '\n';
+  const QString wanted = "https://example.org/t?q=" + QString::fromLatin1(expected.toUtf8().toPercentEncoding()) + '\n';
   QString asked;
   ASSERT_TRUE(waitFor([&] {
     clickLastButton(*result);
     QFile file(opened);
     if (file.open(QIODevice::ReadOnly)) asked = QString::fromUtf8(file.readAll());
     return !asked.isEmpty();
-  })) << "nothing was opened";
+  })) << "nothing was opened; result window at "
+      << describe(windowGeometry(*result));
   EXPECT_EQ(asked, wanted);
 }
 
@@ -251,10 +263,11 @@ int main(int argc, char** argv) {
     // The read end is closed first: it is usually descriptor 3 itself.
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    char* xvfbArgv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), const_cast<char*>("3"),
-                        const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1280x1024x24"),
-                        const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), const_cast<char*>("-noreset"),
-                        nullptr};
+    char* xvfbArgv[] = {const_cast<char*>("Xvfb"),      const_cast<char*>("-displayfd"),
+                        const_cast<char*>("3"),         const_cast<char*>("-screen"),
+                        const_cast<char*>("0"),         const_cast<char*>("1280x1024x24"),
+                        const_cast<char*>("-nolisten"), const_cast<char*>("tcp"),
+                        const_cast<char*>("-noreset"),  nullptr};
     const int spawned = posix_spawnp(&xvfb, "Xvfb", &actions, nullptr, xvfbArgv, environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
