@@ -86,6 +86,13 @@ TEST(OcrConfig, ReadsTheKeysInEitherEncoding) {
   }
 }
 
+TEST(OcrConfig, ShippedFileHoldsTheDefaults) {
+  const OcrConfig config = readOcrConfig(LZ_SOURCE_DIR "/apps/ocr/package/Data/config.ini");
+  EXPECT_EQ(config.hotkey, "Shift+H");
+  EXPECT_TRUE(config.translate);
+  EXPECT_EQ(config.translateUrl, kDefaultTranslateUrl);
+}
+
 TEST(OcrConfig, MissingAndOddValues) {
   // No file at all.
   const OcrConfig none = readOcrConfig("/nonexistent/Data/config.ini");
