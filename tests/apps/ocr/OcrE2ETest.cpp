@@ -220,7 +220,7 @@ TEST_F(DedudE2E, TranslateOpensTheConfiguredPageWithTheText) {
   const std::optional<QString> result = selectWithEnter(shown.onScreen());
   ASSERT_TRUE(result.has_value()) << "no result window after Enter";
   // 翻译 is the right-most button now.
-  const QString wanted = "https://example.org/t?q=" + QString::fromLatin1(expected.toUtf8().toPercentEncoding()) + '\n';
+  const QString wanted = "https://example.org/t?q=" + QString::fromLatin1(expected.toUtf8().toPercentEncoding());
   QString asked;
   ASSERT_TRUE(waitFor([&] {
     clickLastButton(*result);
@@ -229,7 +229,10 @@ TEST_F(DedudE2E, TranslateOpensTheConfiguredPageWithTheText) {
     return !asked.isEmpty();
   })) << "nothing was opened; result window at "
       << describe(windowGeometry(*result));
-  EXPECT_EQ(asked, wanted);
+  // The opener starts in the background, so a click made before it wrote may have opened the
+  // page a second time: every line is the same address.
+  const QStringList lines = asked.split('\n', Qt::SkipEmptyParts);
+  for (const QString& line : lines) EXPECT_EQ(line, wanted);
 }
 
 TEST_F(DedudE2E, SecondStartHandsOverAndEndsAndSelectOpensTheOverlay) {
