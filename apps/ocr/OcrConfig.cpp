@@ -1,0 +1,134 @@
+#include "OcrConfig.h"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/TextCodec.h"
+
+namespace lz::ocr {
+namespace {
+
+bool isValidUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    std::size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    if (len == 0 || (len == 2 && b < 0xC2) || i + len > s.size()) return false;
+    for (std::size_t k = 1; k < len; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += len;
+  }
+  return true;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::string unquote(std::string_view v) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+  return std::string(v);
+}
+
+std::vector<std::string> lines(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);  // a UTF-8 byte-order mark
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= bytes.size(); ++i) {
+    if (i == bytes.size() || bytes[i] == '\n' || bytes[i] == '\r') {
+      const std::string_view line = bytes.substr(start, i - start);
+      out.push_back(isValidUtf8(line) ? std::string(line) : gb18030ToUtf8(line));
+      if (i + 1 < bytes.size() && bytes[i] == '\r' && bytes[i + 1] == '\n') ++i;
+      start = i + 1;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+OcrConfig parseOcrConfig(std::string_view bytes) {
+  OcrConfig config;
+  bool haveHotkey = false, haveTranslate = false, haveUrl = false;
+  std::string section;
+  for (const std::string& raw : lines(bytes)) {
+    const std::string_view line = trim(raw);
+    if (line.empty() || line.front() == ';') continue;
+    if (line.front() == '[') {
+      const std::size_t close = line.find(']');
+      if (close != std::string_view::npos) section = lower(trim(line.substr(1, close - 1)));
+      continue;
+    }
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos) continue;
+    const std::string key = lower(trim(line.substr(0, eq)));
+    const std::string value = unquote(trim(line.substr(eq + 1)));
+    // The first key of a name wins, as with the Windows profile functions.
+    if (section == "快捷键" && key == "文字识别" && !haveHotkey) {
+      haveHotkey = true;
+      if (!value.empty()) config.hotkey = value;
+    } else if (section == "工具栏" && key == "翻译" && !haveTranslate) {
+      haveTranslate = true;
+      const std::string v = lower(value);
+      config.translate = v == "true" || v == "1" || v == "yes";
+    } else if (section == "翻译" && key == "网址" && !haveUrl) {
+      haveUrl = true;
+      config.translateUrl = value;
+    }
+  }
+  return config;
+}
+
+OcrConfig readOcrConfig(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return {};
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return parseOcrConfig(bytes);
+}
+
+Hotkey parseHotkey(std::string_view text) {
+  Hotkey key;
+  std::string_view rest = trim(text);
+  while (!rest.empty()) {
+    const std::size_t plus = rest.find('+', 1);  // "Ctrl++" is no key of ours, a lone "+" no part
+    const std::string part = lower(trim(rest.substr(0, plus)));
+    rest = plus == std::string_view::npos ? std::string_view() : rest.substr(plus + 1);
+    const bool last = rest.empty();
+    if (!last) {
+      int bit = 0;
+      if (part == "shift") bit = 1;
+      if (part == "ctrl" || part == "control") bit = 2;
+      if (part == "alt") bit = 4;
+      if (bit == 0 || (key.modifiers & bit)) return {};
+      key.modifiers |= bit;
+      continue;
+    }
+    if (part.size() == 1 && ((part[0] >= 'a' && part[0] <= 'z') || (part[0] >= '0' && part[0] <= '9'))) {
+      if (key.modifiers == 0) return {};
+      key.virtualKey = part[0] >= 'a' ? part[0] - 'a' + 'A' : part[0];
+    } else if (part.size() >= 2 && part.size() <= 3 && part[0] == 'f') {
+      int n = 0;
+      for (std::size_t i = 1; i < part.size(); ++i) {
+        if (part[i] < '0' || part[i] > '9') return {};
+        n = n * 10 + (part[i] - '0');
+      }
+      if (n < 1 || n > 12) return {};
+      key.virtualKey = 111 + n;  // F1 = 112
+    } else {
+      return {};
+    }
+  }
+  if (key.virtualKey == 0) return {};
+  return key;
+}
+
+}  // namespace lz::ocr

@@ -1,0 +1,14 @@
+#include "OcrWorker.h"
+
+namespace lz::ocr {
+
+void OcrWorker::warmUp() {
+  m_engine.load();
+}
+
+void OcrWorker::recognise(quint64 request, const QImage& picture) {
+  const QString text = m_engine.recognise(picture);
+  emit finished(request, text, m_engine.error());
+}
+
+}  // namespace lz::ocr

@@ -1,0 +1,3 @@
+# The shared region selection, driven with Qt's synthetic events on the offscreen platform.
+lz_add_test(test_tool_region_selector LABEL gui SOURCES apps/common/RegionSelectorTest.cpp
+            LIBS lz_tool_common lz_qt_test_main Qt6::Test)
