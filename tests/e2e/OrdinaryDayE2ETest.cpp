@@ -159,6 +159,29 @@ TEST_F(OrdinaryDayE2E, HideShowPinAndUnpin) {
   EXPECT_TRUE(session.waitPanelShown(false));
 }
 
+// The place is saved once a move has come to rest; quitting at once must not lose it.
+TEST_F(OrdinaryDayE2E, AMovedPanelComesBackWhereItWasLeftAfterAQuickQuit) {
+  ASSERT_TRUE(session.start());
+  const Rect before = session.panelGeometry();
+  const auto header = session.widget("HeaderLabel");  // a label: a press on it moves the panel
+  ASSERT_TRUE(header);
+  const Point from = header->rect.centre();
+  session.drag(from, {from.x + 120, from.y + 80});
+  ASSERT_TRUE(session.waitFor("the panel to follow the drag", [&] {
+    const Rect now = session.panelGeometry();
+    return now.x == before.x + 120 && now.y == before.y + 80;
+  }));
+  ASSERT_TRUE(session.clickControl("CloseIcon"));
+  ASSERT_TRUE(session.waitMessageBox("确定要关闭软件？"));
+  ASSERT_TRUE(session.clickButton("确定", session.messageBox("确定要关闭软件？")->xid));
+  ASSERT_TRUE(session.waitForExit());
+
+  ASSERT_TRUE(session.start());
+  const Rect after = session.panelGeometry();
+  EXPECT_EQ(after.x, before.x + 120);
+  EXPECT_EQ(after.y, before.y + 80);
+}
+
 TEST_F(OrdinaryDayE2E, EveryBoxOpensAndCloses) {
   ASSERT_TRUE(session.start());
   // The quit question, answered with 取消.

@@ -1,6 +1,7 @@
 // The tool buttons and keys of the real panel under X, with real key and pointer events.
 #include <signal.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -31,6 +32,25 @@ std::vector<unsigned long> visibleWindows(const std::vector<std::string>& search
 
 class ToolsE2E : public SessionTest {
  protected:
+  // Processes of this run folder's tools whose program file is called `exe`.
+  std::vector<pid_t> toolPids(const std::string& exe) {
+    std::vector<pid_t> pids;
+    for (pid_t pid : session.toolProcesses()) {
+      std::error_code error;
+      if (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).filename() == exe) pids.push_back(pid);
+    }
+    return pids;
+  }
+  // The one running copy of `exe` once it shows a window, else 0.
+  pid_t shownTool(const std::string& exe) {
+    const auto pids = toolPids(exe);
+    if (pids.size() != 1 || visibleWindows({"--pid", std::to_string(pids.front())}).empty()) return 0;
+    return pids.front();
+  }
+  pid_t focusedPid() {
+    const std::string pid = lz::testing::runCapture({"xdotool", "getwindowfocus", "getwindowpid"});
+    return pid.empty() ? 0 : static_cast<pid_t>(std::atol(pid.c_str()));
+  }
   // The stand-in takes the screenshot tool's place, so the panel unpacks no tool there.
   void installStandIn() {
     const fs::path target = session.runDir() / "file/doziz/doziz.exe";
@@ -139,6 +159,35 @@ TEST_F(ToolsE2E, F2ShowsThePackedScreenshotToolsOverlayAndEscClosesIt) {
   ASSERT_TRUE(shown) << session.describe();
   session.key("Escape");
   ASSERT_TRUE(session.waitFor("the overlay to close on Esc", [&] { return !overlay(); }));
+}
+
+// Every F4 starts the search tool; the second copy hands over to the first, which comes forward.
+TEST_F(ToolsE2E, F4OpensTheSearchToolAndTheNextF4BringsItForward) {
+  ASSERT_TRUE(packed("Everything.zip")) << "this build's panel carries no Everything.zip (apps/finder)";
+  ASSERT_TRUE(session.start());
+  session.key("F4");
+  pid_t finder = 0;
+  ASSERT_TRUE(session.waitFor("the search tool's window after F4", [&] { return (finder = shownTool("Everything.exe")); }))
+      << session.describe();
+
+  session.key("shift+k");
+  ASSERT_TRUE(session.waitPanelShown(true));
+  ASSERT_TRUE(session.clickControl("WebSearchEdit"));  // the keyboard goes to the panel
+  ASSERT_TRUE(session.waitFor("the panel to have the keyboard", [&] { return focusedPid() != finder; }));
+  session.key("F4");
+  ASSERT_TRUE(session.waitFor("the search tool to come forward", [&] { return focusedPid() == finder; }));
+  ASSERT_TRUE(session.waitFor("one running copy", [&] { return toolPids("Everything.exe").size() == 1; }));
+  EXPECT_EQ(toolPids("Everything.exe").front(), finder);
+}
+
+// The built-in row of the tools tab starts the picture resizer.
+TEST_F(ToolsE2E, TheResizerRowStartsThePictureResizer) {
+  ASSERT_TRUE(packed("resizer.zip")) << "this build's panel carries no resizer.zip (apps/resizer)";
+  ASSERT_TRUE(session.start());
+  ASSERT_TRUE(session.waitFor("the built-in row", [&] { return session.row("ItemList", "*图片尺寸改变器").has_value(); }));
+  ASSERT_TRUE(session.doubleClickRow("ItemList", "*图片尺寸改变器"));
+  ASSERT_TRUE(session.waitFor("the resizer's window", [&] { return shownTool("resizer.exe") != 0; }))
+      << session.describe();
 }
 
 }  // namespace
