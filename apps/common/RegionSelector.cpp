@@ -310,6 +310,10 @@ class RegionOverlay : public QWidget {
     painter.drawLine(middle.center().x(), middle.bottom() + 1, middle.center().x(), zoomed.bottom());
     painter.setPen(Qt::white);
     painter.drawRect(middle.adjusted(0, 0, -1, -1));
+    // The frame shows the magnifier on dark screens too.
+    painter.setPen(QColor(255, 255, 255, 140));
+    painter.drawRect(frame.adjusted(0, 0, -1, -1));
+    painter.setPen(Qt::white);
     const QPoint global = m_pointer + m_origin;
     const QColor colour = m_frozen.rect().contains(m_pointer) ? m_frozen.pixelColor(m_pointer) : QColor(Qt::black);
     const QString text = QStringLiteral("%1, %2\nRGB %3, %4, %5")
@@ -390,6 +394,19 @@ bool RegionSelector::start(const QImage& desktop, const QPoint& origin, const QV
   if (isActive() || desktop.isNull()) return false;
   ensureOverlay()->begin(desktop, origin, screens);
   return true;
+}
+
+void RegionSelector::prepare() {
+  RegionOverlay* overlay = ensureOverlay();
+  overlay->winId();
+  overlay->ensurePolished();
+  // The first text drawn loads the fonts and the first screen read sets up the transfer; both
+  // take far longer than a selection should, so they happen here.
+  QImage scratch(32, 32, QImage::Format_RGB32);
+  QPainter painter(&scratch);
+  painter.setFont(overlay->font());
+  painter.drawText(scratch.rect(), m_hint + QStringLiteral("0123456789 ×,RGB"));
+  if (QScreen* screen = QGuiApplication::primaryScreen()) screen->grabWindow(0, 0, 0, 1, 1);
 }
 
 void RegionSelector::cancel() {

@@ -34,6 +34,8 @@ class RegionSelector : public QObject {
   bool start(const QImage& desktop, const QPoint& origin, const QVector<QRect>& screens = {});
   void cancel();
   bool isActive() const;
+  // Makes the overlay window ahead of the first selection, so that one shows as fast as later.
+  void prepare();
 
   // The overlay's window title (for the window list of the desktop and for tests).
   void setTitle(const QString& title);

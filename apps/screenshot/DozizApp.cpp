@@ -98,6 +98,8 @@ DozizApp::DozizApp(QString configPath, QObject* parent) : QObject(parent), m_con
   m_tray->menu()->insertAction(quit, pasteAction);
   m_tray->menu()->insertSeparator(quit);
   connect(m_tray, &tools::ToolTray::activated, this, &DozizApp::snip);
+  QMetaObject::invokeMethod(
+      this, [this] { m_selector.prepare(); }, Qt::QueuedConnection);
 }
 
 DozizApp::~DozizApp() = default;

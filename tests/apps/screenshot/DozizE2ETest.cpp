@@ -30,16 +30,25 @@ struct Geometry {
   int x = -1, y = -1, w = -1, h = -1;
 };
 
-std::string xdotool(std::vector<std::string> args) {
+// A busy X server now and then resets a connection that arrives while it closes another
+// client's; xdotool then ends with an error having done nothing, so a command that fails is
+// given again (a search that finds nothing fails too, and is simply asked again by its wait).
+std::string xdotool(std::vector<std::string> args, int attempts = 5) {
   args.insert(args.begin(), "xdotool");
-  std::string out = runCapture(args);
+  std::string out;
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    int code = 0;
+    out = runCapture(args, &code);
+    if (code == 0) break;
+    usleep(30000);
+  }
   while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
   return out;
 }
 
 // The first visible window whose title matches, or "".
 std::string visibleWindow(const std::string& title) {
-  const std::string ids = xdotool({"search", "--onlyvisible", "--name", title});
+  const std::string ids = xdotool({"search", "--onlyvisible", "--name", title}, 1);
   return ids.substr(0, ids.find('\n'));
 }
 
@@ -115,7 +124,15 @@ class DozizE2E : public ::testing::Test {
                                       "XDG_RUNTIME_DIR=" + (root / "runtime").string(), "ASAN_OPTIONS=detect_leaks=0"});
   }
 
-  void start() { started.push_back(launch()); }
+  // Starts the resident copy and waits until it listens for later starts, which it does once it
+  // has its display.
+  void start() {
+    started.push_back(launch());
+    ASSERT_TRUE(
+        waitUntil([&] { return fs::exists(root / "runtime" / "lanzhou-doziz.socket") || !running(started.back()); },
+                  3 * kWaitMs));
+    ASSERT_TRUE(running(started.back())) << "doziz ended at its start";
+  }
 
   bool running(lz::testing::Spawned& process) {
     int status = 0;
@@ -157,7 +174,7 @@ class DozizE2E : public ::testing::Test {
 };
 
 TEST_F(DozizE2E, EnterCopiesTheDraggedRegionAsPngWhileEscapeAndRightClickLeaveTheClipboard) {
-  start();
+  ASSERT_NO_FATAL_FAILURE(start());
   ASSERT_TRUE(pressSnipKey());
   drag(100, 100, 300, 250);
   xdotool({"key", "Return"});
@@ -177,7 +194,7 @@ TEST_F(DozizE2E, EnterCopiesTheDraggedRegionAsPngWhileEscapeAndRightClickLeaveTh
 }
 
 TEST_F(DozizE2E, PasteKeyPinsTheLastCaptureWhereItWasTaken) {
-  start();
+  ASSERT_NO_FATAL_FAILURE(start());
   ASSERT_TRUE(pressSnipKey());
   drag(120, 80, 320, 230);
   xdotool({"key", "Return"});
@@ -207,7 +224,7 @@ TEST_F(DozizE2E, PasteKeyPinsTheLastCaptureWhereItWasTaken) {
 }
 
 TEST_F(DozizE2E, CtrlSSavesThePictureUnderADatedNameInPictures) {
-  start();
+  ASSERT_NO_FATAL_FAILURE(start());
   ASSERT_TRUE(pressSnipKey());
   drag(50, 60, 130, 100);
   xdotool({"key", "ctrl+s"});
@@ -233,7 +250,7 @@ TEST_F(DozizE2E, CtrlSSavesThePictureUnderADatedNameInPictures) {
 }
 
 TEST_F(DozizE2E, ASecondStartHandsOverItsArgumentsAndEnds) {
-  start();
+  ASSERT_NO_FATAL_FAILURE(start());
   ASSERT_TRUE(pressSnipKey());
   xdotool({"key", "Escape"});
   ASSERT_TRUE(gone(kOverlay));
