@@ -13,7 +13,7 @@ build=${LZ_TEST_BUILD_DIR:-build/test}
 werror=OFF
 [[ ${CI:-} == true ]] && werror=ON
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
-  -DLZ_SANITIZE=ON -DLZ_WERROR="$werror" -DLZ_BUILD_TESTS=ON >/dev/null
+  -DLZ_SANITIZE=ON -DLZ_WERROR="$werror" -DLZ_BUILD_TESTS=ON -DLZ_BUILD_BENCH=ON >/dev/null
 cmake --build "$build"
 
 cleanup=()

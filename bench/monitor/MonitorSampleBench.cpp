@@ -27,7 +27,7 @@ BENCHMARK(BM_FullSample)->Unit(benchmark::kMicrosecond);
 void BM_SamplingTick(benchmark::State& bench) {
   LinuxSystemInfo system;
   MonitorState state;
-  MonitorStrip strip(state, system, [] {});
+  MonitorStrip strip(state, system, [] { return std::uint64_t{0}; });
   for (auto _ : bench) {
     strip.tick();
     benchmark::DoNotOptimize(strip.netSpeedText());

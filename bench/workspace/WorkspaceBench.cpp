@@ -31,7 +31,14 @@ struct Panel {
   LinuxFileIcons icons;
   FakeMemoryRecordTable tools{toolsTableLayout()};
   AppState app;
-  Platform platform{&ui, nullptr, &processes, &shell, &icons};
+  Platform platform = [this] {
+    Platform ports;
+    ports.ui = &ui;
+    ports.processes = &processes;
+    ports.shell = &shell;
+    ports.fileIcons = &icons;
+    return ports;
+  }();
   FilePictures pictures{icons};
   Workspace workspace{platform, app, tools, pictures};
   ItemListView view;
@@ -101,7 +108,7 @@ ItemListData randomTable(std::size_t rows) {
   for (std::size_t i = 0; i < rows; ++i) {
     std::string name(3, 'a');
     for (char& c : name) c = static_cast<char>((letter(random) % 2 ? 'a' : 'A') + letter(random) % 6);
-    list.rows.push_back({{name, std::to_string(number(random)), std::to_string(i)}, 0, static_cast<int>(i)});
+    list.rows.push_back({{name, std::to_string(number(random)), std::to_string(i)}, 0, static_cast<int>(i), {}});
   }
   return list;
 }
