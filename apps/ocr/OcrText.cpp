@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/TextCodec.h"
+
 namespace lz::ocr {
 namespace {
 
@@ -9,52 +11,8 @@ namespace {
 std::u32string decode(std::string_view s) {
   std::u32string out;
   out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    int len = 0;
-    char32_t c = 0;
-    if (b < 0x80) {
-      len = 1, c = b;
-    } else if ((b & 0xE0) == 0xC0) {
-      len = 2, c = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-      len = 3, c = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-      len = 4, c = b & 0x07;
-    }
-    bool ok = len > 0 && i + len <= s.size();
-    for (int k = 1; ok && k < len; ++k) {
-      const auto cont = static_cast<unsigned char>(s[i + k]);
-      if ((cont & 0xC0) != 0x80) ok = false;
-      c = (c << 6) | (cont & 0x3F);
-    }
-    if (!ok) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    out.push_back(c);
-    i += len;
-  }
+  for (std::size_t i = 0; i < s.size();) out.push_back(decodeUtf8(s, i));
   return out;
-}
-
-void encode(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
 }
 
 bool isBlank(char32_t c) {
@@ -111,7 +69,7 @@ std::string removeCjkBlanks(std::string_view utf8) {
   while (!out.empty() && (isBlank(out.back()) || out.back() == '\n' || out.back() == '\r')) out.pop_back();
   std::string result;
   result.reserve(out.size() * 3);
-  for (char32_t c : out) encode(c, result);
+  for (char32_t c : out) appendUtf8(result, c);
   return result;
 }
 
@@ -167,7 +125,7 @@ std::string translateUrl(std::string_view urlTemplate, std::string_view text) {
   std::string cut;
   for (char32_t c : chars) {
     chinese = chinese || isCjkLetter(c);
-    encode(c, cut);
+    appendUtf8(cut, c);
   }
   const std::string encoded = percentEncode(cut);
   replaceAll(url, "{to}", chinese ? "en" : "zh-Hans");

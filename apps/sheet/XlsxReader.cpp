@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "NumberRules.h"
+#include "platform/TextCodec.h"
 #include "WorkbookLoader.h"
 
 namespace tabvelo {
@@ -335,30 +336,12 @@ class SheetScanner {
         std::uint32_t code = 0;
         const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
         if (result.ec != std::errc() || result.ptr != digits.data() + digits.size() || code > 0x10FFFF) return false;
-        appendUtf8(static_cast<char32_t>(code));
+        lz::appendUtf8(m_text, static_cast<char32_t>(code));
       } else {
         return false;
       }
     }
     return true;
-  }
-
-  void appendUtf8(char32_t code) {
-    if (code < 0x80) {
-      m_text += static_cast<char>(code);
-    } else if (code < 0x800) {
-      m_text += static_cast<char>(0xC0 | (code >> 6));
-      m_text += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      m_text += static_cast<char>(0xE0 | (code >> 12));
-      m_text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      m_text += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      m_text += static_cast<char>(0xF0 | (code >> 18));
-      m_text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      m_text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      m_text += static_cast<char>(0x80 | (code & 0x3F));
-    }
   }
 
   unzFile m_zip;

@@ -13,6 +13,14 @@ std::string utf8ToGb18030(std::string_view utf8);
 // Invalid GB18030 sequences become U+FFFD.
 std::string gb18030ToUtf8(std::string_view bytes);
 
+// Decodes the UTF-8 character at text[pos] and moves `pos` past it; an invalid byte becomes
+// U+FFFD and is skipped alone.
+char32_t decodeUtf8(std::string_view text, std::size_t& pos);
+// Appends the UTF-8 form of the code point `c`.
+void appendUtf8(std::string& out, char32_t c);
+// UTF-16 units to UTF-8: surrogate pairs join, a lone surrogate becomes U+FFFD.
+std::string utf16ToUtf8(std::u16string_view units);
+
 // Number of bytes `utf8` takes in GB18030.
 std::size_t gb18030Length(std::string_view utf8);
 
