@@ -23,6 +23,10 @@ std::string joinPath(std::string folder, std::string_view name) {
   return folder;
 }
 
+bool isCacheFolder(std::string_view path) {
+  return path.ends_with("/.cache") || path.find("/.cache/") != std::string_view::npos;
+}
+
 }  // namespace
 
 IndexWatcher::IndexWatcher() : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), m_budget(defaultWatchBudget()) {}
@@ -35,7 +39,9 @@ std::size_t defaultWatchBudget() {
   std::size_t limit = 8192;
   std::ifstream file("/proc/sys/fs/inotify/max_user_watches");
   file >> limit;
-  return limit - std::min(limit, std::max<std::size_t>(limit / 8, 1024));
+  // The watches are shared by all of the user's programs (file managers, editors, sync
+  // tools, the panel's own folder tabs): take a quarter, never more.
+  return std::max<std::size_t>(limit / 4, 256);
 }
 
 bool IndexWatcher::watch(std::uint32_t dirId, const std::string& path) {
@@ -73,6 +79,12 @@ void IndexWatcher::watchIndex(const FileIndex& index, const std::string& preferr
       auto it = paths.find(parent);
       if (it == paths.end()) continue;  // below a folder that was not walked into
       path = joinPath(it->second, index.name(id));
+    }
+    // Caches change all day and nobody looks for their files: watching them would only keep
+    // the index busy. The periodic rescan still lists them.
+    if (isCacheFolder(path)) {
+      paths.emplace(id, std::move(path));
+      continue;
     }
     if (preferred.empty() || under(path))
       watch(id, path);

@@ -10,11 +10,13 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QSaveFile>
 #include <QMessageBox>
 #include <QPainter>
 #include <ctime>
 #include <iostream>
 
+#include "common/SaveDialog.h"
 #include "common/ToolTray.h"
 #include "screenshot/PinWindow.h"
 
@@ -159,11 +161,12 @@ void DozizApp::copyPicture(const QImage& picture) {
 }
 
 void DozizApp::savePicture(const QImage& picture) {
-  QString path = QFileDialog::getSaveFileName(nullptr, QStringLiteral("保存截图"), defaultSavePath(),
-                                              QStringLiteral("PNG 图片 (*.png)"));
+  const QString path = tools::askSaveFileName(nullptr, QStringLiteral("保存截图"), defaultSavePath(),
+                                              QStringLiteral("PNG 图片 (*.png)"), QStringLiteral("png"));
   if (path.isEmpty()) return;
-  if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".png");
-  if (!picture.save(path, "PNG"))
+  // Written beside the target and put in place once complete: a full disk leaves the old file.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit())
     QMessageBox::warning(nullptr, QStringLiteral("截图工具"), QStringLiteral("无法保存图片：%1").arg(path));
 }
 

@@ -25,6 +25,7 @@
 #include "QueryPanel.h"
 #include "ResultExport.h"
 #include "SheetModel.h"
+#include "common/SaveDialog.h"
 
 namespace tabvelo {
 namespace {
@@ -331,12 +332,11 @@ void MainWindow::exportResult(bool xlsx) {
   if (m_exporting) return;
   const QString suffix = xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".csv");
   const QString startDir = m_workbook >= 0 ? QFileInfo(m_workbooks[m_workbook]->path).absolutePath() : QString();
-  QString path =
-      QFileDialog::getSaveFileName(this, xlsx ? QStringLiteral("导出为 Excel") : QStringLiteral("导出为 CSV"),
-                                   startDir + QStringLiteral("/查询结果") + suffix,
-                                   xlsx ? QStringLiteral("Excel 工作簿 (*.xlsx)") : QStringLiteral("CSV 文件 (*.csv)"));
+  const QString path = lz::tools::askSaveFileName(
+      this, xlsx ? QStringLiteral("导出为 Excel") : QStringLiteral("导出为 CSV"),
+      startDir + QStringLiteral("/查询结果") + suffix,
+      xlsx ? QStringLiteral("Excel 工作簿 (*.xlsx)") : QStringLiteral("CSV 文件 (*.csv)"), suffix.mid(1));
   if (path.isEmpty()) return;
-  if (!path.endsWith(suffix, Qt::CaseInsensitive)) path += suffix;
   m_exporting = true;
   setStatus(QStringLiteral("正在导出到 %1 …").arg(QFileInfo(path).fileName()));
   const auto result = m_result;

@@ -43,7 +43,11 @@ bool hasUnfinishedDownload(const fs::path& runDir, const std::string& folder) {
 
 std::optional<std::string> launchSiblingTool(const std::string& idlePath, const SiblingLaunchPorts& ports) {
   const std::string& P = idlePath;
-  if (P.size() < 8) return P;
+  // Sibling tools live only in this run folder's tool area. A ".dll" row elsewhere (say a
+  // library under someone's "profile/" folder) is opened as it stands: never renamed, no
+  // process ended, no folder removed.
+  const std::string toolArea = (ports.runDir / "file").string() + "/";
+  if (P.size() < 8 || !P.starts_with(toolArea)) return P;
   // 1. A copy that still runs from our "file/" folder is ended; a program of the same name
   // elsewhere is none of ours.
   const std::string exeName = P.substr(P.size() - 8, 4) + ".exe";

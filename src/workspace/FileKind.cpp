@@ -10,13 +10,17 @@
 namespace lz {
 namespace {
 
-bool beginsWithShebang(const std::string& path) {
+// The first bytes of the file: a "#!" line or the ELF signature make a program whatever the
+// file is called (the packaged tools keep names ending in ".exe", which the MIME database
+// takes for Windows programs by their name alone).
+void readProgramSignature(const std::string& path, FileFacts& facts) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return false;
-  char head[2] = {};
+  if (fd < 0) return;
+  char head[4] = {};
   const ssize_t got = read(fd, head, sizeof head);
   close(fd);
-  return got == 2 && head[0] == '#' && head[1] == '!';
+  facts.startsWithShebang = got >= 2 && head[0] == '#' && head[1] == '!';
+  facts.elf = got == 4 && head[0] == '\x7f' && head[1] == 'E' && head[2] == 'L' && head[3] == 'F';
 }
 
 }  // namespace
@@ -36,7 +40,7 @@ FileKind classifyFile(const FileFacts& facts) {
   if (facts.directory) return FileKind::Folder;
   if (hasDesktopEntryExtension(facts.name) || facts.contentType == "application/x-desktop")
     return FileKind::DesktopEntry;
-  if (facts.executable && (facts.startsWithShebang || isProgramContentType(facts.contentType)))
+  if (facts.executable && (facts.startsWithShebang || facts.elf || isProgramContentType(facts.contentType)))
     return FileKind::Program;
   return FileKind::Document;
 }
@@ -50,7 +54,7 @@ FileFacts fileFactsOf(const std::string& path, Shell& shell) {
   facts.directory = S_ISDIR(info.st_mode);
   facts.executable = S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
   if (facts.executable) {
-    facts.startsWithShebang = beginsWithShebang(path);
+    readProgramSignature(path, facts);
     facts.contentType = shell.contentType(path);
   }
   return facts;

@@ -22,6 +22,7 @@ struct FileFacts {
   bool directory = false;
   bool executable = false;         // a regular file the user may execute
   bool startsWithShebang = false;  // the first line begins with "#!"
+  bool elf = false;                // the file begins with the ELF signature
   std::string contentType;         // shared-mime-info type, e.g. "application/pdf"; may be empty
   std::string name;                // the last path component
 };

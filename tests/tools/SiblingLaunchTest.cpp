@@ -124,6 +124,16 @@ TEST_F(SiblingLaunchTest, ARunningCopyOfOursIsEndedAndAStrangerKept) {
   EXPECT_EQ(processes.terminated, std::vector<int>{22});
 }
 
+TEST_F(SiblingLaunchTest, ADllRowOutsideTheToolAreaIsOpenedAsItStands) {
+  // A user's library under some other "file/" folder: nothing renamed, ended or removed.
+  const fs::path other = runDir / "profile/file/Kavrin/pelu.dll";
+  writeFile(other, "library");
+  processes.running = {{23, "pelu.exe"}};
+  EXPECT_EQ(launch("profile/file/Kavrin/pelu.dll"), other.string());
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_TRUE(processes.terminated.empty());
+}
+
 TEST(FileVersion, TheMarkerIsReadFromTheFileBytes) {
   test::TempDir dir;
   writeFile(dir / "a", std::string("\x7f"

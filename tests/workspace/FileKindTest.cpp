@@ -53,6 +53,14 @@ TEST(FileKind, FactsFromTheFileSystemAskTheTypeOnlyOfExecutables) {
   const std::string plain = dir.file("notes.txt", "#!not run");
   shell.contentTypes[plain] = "text/plain";
 
+  // Our own programs keep Windows names: the ELF signature decides, not the ".exe".
+  const std::string tool = dir.file("doziz.exe", std::string("\x7f" "ELF\x02\x01\x01", 7), true);
+  shell.contentTypes[tool] = "application/x-ms-dos-executable";
+  const std::string windows = dir.file("setup.exe", "MZ\x90", true);
+  shell.contentTypes[windows] = "application/x-ms-dos-executable";
+
+  EXPECT_EQ(fileKindOf(tool, shell), FileKind::Program);
+  EXPECT_EQ(fileKindOf(windows, shell), FileKind::Document);
   EXPECT_EQ(fileKindOf(script, shell), FileKind::Program);
   EXPECT_EQ(fileKindOf(pdf, shell), FileKind::Document);
   const FileFacts facts = fileFactsOf(plain, shell);
