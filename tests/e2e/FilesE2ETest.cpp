@@ -147,7 +147,8 @@ TEST_F(FilesE2E, FoldersWithDotsLinksAndProgramsDroppedOnTheToolsTab) {
   ASSERT_TRUE(pin());
   ASSERT_TRUE(tabShows(session, "工具栏", "ItemList"));
   EXPECT_EQ(dropOnItemList({project, lnk, viewer}), "copy");  // never a move: the source keeps its files
-  ASSERT_TRUE(rowsAre({"工程", "edit", "myviewer"}));
+  // After the four rows the program keeps for its own tools.
+  ASSERT_TRUE(rowsAre({"*图片尺寸改变器", "*Tabvelo", "*音乐下载", "*万能格式转换", "工程", "edit", "myviewer"}));
   EXPECT_TRUE(fs::exists(project));
 
   // The program's row shows its launcher's picture.
