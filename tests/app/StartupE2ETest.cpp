@@ -29,6 +29,8 @@ class StartupE2E : public ::testing::Test {
   }
   void TearDown() override {
     killProgram(first);
+    // The tools the panel started from its run folder outlive a panel that was killed.
+    if (!root.empty()) endProcessesRunningFrom(root);
     if (!root.empty()) fs::remove_all(root);
   }
 

@@ -455,27 +455,12 @@ void DesktopSession::stop() {
   }
   // The panel starts its tools without waiting for them, so they outlive a panel that was
   // ended from outside; they run from this session's folder and are the session's to end.
-  auto left = [&] { return toolProcesses(); };
-  for (pid_t pid : left()) kill(pid, SIGTERM);
-  if (!waitUntil([&] { return left().empty(); }, 3000))
-    for (pid_t pid : left()) kill(pid, SIGKILL);
-  waitUntil([&] { return left().empty(); }, 3000);
+  lz::testing::endProcessesRunningFrom(m_root);
 }
 
 std::vector<pid_t> DesktopSession::toolProcesses() const {
-  std::vector<pid_t> pids;
-  const std::string prefix = m_root.string() + "/";
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const pid_t pid = static_cast<pid_t>(std::stol(name));
-    if (pid == m_pid && !m_ended) continue;
-    std::error_code linkError;
-    const std::string exe = fs::read_symlink(entry.path() / "exe", linkError).string();
-    // A zombie has no executable any more and needs no ending.
-    if (!linkError && exe.starts_with(prefix)) pids.push_back(pid);
-  }
+  std::vector<pid_t> pids = lz::testing::processesRunningFrom(m_root);
+  if (!m_ended) std::erase(pids, static_cast<pid_t>(m_pid));
   return pids;
 }
 

@@ -87,4 +87,27 @@ std::string runCapture(const std::vector<std::string>& argv, int* exitCode) {
   return out;
 }
 
+std::vector<pid_t> processesRunningFrom(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::vector<pid_t> pids;
+  const std::string prefix = folder.string() + "/";
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code linkError;
+    const std::string exe = fs::read_symlink(entry.path() / "exe", linkError).string();
+    // A zombie has no program file any more and needs no ending.
+    if (!linkError && exe.starts_with(prefix)) pids.push_back(static_cast<pid_t>(std::stol(name)));
+  }
+  return pids;
+}
+
+void endProcessesRunningFrom(const std::filesystem::path& folder) {
+  for (pid_t pid : processesRunningFrom(folder)) kill(pid, SIGTERM);
+  if (!waitUntil([&] { return processesRunningFrom(folder).empty(); }, 3000))
+    for (pid_t pid : processesRunningFrom(folder)) kill(pid, SIGKILL);
+  waitUntil([&] { return processesRunningFrom(folder).empty(); }, 3000);
+}
+
 }  // namespace lz::testing

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,11 @@ int waitForExit(Spawned& process, int timeoutMs);
 void killProgram(Spawned& process);
 // Runs to completion and returns standard output.
 std::string runCapture(const std::vector<std::string>& argv, int* exitCode = nullptr);
+// Processes whose program file lies under `folder`, zombies left out: the tools a program
+// under test started from its temporary run folder, which are the test's to end.
+std::vector<pid_t> processesRunningFrom(const std::filesystem::path& folder);
+// Ends those processes (TERM, then KILL for any still there after 3 s).
+void endProcessesRunningFrom(const std::filesystem::path& folder);
 // Polls `condition` every 50 ms until it holds or `timeoutMs` passes.
 template <typename Condition>
 bool waitUntil(Condition condition, int timeoutMs);
