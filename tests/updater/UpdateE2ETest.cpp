@@ -43,13 +43,10 @@ class UpdateE2E : public ::testing::Test {
     server = std::make_unique<test::LocalServer>(root / "public");
   }
   void TearDown() override {
-    // Everything this test set going: the program, the updater, the new program.
-    for (const fs::path& program : {root / "run" / "lanzhou-toolbox", root / "run" / "file" / "更新.exe"})
-      for (int pid : processesRunning(program)) {
-        Spawned process{pid};
-        killProgram(process);
-      }
     killProgram(first);
+    // Everything this test set going runs from its folder: the program, the updater, the new
+    // program and the tools each panel started.
+    if (!root.empty()) endProcessesRunningFrom(root);
     server.reset();
     if (!root.empty()) fs::remove_all(root);
   }
