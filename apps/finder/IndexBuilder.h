@@ -35,7 +35,7 @@ struct WalkScope {
   std::unordered_set<std::string> mountPoints;
 };
 
-// Every mounted local disk file system (no pseudo, memory or network ones), each once; every
+// Every mounted local disk file system, each once (no pseudo, memory or network ones); every
 // mount point of the table is a boundary, so no walk crosses into another mount.
 WalkScope localDiskScope();
 // One folder (tests, benchmarks and --root); mounts below it are still boundaries.

@@ -9,8 +9,8 @@
 
 namespace tabvelo {
 
-// Serial day numbers of the 1900 date system (day 1 = 1900-01-01, day 60 the spreadsheet
-// programs' 1900-02-29). Workbooks in the 1904 system are moved by this many days on reading.
+// Serial day numbers of the 1900 date system: day 1 = 1900-01-01, day 60 the spreadsheet
+// programs' 1900-02-29. Workbooks in the 1904 system are moved by this many days on reading.
 inline constexpr double k1904Offset = 1462.0;
 
 // The kind of date a number format shows: Date, DateTime, Time, or Number when it is none.
