@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-translations-l10n qt6-image-formats-plugins
   xvfb xauth xdotool x11-utils fonts-noto-cjk python3 python3-docx python3-openpyxl openssl
-  openbox xclip imagemagick ccache
+  openbox xclip imagemagick ccache clang-format
   libtesseract-dev tesseract-ocr-chi-sim tesseract-ocr-eng libxlsxwriter-dev libpcre2-dev fd-find
 )
 

@@ -8,6 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/deps.sh
+[[ ${CI:-} == true ]] && ./scripts/format.sh --check
 
 build=${LZ_TEST_BUILD_DIR:-build/test}
 werror=OFF

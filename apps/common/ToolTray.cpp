@@ -6,8 +6,7 @@
 
 namespace lz::tools {
 
-ToolTray::ToolTray(const QIcon& icon, const QString& toolTip, QObject* parent)
-    : QObject(parent), m_menu(new QMenu) {
+ToolTray::ToolTray(const QIcon& icon, const QString& toolTip, QObject* parent) : QObject(parent), m_menu(new QMenu) {
   m_menu->addAction(QStringLiteral("退出"), qApp, &QCoreApplication::quit);
   if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
   m_icon = new QSystemTrayIcon(icon, this);
@@ -19,6 +18,8 @@ ToolTray::ToolTray(const QIcon& icon, const QString& toolTip, QObject* parent)
   m_icon->show();
 }
 
-ToolTray::~ToolTray() { delete m_menu; }
+ToolTray::~ToolTray() {
+  delete m_menu;
+}
 
 }  // namespace lz::tools

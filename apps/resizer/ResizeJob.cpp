@@ -60,7 +60,8 @@ QByteArray encode(const QImage& image, const QString& extension, const QString& 
     QFile source(original);
     if (source.open(QIODevice::ReadOnly)) {
       const QByteArray head = source.read(256 * 1024);  // the EXIF block sits in the first 64 KiB or so
-      const std::string segment = exifSegment(std::string_view(head.constData(), static_cast<std::size_t>(head.size())));
+      const std::string segment =
+          exifSegment(std::string_view(head.constData(), static_cast<std::size_t>(head.size())));
       if (!segment.empty()) {
         const std::string withExif = insertSegment(bytes.toStdString(), withUprightOrientation(segment));
         bytes = QByteArray(withExif.data(), static_cast<qsizetype>(withExif.size()));

@@ -10,9 +10,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QSaveFile>
 #include <QMessageBox>
 #include <QPainter>
+#include <QSaveFile>
 #include <ctime>
 #include <iostream>
 

@@ -166,8 +166,8 @@ std::string hotkeyText(const ToolHotkey& key) {
 DozizHotkeys readDozizHotkeys(const std::filesystem::path& configIni) {
   const IniFile ini(configIni);
   DozizHotkeys keys;
-  if (const auto snip = parseHotkeyValue(ini.ReadSetting("Hotkey", "snip"))) keys.snip = *snip;
-  if (const auto paste = parseHotkeyValue(ini.ReadSetting("Hotkey", "paste"))) keys.paste = *paste;
+  if (const auto snip = parseHotkeyValue(ini.readSetting("Hotkey", "snip"))) keys.snip = *snip;
+  if (const auto paste = parseHotkeyValue(ini.readSetting("Hotkey", "paste"))) keys.paste = *paste;
   return keys;
 }
 

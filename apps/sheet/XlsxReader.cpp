@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "NumberRules.h"
-#include "platform/TextCodec.h"
 #include "WorkbookLoader.h"
+#include "platform/TextCodec.h"
 
 namespace tabvelo {
 namespace {

@@ -37,7 +37,7 @@ void BM_DownloadToFile(benchmark::State& state) {
   lz::Downloader downloader;
   const long peakBefore = peakRssKb();
   for (auto _ : state) {
-    const int code = downloader.DownloadToFile(server.http("/files/big.bin"), served / "copy.bin",
+    const int code = downloader.downloadToFile(server.http("/files/big.bin"), served / "copy.bin",
                                                [](std::int32_t, std::int32_t, std::int32_t, std::int32_t) {});
     if (code != lz::kDownloadDone) state.SkipWithError("download failed");
   }
@@ -52,7 +52,7 @@ void BM_CutBetweenFeedPage(benchmark::State& state) {
   while (page.size() < static_cast<std::size_t>(state.range(0)) << 10)
     page += "<p>岚舟文件工具箱 version feed text</p>";
   page += "验【program=abc】验";
-  for (auto _ : state) benchmark::DoNotOptimize(lz::CutBetween(page, "验【", "】验", true));
+  for (auto _ : state) benchmark::DoNotOptimize(lz::cutBetween(page, "验【", "】验", true));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
 BENCHMARK(BM_CutBetweenFeedPage)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);

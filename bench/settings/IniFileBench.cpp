@@ -34,7 +34,7 @@ std::filesystem::path makeTempDir() {
 void ReadLastKeyOf200Lines(benchmark::State& state) {
   const auto dir = makeTempDir();
   lz::IniFile ini(writeTwoHundredLineFile(dir));
-  for (auto _ : state) benchmark::DoNotOptimize(ini.ReadSetting("section19", "key8"));
+  for (auto _ : state) benchmark::DoNotOptimize(ini.readSetting("section19", "key8"));
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(ReadLastKeyOf200Lines)->Unit(benchmark::kMicrosecond);
@@ -43,7 +43,7 @@ void WriteOneKeyOf200Lines(benchmark::State& state) {
   const auto dir = makeTempDir();
   lz::IniFile ini(writeTwoHundredLineFile(dir));
   int n = 0;
-  for (auto _ : state) ini.WriteSetting("section10", "key4", std::to_string(++n));
+  for (auto _ : state) ini.writeSetting("section10", "key4", std::to_string(++n));
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(WriteOneKeyOf200Lines)->Unit(benchmark::kMillisecond)->Iterations(50);

@@ -9,17 +9,17 @@
 #include "app/AppState.h"
 #include "platform/Platform.h"
 #include "platform/SqliteRecordTable.h"
-#include "platform/fake/FakeProcesses.h"
 #include "platform/fake/FakeMemoryRecordTable.h"
+#include "platform/fake/FakeProcesses.h"
 #include "platform/fake/FakeShell.h"
 #include "platform/fake/FakeUi.h"
-#include "workspace/FilePictures.h"
-#include "workspace/ToolsTable.h"
-#include "workspace/Workspace.h"
 #include "platform/linux/LinuxFileIcons.h"
 #include "shell/ItemListView.h"
+#include "workspace/FilePictures.h"
 #include "workspace/ItemListBinding.h"
 #include "workspace/ListSort.h"
+#include "workspace/ToolsTable.h"
+#include "workspace/Workspace.h"
 
 namespace lz {
 namespace {
@@ -72,8 +72,12 @@ void folderFill(benchmark::State& state, ItemViewMode mode) {
   }
   state.counters["rows"] = static_cast<double>(panel.workspace.list().rows.size());
 }
-void BM_FolderFillDetail(benchmark::State& state) { folderFill(state, ItemViewMode::Detail); }
-void BM_FolderFillIcon(benchmark::State& state) { folderFill(state, ItemViewMode::Icon); }
+void BM_FolderFillDetail(benchmark::State& state) {
+  folderFill(state, ItemViewMode::Detail);
+}
+void BM_FolderFillIcon(benchmark::State& state) {
+  folderFill(state, ItemViewMode::Icon);
+}
 BENCHMARK(BM_FolderFillDetail)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FolderFillIcon)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -164,7 +168,8 @@ BENCHMARK(BM_SortList10000)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 
 }  // namespace lz
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

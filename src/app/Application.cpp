@@ -1,12 +1,12 @@
 #include "app/Application.h"
 
-#include <QEvent>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -129,7 +129,7 @@ bool Application::start() {
   loadSettings();
   deploy();
   applySavedGeometry();
-  m_folders = std::make_unique<FolderTabsController>(*m_window, *m_workspace, m_platform, m_state,
+  m_folders = std::make_unique<FolderTabsController>(*m_window, *m_workspace, m_platform, m_state.autoHide,
                                                      toPath(m_runDir) / "config.ini");
   m_folders->loadFolderTabs();
   m_window->workspaceTabs()->setCurrentIndex(MainWindow::kToolsTab);
@@ -210,7 +210,7 @@ void Application::deploy() {
 
 void Application::createToolActions() {
   m_keySender = std::make_unique<XTestKeySender>();
-  m_toolActions = std::make_unique<ToolActions>(*m_processes, *m_ui, *m_keySender, m_state, toPath(m_runDir),
+  m_toolActions = std::make_unique<ToolActions>(*m_processes, *m_ui, *m_keySender, m_state.autoHide, toPath(m_runDir),
                                                 [this] { m_panel->hideMainWindow(); });
   auto onButton = [this](const char* id, std::function<void()> action) {
     connect(m_window->control<QPushButton>(id), &QPushButton::clicked, this, std::move(action));
@@ -254,7 +254,7 @@ void Application::createWorkspace() {
     if (m_search) m_search->fillScope();
   };
   FolderTabsController::routeWorkspaceHooks(hooks, [this] { return m_folders.get(); });
-  m_workspace = std::make_unique<WorkspaceController>(*m_window, m_platform, m_state, *m_tools, hooks);
+  m_workspace = std::make_unique<WorkspaceController>(*m_window, m_platform, m_state.autoHide, *m_tools, hooks);
   connect(m_workspace.get(), &WorkspaceController::folderTabsChanged, m_window.get(), &MainWindow::refreshTabPictures);
 }
 
@@ -270,7 +270,7 @@ void Application::openTables() {
   // A table that cannot be opened or created is reported once; the program goes on with an
   // empty table in memory for this run.
   if (memoResult == TableOpenResult::Failed || toolsResult == TableOpenResult::Failed) {
-    DialogGuard guard(m_state);
+    DialogGuard guard(m_state.autoHide);
     m_platform.ui->messageBox(memoResult == TableOpenResult::Failed
                                   ? "备忘录数据表无法打开，本次运行的备忘录不会被保存。"
                                   : "工具数据表无法打开，本次运行的工具栏改动不会被保存。");
@@ -399,7 +399,7 @@ void Application::startVersionCheck() {
   VersionCheckHooks hooks;
   hooks.ask = [this](const std::string& text, const std::string& title) {
     m_window->setTopmost(true);
-    DialogGuard guard(m_state);
+    DialogGuard guard(m_state.autoHide);
     return m_platform.ui->messageBox(text, title, MessageButtons::OkCancel);
   };
   hooks.cleanUpForQuit = [this] { cleanUpForQuit(); };
@@ -492,13 +492,13 @@ void Application::onWindowTimer() {
 void Application::chooseAvatar() {
   QString path;
   {
-    DialogGuard guard(m_state);
+    DialogGuard guard(m_state.autoHide);
     path = QString::fromStdString(
         m_platform.ui->openFileDialog("", "所有支持格式(*.jpg;*.bmp;*.ico;*.png) (*.jpg *.bmp *.ico *.png)"));
   }
   if (path.isEmpty()) return;
   loadAvatar(path);
-  m_settings->WriteSetting("image", "image", path.toStdString());
+  m_settings->writeSetting("image", "image", path.toStdString());
 }
 
 void Application::loadAvatar(const QString& path) {

@@ -16,8 +16,12 @@ bool record(int status) {
 
 }  // namespace
 
-int gdiLastStatus() { return g_lastStatus; }
-void setGdiLastStatus(int status) { g_lastStatus = status; }
+int gdiLastStatus() {
+  return g_lastStatus;
+}
+void setGdiLastStatus(int status) {
+  g_lastStatus = status;
+}
 
 std::vector<GdiEncoderInfo> gdiImageEncoders() {
   GdiEncoderInfo png;
@@ -125,8 +129,9 @@ void drawIconOver(GdiDeviceContext& dc, const RgbaImage& icon) {
       const std::uint32_t d = dc.at(x, y);
       const unsigned a = alphaOf(s);
       const unsigned outAlpha = a + alphaOf(d) * (255 - a) / 255;
-      dc.set(x, y, argb(outAlpha, blend(redOf(s), redOf(d), a), blend(greenOf(s), greenOf(d), a),
-                        blend(blueOf(s), blueOf(d), a)));
+      dc.set(x, y,
+             argb(outAlpha, blend(redOf(s), redOf(d), a), blend(greenOf(s), greenOf(d), a),
+                  blend(blueOf(s), blueOf(d), a)));
     }
   }
 }

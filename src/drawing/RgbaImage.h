@@ -28,9 +28,17 @@ struct RgbaImage {
 constexpr std::uint32_t argb(unsigned a, unsigned r, unsigned g, unsigned b) {
   return (a & 0xFFu) << 24 | (r & 0xFFu) << 16 | (g & 0xFFu) << 8 | (b & 0xFFu);
 }
-constexpr unsigned alphaOf(std::uint32_t c) { return c >> 24; }
-constexpr unsigned redOf(std::uint32_t c) { return (c >> 16) & 0xFFu; }
-constexpr unsigned greenOf(std::uint32_t c) { return (c >> 8) & 0xFFu; }
-constexpr unsigned blueOf(std::uint32_t c) { return c & 0xFFu; }
+constexpr unsigned alphaOf(std::uint32_t c) {
+  return c >> 24;
+}
+constexpr unsigned redOf(std::uint32_t c) {
+  return (c >> 16) & 0xFFu;
+}
+constexpr unsigned greenOf(std::uint32_t c) {
+  return (c >> 8) & 0xFFu;
+}
+constexpr unsigned blueOf(std::uint32_t c) {
+  return c & 0xFFu;
+}
 
 }  // namespace lz

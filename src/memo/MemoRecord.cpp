@@ -25,7 +25,8 @@ bool saveMemo(RecordTable& table, int record, const MemoRecord& memo) {
   auto body = packMemoBody(memo.body);
   if (!body) return false;
   if (!table.beginChanges()) return false;
-  bool written = (record == 0 ? table.appendBlank() : table.goTo(record)) && table.writeText(kMemoTitleField, memo.title) && table.writeBytes(kMemoBodyField, *body) &&
+  bool written = (record == 0 ? table.appendBlank() : table.goTo(record)) &&
+                 table.writeText(kMemoTitleField, memo.title) && table.writeBytes(kMemoBodyField, *body) &&
                  table.writeDateTime(kMemoSavedAtField, memo.savedAt) &&
                  table.writeLogical(kMemoAlarmArmedField, memo.alarmArmed);
   if (written && memo.alarmArmed) {

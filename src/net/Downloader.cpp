@@ -78,7 +78,7 @@ std::size_t writeChunk(char* data, std::size_t size, std::size_t count, void* st
 
 Downloader::Downloader(std::string caFile, Clock* clock) : m_caFile(std::move(caFile)), m_clock(clock) {}
 
-int Downloader::DownloadToFile(const std::string& url, const std::filesystem::path& file,
+int Downloader::downloadToFile(const std::string& url, const std::filesystem::path& file,
                                const DownloadProgress& progress, const std::atomic<bool>* cancel) {
   CurlHandle curl(url, m_caFile, cancel);
   if (!curl) return kDownloadNoSession;
@@ -121,13 +121,13 @@ int Downloader::DownloadToFile(const std::string& url, const std::filesystem::pa
   return transfer.close() ? kDownloadDone : kDownloadReadFailed;
 }
 
-std::string FileAddressFromPage(const std::string& pageUrl, const std::string& caFile,
+std::string fileAddressFromPage(const std::string& pageUrl, const std::string& caFile,
                                 const std::atomic<bool>* cancel) {
   HttpRequestOptions options;
   options.method = 0;
   options.caFile = caFile;
   options.cancel = cancel;
-  std::string address = "https" + CutBetween(HttpRequest(pageUrl, options), "https", "#引号");
+  std::string address = "https" + cutBetween(httpRequest(pageUrl, options), "https", "#引号");
   std::erase(address, '\\');
   return address;
 }

@@ -23,7 +23,7 @@ inline constexpr int kDownloadFileFailed = -3;  // the target file could not be 
 inline constexpr int kDownloadReadFailed = -4;  // the transfer or a write failed part-way
 
 // Saves the body of an address into a file in chunks of at most 10,240 bytes. Synchronous:
-// call it from a worker thread. The same transport rules as HttpRequest apply (http and https
+// call it from a worker thread. The same transport rules as httpRequest apply (http and https
 // only, verified certificates, no https-to-http redirect).
 class Downloader {
  public:
@@ -35,7 +35,7 @@ class Downloader {
 
   // The target is created or truncated only once the address has answered. The status is not
   // examined: an error page is saved like any other body.
-  int DownloadToFile(const std::string& url, const std::filesystem::path& file, const DownloadProgress& progress,
+  int downloadToFile(const std::string& url, const std::filesystem::path& file, const DownloadProgress& progress,
                      const std::atomic<bool>* cancel = nullptr);
 
  private:
@@ -46,7 +46,7 @@ class Downloader {
 // The file address of a download page: the first address in the page that begins with
 // "https", written with escaped slashes, up to the next double quote, backslashes removed.
 // "https" alone when the page cannot be fetched or holds no such address.
-std::string FileAddressFromPage(const std::string& pageUrl, const std::string& caFile = {},
+std::string fileAddressFromPage(const std::string& pageUrl, const std::string& caFile = {},
                                 const std::atomic<bool>* cancel = nullptr);
 
 // Progress as the download windows show it: "25%" with up to two decimals, or without a total

@@ -52,7 +52,7 @@ std::string hostWithPort(std::string_view url) {
     schemeMarker = "http://";
     if (text.find(schemeMarker) == std::string::npos) text = schemeMarker + text;
   }
-  return CutBetween(text, schemeMarker, "/");
+  return cutBetween(text, schemeMarker, "/");
 }
 
 bool mentionsHeader(std::string_view headers, std::string_view nameWithColon) {
@@ -120,20 +120,20 @@ std::string methodVerb(int methodIndex) {
   return (methodIndex < 0 || methodIndex > 7) ? "GET" : verbs[methodIndex];
 }
 
-std::string UrlHost(std::string_view url) {
+std::string urlHost(std::string_view url) {
   std::string host = hostWithPort(url);
   if (auto colon = host.find(':'); colon != std::string::npos) host.resize(colon);
   return host;
 }
 
-int UrlPort(std::string_view url) {
+int urlPort(std::string_view url) {
   const std::string host = hostWithPort(url);
   const auto colon = host.rfind(':');
   if (colon == std::string::npos) return asciiLower(url.substr(0, 5)) == "https" ? 443 : 80;
   return static_cast<int>(textToInteger(std::string_view(host).substr(colon + 1)));
 }
 
-std::string UrlPath(std::string_view url) {
+std::string urlPath(std::string_view url) {
   const std::string lower = asciiLower(url);
   std::size_t afterScheme = 0;
   if (lower.starts_with("https://")) {
@@ -141,14 +141,14 @@ std::string UrlPath(std::string_view url) {
   } else if (auto http = lower.find("http://"); http != std::string::npos) {
     afterScheme = http + 7;
   }
-  const std::string host = UrlHost(url);
+  const std::string host = urlHost(url);
   auto hostAt = lower.find(host, afterScheme);
   if (hostAt == std::string::npos) hostAt = afterScheme;
   const auto slash = url.find('/', hostAt + host.size());
   return slash == std::string_view::npos ? "/" : std::string(url.substr(slash));
 }
 
-std::string NormalizeHeaderNames(std::string_view headers) {
+std::string normalizeHeaderNames(std::string_view headers) {
   std::vector<std::string> lines;
   for (const auto& line : splitAt(headers, kLineBreak)) {
     const auto colon = line.find(':');
@@ -161,14 +161,14 @@ std::string NormalizeHeaderNames(std::string_view headers) {
   return joinWith(lines, kLineBreak);
 }
 
-std::string UserAgentOf(std::string_view headers) {
+std::string userAgentOf(std::string_view headers) {
   if (!mentionsHeader(headers, "User-Agent:")) return kDefaultUserAgent;
-  std::string agent = trimBlanks(CutBetween(std::string(headers) + std::string(kLineBreak), "User-Agent:", kLineBreak));
+  std::string agent = trimBlanks(cutBetween(std::string(headers) + std::string(kLineBreak), "User-Agent:", kLineBreak));
   if (agent.empty()) agent = trimBlanks(headers.substr(headers.find(':') + 1));
   return agent;
 }
 
-std::string CompleteHeaders(std::string headers, std::string_view url, int methodIndex) {
+std::string completeHeaders(std::string headers, std::string_view url, int methodIndex) {
   if (headers.empty()) headers = "Accept: */*";
   if (!mentionsHeader(headers, "Accept:")) headers += "\r\nAccept: */*";
   if (!mentionsHeader(headers, "Referer:")) headers += "\r\nReferer: " + std::string(url);
@@ -178,23 +178,23 @@ std::string CompleteHeaders(std::string headers, std::string_view url, int metho
   return headers;
 }
 
-std::string CollectCookies(std::string_view rawHeaders) {
+std::string collectCookies(std::string_view rawHeaders) {
   std::vector<std::string> pairs;
   for (const auto& line : splitAt(rawHeaders, kLineBreak)) {
-    if (TextBeforeFirst(line, ": ") != "Set-Cookie") continue;
+    if (textBeforeFirst(line, ": ") != "Set-Cookie") continue;
     if (line.find(';') == std::string::npos) {
       std::string value = line;
       for (auto pos = value.find("Set-Cookie:"); pos != std::string::npos; pos = value.find("Set-Cookie:"))
         value.erase(pos, 11);
       pairs.push_back(trimBlanks(value));
     } else {
-      pairs.push_back(trimBlanks(CutBetween(line, "Set-Cookie:", ";")));
+      pairs.push_back(trimBlanks(cutBetween(line, "Set-Cookie:", ";")));
     }
   }
   return joinWith(pairs, "; ");
 }
 
-std::string MergeCookies(std::string_view oldCookies, std::string_view newCookies) {
+std::string mergeCookies(std::string_view oldCookies, std::string_view newCookies) {
   auto prepare = [](std::string_view text) {
     std::string trimmed = trimBlanks(text);
     if (trimmed.ends_with(';')) trimmed += ' ';
@@ -221,29 +221,29 @@ std::string MergeCookies(std::string_view oldCookies, std::string_view newCookie
   return joinWith(kept, "; ");
 }
 
-std::string HttpRequest(std::string_view url) {
+std::string httpRequest(std::string_view url) {
   HttpRequestOptions options;
-  return HttpRequest(url, options);
+  return httpRequest(url, options);
 }
 
-std::string HttpRequest(std::string_view url, HttpRequestOptions& options) {
+std::string httpRequest(std::string_view url, HttpRequestOptions& options) {
   options.returnedHeaders.clear();
   options.returnedCookies.clear();
   if (!hasAcceptedScheme(url)) return {};
 
   std::string headers = options.extraHeaders.value_or("");
-  if (options.normalizeHeaderNames.value_or(true)) headers = NormalizeHeaderNames(headers);
+  if (options.normalizeHeaderNames.value_or(true)) headers = normalizeHeaderNames(headers);
   int methodIndex = options.method.value_or(0);
   if (methodIndex < 0 || methodIndex > 7) methodIndex = 0;
   const bool https = isHttpsUrl(url);
-  const std::string agent = UserAgentOf(headers);
-  if (options.completeHeaders.value_or(true)) headers = CompleteHeaders(std::move(headers), url, methodIndex);
+  const std::string agent = userAgentOf(headers);
+  if (options.completeHeaders.value_or(true)) headers = completeHeaders(std::move(headers), url, methodIndex);
   if (options.cookies && !options.cookies->empty())
     headers += (options.cookies->find("Cookie:") != std::string::npos ? "\r\n" : "\r\nCookie: ") + *options.cookies;
   const std::string body = requestBody(methodIndex, options);
 
   const std::string target =
-      std::string(https ? "https://" : "http://") + UrlHost(url) + ":" + std::to_string(UrlPort(url)) + UrlPath(url);
+      std::string(https ? "https://" : "http://") + urlHost(url) + ":" + std::to_string(urlPort(url)) + urlPath(url);
   // Without a proxy the host is resolved here; a reserved name would only cost a lookup.
   if (!options.proxy && isReservedInvalidHost(target)) return {};
   CurlHandle curl(target, options.caFile, options.cancel);
@@ -271,9 +271,9 @@ std::string HttpRequest(std::string_view url, HttpRequestOptions& options) {
   if (curl.perform() != CURLE_OK) return {};
 
   options.returnedHeaders = std::move(responseHeaders);
-  options.returnedCookies = CollectCookies(options.returnedHeaders);
+  options.returnedCookies = collectCookies(options.returnedHeaders);
   if (options.cookies && options.mergeCookies.value_or(true)) {
-    options.cookies = MergeCookies(*options.cookies, options.returnedCookies);
+    options.cookies = mergeCookies(*options.cookies, options.returnedCookies);
     options.returnedCookies = *options.cookies;
   }
   return responseBody;

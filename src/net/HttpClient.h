@@ -39,26 +39,26 @@ struct HttpRequestOptions {
 
 // Sends the request and returns the body bytes, whatever the status; empty when the address is
 // not http(s), the server cannot be reached or the transfer fails.
-std::string HttpRequest(std::string_view url, HttpRequestOptions& options);
-std::string HttpRequest(std::string_view url);
+std::string httpRequest(std::string_view url, HttpRequestOptions& options);
+std::string httpRequest(std::string_view url);
 
 // Parts of an address as the request uses them (an address without scheme is plain http).
-std::string UrlHost(std::string_view url);  // lower case, without port
-int UrlPort(std::string_view url);
-std::string UrlPath(std::string_view url);  // from the first "/" after the host, query included
+std::string urlHost(std::string_view url);  // lower case, without port
+int urlPort(std::string_view url);
+std::string urlPath(std::string_view url);  // from the first "/" after the host, query included
 
 // Header names with a capital at the start of each hyphen-separated word; lines without ":"
 // are dropped.
-std::string NormalizeHeaderNames(std::string_view headers);
+std::string normalizeHeaderNames(std::string_view headers);
 // The agent named by a User-Agent line of `headers`, or the default agent.
-std::string UserAgentOf(std::string_view headers);
+std::string userAgentOf(std::string_view headers);
 // Appends Accept, Referer, Accept-Language and, for POST, the form Content-Type when missing.
-std::string CompleteHeaders(std::string headers, std::string_view url, int methodIndex);
+std::string completeHeaders(std::string headers, std::string_view url, int methodIndex);
 // The "name=value" pairs of the Set-Cookie lines, "; " separated, in header order.
-std::string CollectCookies(std::string_view rawHeaders);
+std::string collectCookies(std::string_view rawHeaders);
 // New cookies win over old ones of the same name; old ones not mentioned again follow; cookies
 // whose value is "deleted" disappear; exact duplicates are dropped.
-std::string MergeCookies(std::string_view oldCookies, std::string_view newCookies);
+std::string mergeCookies(std::string_view oldCookies, std::string_view newCookies);
 
 // The verb of a method index; anything outside 0...7 is GET.
 std::string methodVerb(int methodIndex);

@@ -10,10 +10,10 @@ class IniSettingsStore : public SettingsStore {
  public:
   explicit IniSettingsStore(IniFile& file) : m_file(file) {}
   std::string read(const std::string& section, const std::string& key) override {
-    return m_file.ReadSetting(section, key);
+    return m_file.readSetting(section, key);
   }
   void write(const std::string& section, const std::string& key, const std::string& value) override {
-    m_file.WriteSetting(section, key, value);
+    m_file.writeSetting(section, key, value);
   }
 
  private:

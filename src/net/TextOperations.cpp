@@ -65,7 +65,7 @@ std::string replaceQuoteMarker(std::string_view marker) {
 
 }  // namespace
 
-std::string CutBetween(std::string_view text, std::string_view left, std::string_view right, bool ignoreCase) {
+std::string cutBetween(std::string_view text, std::string_view left, std::string_view right, bool ignoreCase) {
   const std::string bytes = utf8ToGb18030(text);
   const std::string leftBytes = utf8ToGb18030(replaceQuoteMarker(left));
   const std::string rightBytes = utf8ToGb18030(replaceQuoteMarker(right));
@@ -77,21 +77,21 @@ std::string CutBetween(std::string_view text, std::string_view left, std::string
   return gb18030ToUtf8(std::string_view(bytes).substr(from, *end - from));
 }
 
-std::string TextBeforeFirst(std::string_view text, std::string_view marker) {
+std::string textBeforeFirst(std::string_view text, std::string_view marker) {
   const std::string bytes = utf8ToGb18030(text);
   auto pos = findFirst(bytes, utf8ToGb18030(marker), 0, false);
   if (!pos) return {};
   return gb18030ToUtf8(std::string_view(bytes).substr(0, *pos));
 }
 
-std::string TextBeforeLast(std::string_view text, std::string_view marker) {
+std::string textBeforeLast(std::string_view text, std::string_view marker) {
   const std::string bytes = utf8ToGb18030(text);
   auto pos = findLast(bytes, utf8ToGb18030(marker));
   if (!pos) return {};
   return gb18030ToUtf8(std::string_view(bytes).substr(0, *pos));
 }
 
-std::string TextAfterLast(std::string_view text, std::string_view marker) {
+std::string textAfterLast(std::string_view text, std::string_view marker) {
   const std::string bytes = utf8ToGb18030(text);
   const std::string markerBytes = utf8ToGb18030(marker);
   auto pos = findLast(bytes, markerBytes);

@@ -10,13 +10,13 @@ namespace lz {
 
 // The text strictly between the first `left` and the next `right` after it; empty when either
 // is missing. "#引号" in a marker stands for a double quote. `ignoreCase` folds ASCII letters.
-std::string CutBetween(std::string_view text, std::string_view left, std::string_view right, bool ignoreCase = false);
+std::string cutBetween(std::string_view text, std::string_view left, std::string_view right, bool ignoreCase = false);
 
 // The text before the first `marker`; empty when it does not occur.
-std::string TextBeforeFirst(std::string_view text, std::string_view marker);
+std::string textBeforeFirst(std::string_view text, std::string_view marker);
 // The text before, or after, the last `marker`; empty when it does not occur.
-std::string TextBeforeLast(std::string_view text, std::string_view marker);
-std::string TextAfterLast(std::string_view text, std::string_view marker);
+std::string textBeforeLast(std::string_view text, std::string_view marker);
+std::string textAfterLast(std::string_view text, std::string_view marker);
 
 // Spaces and tabs removed at both ends.
 std::string trimBlanks(std::string_view text);

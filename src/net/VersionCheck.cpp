@@ -20,7 +20,7 @@ std::filesystem::path updaterPath(const std::filesystem::path& runDir) {
   return runDir / "file" / "更新.exe";
 }
 
-void VersionCheck(const VersionCheckSetup& setup, SettingsStore& settings, Processes& processes,
+void versionCheck(const VersionCheckSetup& setup, SettingsStore& settings, Processes& processes,
                   VersionCheckHost& host) {
   host.showCaption(std::string(kProgramTitle) + "(" + setup.runningVersion + ")");
   settings.write("banbenxinxi", "name", setup.executableName);
@@ -30,11 +30,11 @@ void VersionCheck(const VersionCheckSetup& setup, SettingsStore& settings, Proce
   HttpRequestOptions options;
   options.caFile = setup.caFile;
   options.cancel = setup.cancel;
-  const std::string page = HttpRequest(feed, options);
+  const std::string page = httpRequest(feed, options);
   if (page.empty()) return;
-  const auto values = ParseFeedPage(page);
+  const auto values = parseFeedPage(page);
   if (!values) return;
-  StoreFeedValues(*values, settings);
+  storeFeedValues(*values, settings);
 
   if (!isNewerVersion(values->latestVersion, setup.runningVersion)) return;
   // The updater would refuse the download anyway: the program must not quit for nothing.
@@ -46,7 +46,7 @@ void VersionCheck(const VersionCheckSetup& setup, SettingsStore& settings, Proce
   if (startUpdater(setup.runDir, processes)) host.endProgram();
 }
 
-void UpdateButtonCheck(const VersionCheckSetup& setup, SettingsStore& settings, Ui& ui, Processes& processes,
+void updateButtonCheck(const VersionCheckSetup& setup, SettingsStore& settings, Ui& ui, Processes& processes,
                        const std::function<void()>& endProgram) {
   const std::string stored = settings.read("banbenxinxi", "num");
   if (!isNewerVersion(stored, setup.runningVersion)) {

@@ -28,7 +28,7 @@ struct VersionCheckSetup {
   const std::atomic<bool>* cancel = nullptr;  // abandons the fetch when set
 };
 
-// What the check needs of the program's windows. VersionCheck calls it from its worker
+// What the check needs of the program's windows. versionCheck calls it from its worker
 // thread; an implementation carries each call over to the event loop.
 class VersionCheckHost {
  public:
@@ -50,7 +50,7 @@ std::filesystem::path updaterPath(const std::filesystem::path& runDir);
 // updater checks the download against, offers the update. On OK the program quits into the
 // updater; when the updater cannot be started it keeps running. Without a feed address the
 // check ends after the caption and the name.
-void VersionCheck(const VersionCheckSetup& setup, SettingsStore& settings, Processes& processes,
+void versionCheck(const VersionCheckSetup& setup, SettingsStore& settings, Processes& processes,
                   VersionCheckHost& host);
 
 inline constexpr const char* kNoProgramDigestMessage = "更新源没有公布新版本的校验码，暂时不能更新。";
@@ -59,7 +59,7 @@ inline constexpr const char* kNoProgramDigestMessage = "更新源没有公布新
 // without going to the network. On OK starts the updater and calls `endProgram` (the
 // ordinary way out, so the main window's clean-up runs). A newer version without a published
 // digest is not offered: the box says why.
-void UpdateButtonCheck(const VersionCheckSetup& setup, SettingsStore& settings, Ui& ui, Processes& processes,
+void updateButtonCheck(const VersionCheckSetup& setup, SettingsStore& settings, Ui& ui, Processes& processes,
                        const std::function<void()>& endProgram);
 
 }  // namespace lz

@@ -66,7 +66,7 @@ VersionCheckThread::VersionCheckThread(QWidget& mainWindow, VersionCheckSetup se
   m_setup.cancel = &m_cancel;
   m_worker = std::thread([this, &settings, &processes] {
     PostingHost host(*this);
-    VersionCheck(m_setup, settings, processes, host);
+    versionCheck(m_setup, settings, processes, host);
     m_finished = true;
   });
 }

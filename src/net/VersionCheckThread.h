@@ -27,7 +27,7 @@ struct VersionCheckHooks {
   std::function<void()> endProgram;
 };
 
-// Runs VersionCheck on its own thread, once, from construction. The caption, the question and
+// Runs versionCheck on its own thread, once, from construction. The caption, the question and
 // the clean-up are carried over to the event loop; the worker waits there for the answer.
 // Destroying the object abandons a fetch or question still under way and joins the thread.
 class VersionCheckThread {

@@ -54,7 +54,7 @@ std::vector<std::string> splitAtBang(std::string_view text) {
 }
 
 std::string segmentLink(std::string_view page, std::string_view left, std::string_view right) {
-  return FeedLink(UnescapeFeedText(CutBetween(page, left, right, true)));
+  return FeedLink(unescapeFeedText(cutBetween(page, left, right, true)));
 }
 
 std::vector<std::pair<std::string, std::string>> parseDigests(std::string_view unescaped) {
@@ -93,7 +93,7 @@ std::optional<std::vector<unsigned long long>> parseVersion(std::string_view tex
 
 }  // namespace
 
-std::string UnescapeFeedText(std::string_view text) {
+std::string unescapeFeedText(std::string_view text) {
   std::u16string units;
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -121,26 +121,26 @@ std::string UnescapeFeedText(std::string_view text) {
 }
 
 std::string FeedLink(std::string_view unescapedSegment) {
-  return CutBetween(unescapedSegment, "com/?target=", "%#引号 class", true);
+  return cutBetween(unescapedSegment, "com/?target=", "%#引号 class", true);
 }
 
-std::optional<FeedValues> ParseFeedPage(std::string_view page) {
-  const std::vector<std::string> fields = splitAtBang(UnescapeFeedText(CutBetween(page, "箱【", "】号", true)));
+std::optional<FeedValues> parseFeedPage(std::string_view page) {
+  const std::vector<std::string> fields = splitAtBang(unescapeFeedText(cutBetween(page, "箱【", "】号", true)));
   if (fields.size() < 2) return std::nullopt;
 
   FeedValues values;
   values.latestVersion = fields[0];
   values.programPage = FeedLink(fields[1]);
-  values.notes = CutBetween(page, "号【", "】号", true);
-  const std::string prefix = TextBeforeFirst(values.programPage, "=") + "=";
+  values.notes = cutBetween(page, "号【", "】号", true);
+  const std::string prefix = textBeforeFirst(values.programPage, "=") + "=";
   const std::string music = segmentLink(page, "音【", "】音");
-  values.kavrinRequest = prefix + TextBeforeLast(music, "-");
-  values.kavrinVersion = TextAfterLast(music, "-");
+  values.kavrinRequest = prefix + textBeforeLast(music, "-");
+  values.kavrinVersion = textAfterLast(music, "-");
   const std::string formatFirst = segmentLink(page, "格【", "】格");
   const std::string formatSecond = segmentLink(page, "式【", "】式");
-  values.zeldorRequests = prefix + formatFirst + "!" + prefix + TextBeforeLast(formatSecond, "-");
-  values.zeldorVersion = TextAfterLast(formatSecond, "-");
-  values.digests = parseDigests(UnescapeFeedText(CutBetween(page, "验【", "】验", true)));
+  values.zeldorRequests = prefix + formatFirst + "!" + prefix + textBeforeLast(formatSecond, "-");
+  values.zeldorVersion = textAfterLast(formatSecond, "-");
+  values.digests = parseDigests(unescapeFeedText(cutBetween(page, "验【", "】验", true)));
   return values;
 }
 
@@ -149,7 +149,7 @@ bool hasPublishedDigest(const FeedValues& values, std::string_view name) {
                      [&](const auto& digest) { return digest.first == name && isSha256Hex(digest.second); });
 }
 
-void StoreFeedValues(const FeedValues& values, SettingsStore& settings) {
+void storeFeedValues(const FeedValues& values, SettingsStore& settings) {
   settings.write("banbenxinxi", "num", values.latestVersion);
   settings.write("banbenxinxi", "url", values.programPage);
   settings.write("chengxu", "Kavrin", values.kavrinRequest);

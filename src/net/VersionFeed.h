@@ -18,7 +18,7 @@ inline constexpr const char* kShippedProgramName = "lanzhou-toolbox";
 
 // ECMAScript unescape() of `text` with every backslash read as "%": "%uXXXX" becomes that
 // UTF-16 unit, "%XX" that character, any other "%" stays. Returned as UTF-8.
-std::string UnescapeFeedText(std::string_view text);
+std::string unescapeFeedText(std::string_view text);
 
 // The target of the first redirect link ("com/?target=" ... closing quote and class) of an
 // unescaped segment.
@@ -39,7 +39,7 @@ struct FeedValues {
 
 // The values of a fetched feed page; nothing when its program segment holds no "!" (no
 // version and link to go by).
-std::optional<FeedValues> ParseFeedPage(std::string_view page);
+std::optional<FeedValues> parseFeedPage(std::string_view page);
 
 // True when the feed publishes a well-formed digest under `name` ("program", "Zeldor2", ...).
 bool hasPublishedDigest(const FeedValues& values, std::string_view name);
@@ -47,7 +47,7 @@ bool hasPublishedDigest(const FeedValues& values, std::string_view name);
 // Writes the banbenxinxi num and url, the chengxu keys and the jiaoyan digests, in that order.
 // Every digest the program knows of is written, empty when the feed has none, so a digest of
 // an older release never vouches for a new download.
-void StoreFeedValues(const FeedValues& values, SettingsStore& settings);
+void storeFeedValues(const FeedValues& values, SettingsStore& settings);
 
 // True when `candidate` is a newer version than `running`: both are dot-separated numbers,
 // compared part by part (missing parts count as 0). A text that is not such a version is

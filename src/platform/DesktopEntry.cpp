@@ -28,12 +28,23 @@ std::string unescapeValue(std::string_view value) {
       continue;
     }
     switch (value[++i]) {
-      case 's': out += ' '; break;
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'r': out += '\r'; break;
-      case '\\': out += '\\'; break;
-      default: out += '\\', out += value[i];
+      case 's':
+        out += ' ';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case '\\':
+        out += '\\';
+        break;
+      default:
+        out += '\\', out += value[i];
     }
   }
   return out;
@@ -144,7 +155,9 @@ std::vector<std::string> desktopExecArgv(std::string_view exec) {
   return argv;
 }
 
-bool hasDesktopEntryExtension(std::string_view path) { return path.ends_with(".desktop"); }
+bool hasDesktopEntryExtension(std::string_view path) {
+  return path.ends_with(".desktop");
+}
 
 }  // namespace lz
 

@@ -23,8 +23,7 @@ struct DesktopEntry {
 // nullopt when the text has no [Desktop Entry] group.
 std::optional<DesktopEntry> parseDesktopEntry(std::string_view text, std::string_view locale = "zh_CN");
 // Reads a file of at most 1 MiB (larger ones are not desktop entries) and parses it.
-std::optional<DesktopEntry> readDesktopEntryFile(const std::filesystem::path& file,
-                                                 std::string_view locale = "zh_CN");
+std::optional<DesktopEntry> readDesktopEntryFile(const std::filesystem::path& file, std::string_view locale = "zh_CN");
 
 // The argument vector of an Exec value with every field code (%f, %U, %i, ...) left out and
 // %% turned into %. Empty when the value is empty or malformed (an unclosed quote).

@@ -14,7 +14,7 @@ namespace lz {
 enum class FieldType { Text, Bytes, DateTime, Logical, Int32 };
 
 struct FieldSpec {
-  std::string name;   // also the SQLite column name, e.g. "程序名称"
+  std::string name;  // also the SQLite column name, e.g. "程序名称"
   FieldType type;
   int widthBytes = 0;  // Text only: longest GB18030 length stored
 };

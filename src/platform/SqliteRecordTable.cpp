@@ -475,11 +475,17 @@ bool SqliteRecordTable::purge() {
   return loadRecordIds() && ok;
 }
 
-bool SqliteRecordTable::execute(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool SqliteRecordTable::execute(const char* sql) {
+  return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
-bool SqliteRecordTable::beginChanges() { return execute("BEGIN IMMEDIATE"); }
+bool SqliteRecordTable::beginChanges() {
+  return execute("BEGIN IMMEDIATE");
+}
 
-bool SqliteRecordTable::commitChanges() { return execute("COMMIT"); }
+bool SqliteRecordTable::commitChanges() {
+  return execute("COMMIT");
+}
 
 void SqliteRecordTable::rollbackChanges() {
   execute("ROLLBACK");

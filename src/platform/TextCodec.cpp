@@ -129,7 +129,9 @@ std::string utf16ToUtf8(std::u16string_view units) {
   return out;
 }
 
-std::size_t gb18030Length(std::string_view utf8) { return utf8ToGb18030(utf8).size(); }
+std::size_t gb18030Length(std::string_view utf8) {
+  return utf8ToGb18030(utf8).size();
+}
 
 std::string cutToByteWidth(std::string_view utf8, std::size_t maxBytes) {
   std::size_t used = 0;

@@ -23,8 +23,7 @@ class Ui {
   virtual ~Ui() = default;
 
   virtual int messageBox(std::string_view text, std::string_view title = kDefaultMessageTitle,
-                         MessageButtons buttons = MessageButtons::Ok,
-                         MessageIcon icon = MessageIcon::None) = 0;
+                         MessageButtons buttons = MessageButtons::Ok, MessageIcon icon = MessageIcon::None) = 0;
   // nullopt when cancelled.
   virtual std::optional<std::string> inputBox(std::string_view prompt, std::string_view title,
                                               std::string_view initial = {}, bool masked = false) = 0;

@@ -118,7 +118,7 @@ std::optional<std::string> keyChordProblem(const KeyChord& chord) {
 GlobalKeyTable readGlobalKeys(const IniFile& ini) {
   GlobalKeyTable keys = defaultGlobalKeys();
   for (const GlobalKeyInfo& info : globalKeyInfos()) {
-    const std::string text = ini.ReadSetting(kGlobalKeySection, info.iniKey);
+    const std::string text = ini.readSetting(kGlobalKeySection, info.iniKey);
     if (text.empty()) continue;
     if (std::optional<KeyChord> chord = parseKeyChord(text)) keys[static_cast<std::size_t>(info.action)] = *chord;
   }
@@ -129,7 +129,7 @@ bool writeGlobalKeys(IniFile& ini, const GlobalKeyTable& keys) {
   std::vector<std::pair<std::string, std::string>> values;
   for (const GlobalKeyInfo& info : globalKeyInfos())
     values.emplace_back(info.iniKey, formatKeyChord(keys[static_cast<std::size_t>(info.action)]));
-  return ini.WriteSettings(kGlobalKeySection, values);
+  return ini.writeSettings(kGlobalKeySection, values);
 }
 
 std::vector<std::pair<GlobalKeyAction, GlobalKeyAction>> findKeyConflicts(const GlobalKeyTable& keys) {

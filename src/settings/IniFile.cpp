@@ -202,7 +202,7 @@ bool isWritableKey(std::string_view key) {
 
 IniFile::IniFile(std::filesystem::path file) : m_path(std::move(file)) {}
 
-std::string IniFile::ReadSetting(std::string_view section, std::string_view key) const {
+std::string IniFile::readSetting(std::string_view section, std::string_view key) const {
   std::string bytes;
   if (readWholeFile(m_path, bytes) != FileReadStatus::Ok) return {};
   Lookup found =
@@ -211,11 +211,11 @@ std::string IniFile::ReadSetting(std::string_view section, std::string_view key)
   return gb18030ToUtf8(limitValue(unquote(found.key->value)));
 }
 
-bool IniFile::WriteSetting(std::string_view section, std::string_view key, std::string_view value) {
-  return WriteSettings(section, {{std::string(key), std::string(value)}});
+bool IniFile::writeSetting(std::string_view section, std::string_view key, std::string_view value) {
+  return writeSettings(section, {{std::string(key), std::string(value)}});
 }
 
-bool IniFile::WriteSettings(std::string_view section,
+bool IniFile::writeSettings(std::string_view section,
                             const std::vector<std::pair<std::string, std::string>>& keyValues) {
   section = trimBlanks(section);
   if (!isWritableSection(section)) return false;
@@ -235,7 +235,7 @@ bool IniFile::WriteSettings(std::string_view section,
   return replaceFileAtomically(m_path, text);
 }
 
-std::vector<std::string> ReadIniSectionKeys(const std::filesystem::path& file, std::string_view section) {
+std::vector<std::string> readIniSectionKeys(const std::filesystem::path& file, std::string_view section) {
   std::string bytes;
   if (readWholeFile(file, bytes) != FileReadStatus::Ok) return {};
   const std::string wanted = utf8ToGb18030(section);
@@ -254,7 +254,7 @@ std::vector<std::string> ReadIniSectionKeys(const std::filesystem::path& file, s
   return keys;
 }
 
-bool RemoveIniKey(const std::filesystem::path& file, std::string_view section, std::string_view key) {
+bool removeIniKey(const std::filesystem::path& file, std::string_view section, std::string_view key) {
   std::lock_guard lock(writeMutexFor(file));
   std::string text;
   if (readWholeFile(file, text) != FileReadStatus::Ok) return false;

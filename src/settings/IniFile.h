@@ -35,15 +35,15 @@ class IniFile {
   const std::filesystem::path& path() const { return m_path; }
 
   // Empty when the file, the section or the key is missing.
-  std::string ReadSetting(std::string_view section, std::string_view key) const;
+  std::string readSetting(std::string_view section, std::string_view key) const;
 
   // False when nothing was written: an unwritable file or folder, a section or key name that
   // is empty or cannot be one, or a line break in the value. Writing the value the file
   // already holds succeeds without touching the file.
-  bool WriteSetting(std::string_view section, std::string_view key, std::string_view value);
+  bool writeSetting(std::string_view section, std::string_view key, std::string_view value);
 
   // Several keys of one section in a single replacement of the file (all or nothing).
-  bool WriteSettings(std::string_view section, const std::vector<std::pair<std::string, std::string>>& keyValues);
+  bool writeSettings(std::string_view section, const std::vector<std::pair<std::string, std::string>>& keyValues);
 
  private:
   std::filesystem::path m_path;
@@ -51,11 +51,11 @@ class IniFile {
 
 // Names of the keys of the first section named exactly `section` (letter case counts), in
 // file order; empty when the file or the section is missing.
-std::vector<std::string> ReadIniSectionKeys(const std::filesystem::path& file, std::string_view section);
+std::vector<std::string> readIniSectionKeys(const std::filesystem::path& file, std::string_view section);
 
 // Deletes the line of `key` (matched like IniFile does) in the first section named exactly
 // `section`; every other byte of the file stays. True when a line was removed; nothing
 // happens without a file or without that key.
-bool RemoveIniKey(const std::filesystem::path& file, std::string_view section, std::string_view key);
+bool removeIniKey(const std::filesystem::path& file, std::string_view section, std::string_view key);
 
 }  // namespace lz

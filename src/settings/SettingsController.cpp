@@ -161,7 +161,7 @@ void SettingsController::checkForUpdate() {
   VersionCheckSetup check;
   check.runDir = m_setup.runDir;
   check.executableName = m_setup.executable.filename().string();
-  UpdateButtonCheck(check, *m_store, *m_platform.ui, *m_platform.processes, m_endProgram);
+  updateButtonCheck(check, *m_store, *m_platform.ui, *m_platform.processes, m_endProgram);
 }
 
 void SettingsController::releasePanel() {

@@ -69,7 +69,7 @@ std::optional<std::string> ringFileProblem(const std::string& file) {
 }
 
 TabVisibility readTabVisibility(const IniFile& ini) {
-  return {shownByValue(ini.ReadSetting("beiwanglu", "beiwanglu")), shownByValue(ini.ReadSetting("sousuo", "sousuo"))};
+  return {shownByValue(ini.readSetting("beiwanglu", "beiwanglu")), shownByValue(ini.readSetting("sousuo", "sousuo"))};
 }
 
 bool mayHideTab(const std::vector<bool>& visibleTabs, int index) {
@@ -134,7 +134,7 @@ bool SettingsForm::save(const SettingsFormValues& v) {
   writes.push_back({"toum", "toum", std::to_string(m_state.transparencyLevel)});
   writes.push_back({"clock", "clock", ringFile});
   for (const auto& [section, key, value] : writes) {
-    if (!m_ini.WriteSetting(section, key, value)) {
+    if (!m_ini.writeSetting(section, key, value)) {
       m_ui.messageBox(kSaveFailedMessage);
       return false;
     }

@@ -29,7 +29,7 @@ bool notFalse(const std::string& text) {
 }
 
 std::optional<int> geometryValue(const IniFile& ini, std::string_view key) {
-  const std::string text = ini.ReadSetting("size", key);
+  const std::string text = ini.readSetting("size", key);
   if (text.empty()) return std::nullopt;
   long long value = textToInteger(text);
   return static_cast<int>(
@@ -40,15 +40,15 @@ std::optional<int> geometryValue(const IniFile& ini, std::string_view key) {
 
 LoadedSettings loadStartupSettings(const IniFile& ini, const std::filesystem::path& runDir) {
   LoadedSettings s;
-  s.browserPath = ini.ReadSetting("inte", "inein");
-  s.useDefaultBrowser = ini.ReadSetting("inte", "ine");
-  s.styleIndex = oneOf(kStyleTexts, ini.ReadSetting("style", "style")).value_or(kDefaultStyle);
-  s.playMusic = notFalse(ini.ReadSetting("sound", "sound"));
-  s.autorunEnabled = notFalse(ini.ReadSetting("autorun", "autorun"));
-  s.builtInRing = notFalse(ini.ReadSetting("sans", "sans"));
-  s.ringFile = s.builtInRing ? (runDir / "file" / "clock.wav").string() : ini.ReadSetting("clock", "clock");
-  s.avatarImagePath = ini.ReadSetting("image", "image");
-  std::optional<int> step = oneOf(kTransparencyTexts, ini.ReadSetting("toum", "toum"));
+  s.browserPath = ini.readSetting("inte", "inein");
+  s.useDefaultBrowser = ini.readSetting("inte", "ine");
+  s.styleIndex = oneOf(kStyleTexts, ini.readSetting("style", "style")).value_or(kDefaultStyle);
+  s.playMusic = notFalse(ini.readSetting("sound", "sound"));
+  s.autorunEnabled = notFalse(ini.readSetting("autorun", "autorun"));
+  s.builtInRing = notFalse(ini.readSetting("sans", "sans"));
+  s.ringFile = s.builtInRing ? (runDir / "file" / "clock.wav").string() : ini.readSetting("clock", "clock");
+  s.avatarImagePath = ini.readSetting("image", "image");
+  std::optional<int> step = oneOf(kTransparencyTexts, ini.readSetting("toum", "toum"));
   s.transparencyLevel = step.value_or(0);
   s.applyTransparency = step.has_value();
   return s;
@@ -70,7 +70,7 @@ SavedGeometry loadSavedGeometry(const IniFile& ini) {
 }
 
 bool saveGeometry(IniFile& ini, int left, int top, int width, int height) {
-  return ini.WriteSettings("size", {{"left", std::to_string(left)},
+  return ini.writeSettings("size", {{"left", std::to_string(left)},
                                     {"top", std::to_string(std::max(top, kLowestSavedTop))},
                                     {"width", std::to_string(width)},
                                     {"height", std::to_string(height)}});

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/AppState.h"
 #include "shell/AutoHide.h"
 
 namespace lz {
@@ -9,8 +8,8 @@ namespace lz {
 // the panel does not hide itself meanwhile and, with OnTop::Drop, does not cover the box.
 class DialogGuard {
  public:
-  explicit DialogGuard(AppState& state, AutoHide::OnTop onTop = AutoHide::OnTop::Keep)
-      : m_hold(state.autoHide.hold(onTop)) {}
+  explicit DialogGuard(AutoHide& autoHide, AutoHide::OnTop onTop = AutoHide::OnTop::Keep)
+      : m_hold(autoHide.hold(onTop)) {}
 
  private:
   AutoHide::Hold m_hold;

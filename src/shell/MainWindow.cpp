@@ -18,8 +18,8 @@
 #include <QTreeWidget>
 #include <QWheelEvent>
 #include <QWindow>
-#include <vector>
 #include <limits>
+#include <vector>
 
 #include "platform/linux/WindowStacking.h"
 #include "shell/ColourStyle.h"

@@ -17,7 +17,7 @@ Panel::Panel(AppState& state, PanelWindow& window, Ui& ui, IniFile& settings, Ho
 
 int Panel::shownCoordinate(const char* key, int lastVisible, int fallback) const {
   if (!m_lastSaveFailed) {
-    const std::string saved = m_settings.ReadSetting("size", key);
+    const std::string saved = m_settings.readSetting("size", key);
     if (!saved.empty()) return static_cast<int>(textToInteger(saved));
   }
   return m_lastVisible ? lastVisible : fallback;
@@ -76,7 +76,7 @@ void Panel::togglePin() {
 }
 
 bool Panel::confirmQuit() {
-  DialogGuard guard(m_state);
+  DialogGuard guard(m_state.autoHide);
   return m_ui.messageBox("确定要关闭软件？", kDefaultMessageTitle, MessageButtons::OkCancel,
                          MessageIcon::Exclamation) == kAnswerOk;
 }

@@ -38,10 +38,10 @@ GroupOutcome downloadGroup(const DownloadJob& job, int k, const DownloadJobSetup
 
   const fs::path archive = groupArchive(setup.runDir, job.toolFolder, k);
   const std::string address =
-      FileAddressFromPage(job.requests[static_cast<std::size_t>(k - 1)], setup.caFile, setup.cancel);
+      fileAddressFromPage(job.requests[static_cast<std::size_t>(k - 1)], setup.caFile, setup.cancel);
   Downloader downloader(setup.caFile);
   std::int64_t total = 0, received = 0, elapsed = 0;
-  const int code = downloader.DownloadToFile(
+  const int code = downloader.downloadToFile(
       address, archive,
       [&](std::int32_t t, std::int32_t r, std::int32_t e, std::int32_t) {
         total = t, received = r, elapsed = e;
@@ -60,7 +60,7 @@ GroupOutcome downloadGroup(const DownloadJob& job, int k, const DownloadJobSetup
     removeFile(archive);
     return {GroupResult::Failed, kDigestMismatchHeadline};
   }
-  if (SafeUnzip(archive, setup.runDir / "file" / job.toolFolder, setup.runDir) != 1)
+  if (safeUnzip(archive, setup.runDir / "file" / job.toolFolder, setup.runDir) != 1)
     return {GroupResult::Failed, kUnpackFailedHeadline};
   removeFile(archive);
   return {};

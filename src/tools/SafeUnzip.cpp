@@ -215,7 +215,7 @@ std::optional<fs::path> unpackTarget(const fs::path& targetDir, const fs::path& 
 
 }  // namespace
 
-int SafeUnzip(const fs::path& archive, const fs::path& targetDir, const fs::path& runDir) {
+int safeUnzip(const fs::path& archive, const fs::path& targetDir, const fs::path& runDir) {
   const auto target = unpackTarget(targetDir, runDir);
   if (!target) return 0;
   Archive zip(archive);

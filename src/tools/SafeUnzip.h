@@ -17,7 +17,7 @@ namespace lz {
 // symbolic link is followed only when the folder it points to lies inside `runDir`; a link
 // leading anywhere else refuses the archive (with an empty `runDir`, every such link does).
 // Returns 1 on success and 0 otherwise.
-int SafeUnzip(const std::filesystem::path& archive, const std::filesystem::path& targetDir,
+int safeUnzip(const std::filesystem::path& archive, const std::filesystem::path& targetDir,
               const std::filesystem::path& runDir = {});
 
 }  // namespace lz

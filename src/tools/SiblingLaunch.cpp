@@ -62,7 +62,7 @@ std::optional<std::string> launchSiblingTool(const std::string& idlePath, const 
   // 4.
   if (ports.state.osBits != 64 &&
       std::find(kNeedsWindows64.begin(), kNeedsWindows64.end(), folder) != kNeedsWindows64.end()) {
-    DialogGuard guard(ports.state);
+    DialogGuard guard(ports.state.autoHide);
     ports.ui.messageBox(kNeeds64BitMessage, kToolMessageTitle);
     return std::nullopt;
   }
@@ -70,7 +70,7 @@ std::optional<std::string> launchSiblingTool(const std::string& idlePath, const 
   if (hasUnfinishedDownload(ports.runDir, folder) || !isExistingFile(P)) {
     DownloadJob job{folder, splitDownloadRequests(ports.settings.read("chengxu", folder))};
     if (ports.download) {
-      DialogGuard guard(ports.state, AutoHide::OnTop::Drop);
+      DialogGuard guard(ports.state.autoHide, AutoHide::OnTop::Drop);
       ports.download(job);
     }
   }
@@ -91,7 +91,7 @@ std::optional<std::string> launchSiblingTool(const std::string& idlePath, const 
     if (isNewerVersion(announced, present)) {
       int answer = kAnswerNo;
       {
-        DialogGuard guard(ports.state, AutoHide::OnTop::Drop);
+        DialogGuard guard(ports.state.autoHide, AutoHide::OnTop::Drop);
         answer = ports.ui.messageBox("该软件现版本：" + present + "，发现有新版本：" + announced + "，是否更新？",
                                      kToolMessageTitle, MessageButtons::YesNo, MessageIcon::Question);
       }

@@ -40,12 +40,12 @@ bool ToolActions::toolRuns(std::string_view processName) {
   return false;
 }
 
-ToolActions::ToolActions(Processes& processes, Ui& ui, KeySender& keys, AppState& state, std::filesystem::path runDir,
-                         std::function<void()> hideMainWindow, ExecutableOf executableOf)
+ToolActions::ToolActions(Processes& processes, Ui& ui, KeySender& keys, AutoHide& autoHide,
+                         std::filesystem::path runDir, std::function<void()> hideMainWindow, ExecutableOf executableOf)
     : m_processes(processes),
       m_ui(ui),
       m_keys(keys),
-      m_state(state),
+      m_autoHide(autoHide),
       m_runDir(std::move(runDir)),
       m_hideMainWindow(std::move(hideMainWindow)),
       m_executableOf(std::move(executableOf)) {}
@@ -87,7 +87,7 @@ void ToolActions::startAndPress(std::string_view processName, const char* execut
 }
 
 void ToolActions::tell(const char* text) {
-  DialogGuard guard(m_state);
+  DialogGuard guard(m_autoHide);
   m_ui.messageBox(text, kToolMessageTitle);
 }
 

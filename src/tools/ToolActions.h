@@ -12,7 +12,7 @@ namespace lz {
 class KeySender;
 class Processes;
 class Ui;
-struct AppState;
+class AutoHide;
 
 inline constexpr const char* kQqMissingMessage = "这个功能必须启动QQ,请先运行QQ!";
 inline constexpr const char* kToolMissingMessage = "工具未安装，请重新启动程序";
@@ -34,7 +34,7 @@ bool isProcessRunning(Processes& processes, std::string_view name);
 // another user) would not get the keys pressed here.
 class ToolActions {
  public:
-  ToolActions(Processes& processes, Ui& ui, KeySender& keys, AppState& state, std::filesystem::path runDir,
+  ToolActions(Processes& processes, Ui& ui, KeySender& keys, AutoHide& autoHide, std::filesystem::path runDir,
               std::function<void()> hideMainWindow, ExecutableOf executableOf = executableOfProcess);
 
   void screenshot();  // Shift+J to the screenshot tool
@@ -50,7 +50,7 @@ class ToolActions {
   Processes& m_processes;
   Ui& m_ui;
   KeySender& m_keys;
-  AppState& m_state;
+  AutoHide& m_autoHide;
   std::filesystem::path m_runDir;
   std::function<void()> m_hideMainWindow;
   ExecutableOf m_executableOf;

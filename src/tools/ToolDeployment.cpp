@@ -30,11 +30,11 @@ void writeToolSettings(const fs::path& runDir, std::string_view processName) {
   // The keys the tool buttons press; a tool that is missing has no folder to write into.
   if (processName == "doziz.exe") {
     IniFile(runDir / kScreenshotConfig)
-        .WriteSettings("Hotkey", {{"snip", "\"33554506, 74\""}, {"paste", "\"16777269, 117\""}});
+        .writeSettings("Hotkey", {{"snip", "\"33554506, 74\""}, {"paste", "\"16777269, 117\""}});
   } else if (processName == "dedud.exe") {
     IniFile ini(runDir / kOcrConfig);
-    ini.WriteSetting("快捷键", "文字识别", "Shift+H");
-    ini.WriteSetting("工具栏", "翻译", "True");
+    ini.writeSetting("快捷键", "文字识别", "Shift+H");
+    ini.writeSetting("工具栏", "翻译", "True");
   }
 }
 
@@ -48,7 +48,7 @@ void deployPackage(const DeploymentSetup& setup, const ToolPackage& package) {
   if (setup.processEvents) setup.processEvents();
   // An archive that did not unpack stays; the test file is still missing, so the next start
   // writes and unpacks it again.
-  if (SafeUnzip(archive, setup.runDir / package.unpackInto, setup.runDir) == 1) fs::remove(archive, ec);
+  if (safeUnzip(archive, setup.runDir / package.unpackInto, setup.runDir) == 1) fs::remove(archive, ec);
 }
 
 // ---- the sibling tools' pictures ----

@@ -27,9 +27,9 @@ bool isPlainFileName(const std::string& name) {
 }
 
 bool download(const UpdaterSetup& setup, const std::string& url, const fs::path& file, UpdaterHost& host) {
-  const std::string address = FileAddressFromPage(url, setup.caFile, setup.cancel);
+  const std::string address = fileAddressFromPage(url, setup.caFile, setup.cancel);
   Downloader downloader(setup.caFile);
-  const int code = downloader.DownloadToFile(
+  const int code = downloader.downloadToFile(
       address, file,
       [&host](std::int32_t total, std::int32_t received, std::int32_t elapsed, std::int32_t receivedNow) {
         host.showProgress(receivedNow != 0, downloadRatioText(total, received), downloadTimeText(elapsed));
@@ -102,7 +102,7 @@ void refreshFeedValues(const UpdaterSetup& setup, SettingsStore& settings) {
   HttpRequestOptions options;
   options.caFile = setup.caFile;
   options.cancel = setup.cancel;
-  const auto values = ParseFeedPage(HttpRequest(feed, options));
+  const auto values = parseFeedPage(httpRequest(feed, options));
   if (!values) return;
   settings.write("banbenxinxi", "num", values->latestVersion);
   settings.write("banbenxinxi", "url", values->programPage);
@@ -111,7 +111,7 @@ void refreshFeedValues(const UpdaterSetup& setup, SettingsStore& settings) {
     if (digestName == kProgramDigestName) settings.write(kDigestSection, digestName, digest);
 }
 
-void RunUpdater(const UpdaterSetup& setup, SettingsStore& settings, Processes& processes, UpdaterHost& host) {
+void runUpdater(const UpdaterSetup& setup, SettingsStore& settings, Processes& processes, UpdaterHost& host) {
   while (!cancelled(setup)) {
     const std::string version = settings.read("banbenxinxi", "num");
     if (UpdateWorker(setup, settings, host)) {

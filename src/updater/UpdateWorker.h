@@ -61,6 +61,6 @@ void refreshFeedValues(const UpdaterSetup& setup, SettingsStore& settings);
 // or the retry question (refreshing the feed values before each retry; Cancel starts the old
 // program again, so giving up leaves the user where they were). Returns when the updater
 // should end.
-void RunUpdater(const UpdaterSetup& setup, SettingsStore& settings, Processes& processes, UpdaterHost& host);
+void runUpdater(const UpdaterSetup& setup, SettingsStore& settings, Processes& processes, UpdaterHost& host);
 
 }  // namespace lz

@@ -48,7 +48,7 @@ UpdaterWindow::UpdaterWindow(UpdaterSetup setup, SettingsStore& settings, Proces
   endReplacedTools(processes, m_setup.baseDir / "file", m_setup.executableOf);
   m_worker = std::thread([this, &settings, &processes] {
     PostingHost host(this);
-    RunUpdater(m_setup, settings, processes, host);
+    runUpdater(m_setup, settings, processes, host);
     QMetaObject::invokeMethod(this, &UpdaterWindow::finished, Qt::QueuedConnection);
   });
 }

@@ -126,12 +126,12 @@ std::map<std::string, std::string> clipboardFormatsForFiles(const std::vector<st
   return formats;
 }
 
-bool PutFilesOnClipboard(Clipboard& clipboard, const std::vector<std::string>& paths, bool cut) {
+bool putFilesOnClipboard(Clipboard& clipboard, const std::vector<std::string>& paths, bool cut) {
   if (paths.empty()) return false;
   return clipboard.setFormats(clipboardFormatsForFiles(paths, cut));
 }
 
-ClipboardFileList GetFilesFromClipboard(Clipboard& clipboard) {
+ClipboardFileList getFilesFromClipboard(Clipboard& clipboard) {
   if (auto gnome = clipboard.format(kGnomeCopiedFilesFormat))
     if (auto list = fromOperationList(splitLines(*gnome))) return *list;
   if (auto uriList = clipboard.format(kUriListFormat)) {

@@ -35,9 +35,9 @@ struct ClipboardFileList {
 };
 
 // Places the list; false when there is nothing to place or the clipboard refused it.
-bool PutFilesOnClipboard(Clipboard& clipboard, const std::vector<std::string>& paths, bool cut);
+bool putFilesOnClipboard(Clipboard& clipboard, const std::vector<std::string>& paths, bool cut);
 // The file list on the clipboard, from whichever of the formats above it offers; entries
 // that are no local file URI are left out, and anything that is no file list gives none.
-ClipboardFileList GetFilesFromClipboard(Clipboard& clipboard);
+ClipboardFileList getFilesFromClipboard(Clipboard& clipboard);
 
 }  // namespace lz

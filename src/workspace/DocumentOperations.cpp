@@ -178,8 +178,8 @@ bool RenameIfValidPath(const std::string& oldPath, const std::string& newPath) {
   return IsValidWindowsPath(newPath) && renameNoReplace(oldPath, newPath);
 }
 
-DocumentOperations::DocumentOperations(DocumentHost& host, Ui& ui, Clipboard& clipboard, AppState& app)
-    : m_host(host), m_ui(ui), m_clipboard(clipboard), m_app(app) {}
+DocumentOperations::DocumentOperations(DocumentHost& host, Ui& ui, Clipboard& clipboard, AutoHide& autoHide)
+    : m_host(host), m_ui(ui), m_clipboard(clipboard), m_autoHide(autoHide) {}
 
 std::string DocumentOperations::selectedPath() const {
   const FolderTab* tab = m_host.currentFolderTab();
@@ -190,13 +190,13 @@ std::string DocumentOperations::selectedPath() const {
 // ---- clipboard ----
 
 void DocumentOperations::copyDocument() {
-  DialogGuard guard(m_app);
+  DialogGuard guard(m_autoHide);
   const std::string path = selectedPath();
-  if (!path.empty()) PutFilesOnClipboard(m_clipboard, {path}, false);
+  if (!path.empty()) putFilesOnClipboard(m_clipboard, {path}, false);
 }
 
 void DocumentOperations::cutDocument() {
-  DialogGuard guard(m_app);
+  DialogGuard guard(m_autoHide);
   const std::string path = selectedPath();
   if (path.empty()) return;
   if (isDirectory(path)) {
@@ -204,12 +204,12 @@ void DocumentOperations::cutDocument() {
     return;
   }
   // The file stays: a file manager that pastes the list moves it.
-  PutFilesOnClipboard(m_clipboard, {path}, true);
+  putFilesOnClipboard(m_clipboard, {path}, true);
   m_host.fillItemList();
 }
 
 void DocumentOperations::paste() {
-  const ClipboardFileList files = GetFilesFromClipboard(m_clipboard);
+  const ClipboardFileList files = getFilesFromClipboard(m_clipboard);
   // A cut list moves its files into a folder tab; the tools tab only takes paths.
   m_pasteMoves = files.cut;
   m_moved = 0;
@@ -234,7 +234,7 @@ bool DocumentOperations::moveInstead(const std::string& source, const fs::path& 
 void DocumentOperations::addDroppedPathOnFolderTab(const std::string& path) {
   const FolderTab* tab = m_host.currentFolderTab();
   if (!tab) return;
-  DialogGuard guard(m_app);
+  DialogGuard guard(m_autoHide);
   fs::path source = fs::path(path).lexically_normal();
   if (!source.has_filename()) source = source.parent_path();  // "/a/b/" names the folder b
   std::error_code ec;
@@ -296,7 +296,7 @@ void DocumentOperations::pasteFile(const std::string& source, const std::string&
 void DocumentOperations::deleteDocument() {
   const std::string path = selectedPath();
   if (path.empty()) return;
-  DialogGuard guard(m_app, AutoHide::OnTop::Drop);
+  DialogGuard guard(m_autoHide, AutoHide::OnTop::Drop);
   if (isDirectory(path)) {
     m_ui.messageBox(kFolderCannotBeDeleted);
   } else if (m_ui.messageBox(kDeleteQuestion, kDefaultMessageTitle, MessageButtons::OkCancel, MessageIcon::Question) ==
@@ -311,14 +311,14 @@ void DocumentOperations::renameDocument() {
   while (true) {
     const std::string full = selectedPath();
     if (full.empty()) return;
-    DialogGuard guard(m_app);
+    DialogGuard guard(m_autoHide);
     const std::string name = m_host.selectedName();
     const auto answer = m_ui.inputBox(kRenamePrompt, kRenamePrompt, name.substr(0, name.find('.')));
     if (!answer) return;
     if (answer->empty()) {
       int again = kAnswerCancel;
       {
-        DialogGuard topmostOff(m_app, AutoHide::OnTop::Drop);
+        DialogGuard topmostOff(m_autoHide, AutoHide::OnTop::Drop);
         again = m_ui.messageBox(kEmptyName, kDefaultMessageTitle, MessageButtons::OkCancel);
       }
       if (again == kAnswerOk) continue;
@@ -340,7 +340,7 @@ void DocumentOperations::newDocument(NewDocumentKind kind) {
   const FolderTab* tab = m_host.currentFolderTab();
   if (!tab) return;
   const std::string directory = tab->path;
-  DialogGuard guard(m_app);
+  DialogGuard guard(m_autoHide);
   const NewDocumentTexts texts = newDocumentTexts(kind);
   const auto answer = m_ui.inputBox(texts.prompt, texts.title, kNewInitialText);
   if (!answer) return;

@@ -8,7 +8,7 @@
 
 namespace lz {
 
-struct AppState;
+class AutoHide;
 class Clipboard;
 class Ui;
 
@@ -41,7 +41,7 @@ enum class NewDocumentKind { Word, Excel, PowerPoint, Text };
 // a folder tab. Each shows its questions and messages inside the dialog guard.
 class DocumentOperations {
  public:
-  DocumentOperations(DocumentHost& host, Ui& ui, Clipboard& clipboard, AppState& app);
+  DocumentOperations(DocumentHost& host, Ui& ui, Clipboard& clipboard, AutoHide& autoHide);
 
   void copyDocument();
   void cutDocument();
@@ -66,7 +66,7 @@ class DocumentOperations {
   DocumentHost& m_host;
   Ui& m_ui;
   Clipboard& m_clipboard;
-  AppState& m_app;
+  AutoHide& m_autoHide;
   bool m_pasteMoves = false;
   int m_moved = 0;
 };

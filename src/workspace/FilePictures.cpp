@@ -14,7 +14,9 @@ namespace {
 
 constexpr std::uint32_t kOpaqueWhite = 0xFFFFFFFF;
 
-std::uint32_t withoutAlpha(std::uint32_t c) { return c & 0x00FFFFFFu; }
+std::uint32_t withoutAlpha(std::uint32_t c) {
+  return c & 0x00FFFFFFu;
+}
 
 // Icons with soft edges and shadows keep them: where the icon shows over white exactly as its
 // own colour the pixel is opaque; where white (or grey) shows through, the pixel becomes as

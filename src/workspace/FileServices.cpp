@@ -130,8 +130,8 @@ FileDetails fileDetails(const std::string& path, bool wantTimes, bool use24) {
   // Times are shown only for files that can be opened for reading, as the Windows panel did.
   const int fd = wantTimes ? open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY) : -1;
   const bool readable = fd >= 0;
-  const bool ok = readable ? statx(fd, "", AT_EMPTY_PATH, kMask, &info) == 0
-                           : statx(AT_FDCWD, path.c_str(), 0, kMask, &info) == 0;
+  const bool ok =
+      readable ? statx(fd, "", AT_EMPTY_PATH, kMask, &info) == 0 : statx(AT_FDCWD, path.c_str(), 0, kMask, &info) == 0;
   if (fd >= 0) close(fd);
   if (!ok) return details;
   details.found = true;
@@ -149,24 +149,40 @@ FileDetails fileDetails(const std::string& path, bool wantTimes, bool use24) {
   return details;
 }
 
-FileTimeTexts fileTimes(const std::string& path) { return fileDetails(path, true, localeUses24Hours()).times; }
+FileTimeTexts fileTimes(const std::string& path) {
+  return fileDetails(path, true, localeUses24Hours()).times;
+}
 
 std::string formatDateTime(const DateTime& time, int style, int part, int hourMode, bool locale24) {
   const FormatRow& row = kFormats[(style >= 1 && style <= 4 ? style : 1) - 1];
   std::string date;
   std::string clock;
   switch (part) {
-    case 0: date = row.date, clock = row.time; break;
-    case 1: date = row.date, date.erase(date.find_last_not_of(' ') + 1); break;
-    case 2: date = row.monthDay; break;
-    case 3: clock = row.time; break;
-    case 4: clock = row.hourMinute; break;
-    case 5: clock = row.minuteSecond; break;
-    default: break;
+    case 0:
+      date = row.date, clock = row.time;
+      break;
+    case 1:
+      date = row.date, date.erase(date.find_last_not_of(' ') + 1);
+      break;
+    case 2:
+      date = row.monthDay;
+      break;
+    case 3:
+      clock = row.time;
+      break;
+    case 4:
+      clock = row.hourMinute;
+      break;
+    case 5:
+      clock = row.minuteSecond;
+      break;
+    default:
+      break;
   }
   const bool use24 = hourMode == 2 || (hourMode != 1 && locale24);
   if (use24)
-    for (std::size_t at = clock.find("hh"); at != std::string::npos; at = clock.find("hh", at)) clock.replace(at, 2, "HH");
+    for (std::size_t at = clock.find("hh"); at != std::string::npos; at = clock.find("hh", at))
+      clock.replace(at, 2, "HH");
   return expandPicture(date, time) + expandPicture(clock, time);
 }
 
@@ -187,7 +203,9 @@ bool timeFormatUses24Hours(const std::string& format) {
   return true;
 }
 
-bool localeUses24Hours() { return timeFormatUses24Hours(nl_langinfo(T_FMT)); }
+bool localeUses24Hours() {
+  return timeFormatUses24Hours(nl_langinfo(T_FMT));
+}
 
 double dayNumberOf(std::int64_t seconds, std::uint32_t nanoseconds) {
   constexpr double kSecondsPerDay = 86400.0;

@@ -17,7 +17,13 @@ std::vector<std::string> listFiles(const std::string& directory, const std::stri
 
 // Windows-like attribute word of a file: read-only 1 (no write bit), hidden 2 (name starts
 // with "."), directory 16, archive 32 (every regular file). 0 when the path cannot be read.
-enum FileAttribute : unsigned { kAttrReadOnly = 1, kAttrHidden = 2, kAttrSystem = 4, kAttrDirectory = 16, kAttrArchive = 32 };
+enum FileAttribute : unsigned {
+  kAttrReadOnly = 1,
+  kAttrHidden = 2,
+  kAttrSystem = 4,
+  kAttrDirectory = 16,
+  kAttrArchive = 32
+};
 unsigned fileAttributes(const std::string& path);
 // Folder tabs leave out hidden files. On Linux hidden means a name that begins with ".",
 // whatever the permission bits say (a read-only dotfile is as hidden as any other).

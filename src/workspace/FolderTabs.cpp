@@ -48,20 +48,20 @@ std::string folderTabTooltip(const std::string& name) {
   return name + kFolderTooltipSuffix;
 }
 
-FolderTabs::FolderTabs(FolderTabHost& host, Ui& ui, AppState& app, std::filesystem::path configFile)
-    : m_host(host), m_ui(ui), m_app(app), m_configFile(std::move(configFile)) {}
+FolderTabs::FolderTabs(FolderTabHost& host, Ui& ui, AutoHide& autoHide, std::filesystem::path configFile)
+    : m_host(host), m_ui(ui), m_autoHide(autoHide), m_configFile(std::move(configFile)) {}
 
 void FolderTabs::loadFolderTabs() {
   IniFile ini(m_configFile);
   std::vector<std::string> loaded;
-  for (const std::string& name : ReadIniSectionKeys(m_configFile, kFolderTabSection)) {
+  for (const std::string& name : readIniSectionKeys(m_configFile, kFolderTabSection)) {
     // A second key of the same name (edited by hand) can never be read; its tab would
     // only repeat the first one.
     bool repeated = false;
     for (const std::string& earlier : loaded) repeated = repeated || sameKeyName(earlier, name);
     if (repeated) continue;
     loaded.push_back(name);
-    m_host.insertFolderTab(m_host.tabCount() - 1, FolderTab{name, ini.ReadSetting(kFolderTabSection, name)});
+    m_host.insertFolderTab(m_host.tabCount() - 1, FolderTab{name, ini.readSetting(kFolderTabSection, name)});
   }
   m_host.refreshTabPictures();
 }
@@ -74,7 +74,7 @@ std::string FolderTabs::refusalFor(const std::string& name) const {
 }
 
 void FolderTabs::addFolderTab(const std::string& pathText, const std::string& nameText) {
-  DialogGuard guard(m_app);
+  DialogGuard guard(m_autoHide);
   if (pathText.empty()) {
     m_ui.messageBox(kChooseFolder);
     return;
@@ -89,7 +89,7 @@ void FolderTabs::addFolderTab(const std::string& pathText, const std::string& na
     return;
   }
   // Written first: a tab that config.ini does not hold would vanish at the next start.
-  if (!IniFile(m_configFile).WriteSetting(kFolderTabSection, name, pathText)) {
+  if (!IniFile(m_configFile).writeSetting(kFolderTabSection, name, pathText)) {
     m_ui.messageBox(kConfigNotWritten);
     return;
   }
@@ -100,7 +100,7 @@ void FolderTabs::addFolderTab(const std::string& pathText, const std::string& na
 }
 
 std::string FolderTabs::pickFolderPath() {
-  DialogGuard guard(m_app);
+  DialogGuard guard(m_autoHide);
   return m_ui.browseForFolder(kPickerTitle);
 }
 
@@ -113,7 +113,7 @@ int FolderTabs::currentFolderIndex() const {
 void FolderTabs::renameFolderTab() {
   const int folder = currentFolderIndex();
   if (folder < 0) return;
-  DialogGuard guard(m_app);
+  DialogGuard guard(m_autoHide);
   const FolderTab old = m_host.folderTabs()[static_cast<std::size_t>(folder)];
   const auto answer = m_ui.inputBox(kRenamePrompt, kRenameTitle, old.name);
   if (!answer) return;
@@ -124,11 +124,11 @@ void FolderTabs::renameFolderTab() {
     return;
   }
   IniFile ini(m_configFile);
-  if (!ini.WriteSetting(kFolderTabSection, name, old.path)) {
+  if (!ini.writeSetting(kFolderTabSection, name, old.path)) {
     m_ui.messageBox(kConfigNotWritten);
     return;
   }
-  RemoveIniKey(m_configFile, kFolderTabSection, old.name);
+  removeIniKey(m_configFile, kFolderTabSection, old.name);
   m_host.renameFolderTab(m_host.currentTab(), name);
   m_host.refreshTabPictures();
 }
@@ -143,7 +143,7 @@ void FolderTabs::removeFolderTab() {
 }
 
 void FolderTabs::forgetFolderTab(const FolderTab& tab) {
-  RemoveIniKey(m_configFile, kFolderTabSection, tab.name);
+  removeIniKey(m_configFile, kFolderTabSection, tab.name);
 }
 
 }  // namespace lz

@@ -8,7 +8,7 @@
 
 namespace lz {
 
-struct AppState;
+class AutoHide;
 class Ui;
 
 // config.ini section of the folder tabs: one name=path line per tab, in tab order.
@@ -40,7 +40,7 @@ class FolderTabHost {
 // Loading, adding, renaming and removing folder tabs, with their config.ini keys.
 class FolderTabs {
  public:
-  FolderTabs(FolderTabHost& host, Ui& ui, AppState& app, std::filesystem::path configFile);
+  FolderTabs(FolderTabHost& host, Ui& ui, AutoHide& autoHide, std::filesystem::path configFile);
 
   // Once at start; the tools tab stays current.
   void loadFolderTabs();
@@ -61,7 +61,7 @@ class FolderTabs {
 
   FolderTabHost& m_host;
   Ui& m_ui;
-  AppState& m_app;
+  AutoHide& m_autoHide;
   std::filesystem::path m_configFile;
 };
 

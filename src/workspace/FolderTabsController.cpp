@@ -23,12 +23,12 @@ Clipboard& clipboardOf(Platform& platform, std::unique_ptr<Clipboard>& own) {
 }  // namespace
 
 FolderTabsController::FolderTabsController(MainWindow& window, WorkspaceController& workspace, Platform& platform,
-                                           AppState& app, std::filesystem::path configFile, QObject* parent)
+                                           AutoHide& autoHide, std::filesystem::path configFile, QObject* parent)
     : QObject(parent),
       m_window(window),
       m_host(workspace.workspace(), [&window] { window.refreshTabPictures(); }),
-      m_folderTabs(m_host, *platform.ui, app, std::move(configFile)),
-      m_documents(m_host, *platform.ui, clipboardOf(platform, m_ownClipboard), app) {
+      m_folderTabs(m_host, *platform.ui, autoHide, std::move(configFile)),
+      m_documents(m_host, *platform.ui, clipboardOf(platform, m_ownClipboard), autoHide) {
   connectAddFolderPage();
   connectMenus();
 }

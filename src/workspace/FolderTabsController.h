@@ -13,7 +13,7 @@ class QLineEdit;
 
 namespace lz {
 
-struct AppState;
+class AutoHide;
 struct Platform;
 struct WorkspaceHooks;
 class Clipboard;
@@ -27,7 +27,7 @@ class WorkspaceController;
 class FolderTabsController final : public QObject {
   Q_OBJECT
  public:
-  FolderTabsController(MainWindow& window, WorkspaceController& workspace, Platform& platform, AppState& app,
+  FolderTabsController(MainWindow& window, WorkspaceController& workspace, Platform& platform, AutoHide& autoHide,
                        std::filesystem::path configFile, QObject* parent = nullptr);
   ~FolderTabsController() override;
 

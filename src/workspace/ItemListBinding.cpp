@@ -39,8 +39,7 @@ QVariant ItemListModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ItemListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (!m_data || orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
-      section >= columnCount())
+  if (!m_data || orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
     return {};
   return QString::fromStdString(m_data->columns[static_cast<std::size_t>(section)].title);
 }
@@ -70,7 +69,7 @@ ItemListBinding::ItemListBinding(ItemListView& list, QObject* parent)
   icons->setMovement(QListView::Static);
   details->setItemsExpandable(false);
   details->setAllColumnsShowFocus(true);
-  details->setSortingEnabled(false);  // the workspace sorts; this also makes the header unclickable...
+  details->setSortingEnabled(false);              // the workspace sorts; this also makes the header unclickable...
   details->header()->setSectionsClickable(true);  // ...so clicks are switched back on for it
   details->header()->setSectionsMovable(false);
   connect(icons->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
@@ -85,7 +84,9 @@ ItemListBinding::ItemListBinding(ItemListView& list, QObject* parent)
   setUpView(details);
 }
 
-ItemListBinding::~ItemListBinding() { detach(); }
+ItemListBinding::~ItemListBinding() {
+  detach();
+}
 
 void ItemListBinding::setUpView(QAbstractItemView* view) {
   view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -165,7 +166,8 @@ bool ItemListBinding::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick:
       if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) emit doubleClicked();
       return true;
-    default: break;
+    default:
+      break;
   }
   return QObject::eventFilter(watched, event);
 }

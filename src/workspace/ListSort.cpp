@@ -32,7 +32,9 @@ long long daysFromCivil(long long y, unsigned m, unsigned d) {
   return era * 146097 + static_cast<long long>(doe) - 719468;
 }
 
-bool isLeap(long long y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool isLeap(long long y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int daysInMonth(long long y, int m) {
   static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -60,7 +62,8 @@ std::vector<long long> numbersIn(const std::string& text) {
 std::optional<double> parseOleDate(const std::string& text) {
   const std::vector<long long> n = numbersIn(text);
   const std::size_t firstDigit = text.find_first_of("0123456789");
-  const std::size_t afterFirst = firstDigit == std::string::npos ? firstDigit : text.find_first_not_of("0123456789", firstDigit);
+  const std::size_t afterFirst =
+      firstDigit == std::string::npos ? firstDigit : text.find_first_not_of("0123456789", firstDigit);
   const bool startsWithTime =
       afterFirst != std::string::npos && (text[afterFirst] == ':' || text.compare(afterFirst, 3, "时") == 0);
   const bool hasDate = n.size() >= 3 && !startsWithTime;
@@ -77,8 +80,8 @@ std::optional<double> parseOleDate(const std::string& text) {
   long long mi = next + 1 < n.size() ? n[next + 1] : 0;
   long long s = next + 2 < n.size() ? n[next + 2] : 0;
   if (h > 23 || mi > 59 || s > 59) return std::nullopt;
-  const long long days = daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) -
-                         daysFromCivil(1899, 12, 30);
+  const long long days =
+      daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) - daysFromCivil(1899, 12, 30);
   const double fraction = static_cast<double>(h * 3600 + mi * 60 + s) / 86400.0;
   // OLE dates before the epoch keep a negative day with a positive time of day.
   return days >= 0 ? static_cast<double>(days) + fraction : static_cast<double>(days) - fraction;

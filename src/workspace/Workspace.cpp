@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/AppState.h"
 #include "platform/DesktopEntry.h"
 #include "platform/Platform.h"
 #include "platform/RecordTable.h"
 #include "platform/Shell.h"
 #include "platform/TextCodec.h"
 #include "platform/Ui.h"
+#include "shell/AutoHide.h"
 #include "workspace/FileKind.h"
 #include "workspace/FilePictures.h"
 #include "workspace/FileServices.h"
@@ -63,12 +63,12 @@ bool looksLikePng(const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
-Workspace::Workspace(Platform& platform, AppState& app, RecordTable& tools, FilePictures& pictures,
+Workspace::Workspace(Platform& platform, AutoHide& autoHide, RecordTable& tools, FilePictures& pictures,
                      WorkspaceHooks hooks)
-    : m_platform(platform), m_app(app), m_tools(tools), m_pictures(pictures), m_hooks(std::move(hooks)) {}
+    : m_platform(platform), m_autoHide(autoHide), m_tools(tools), m_pictures(pictures), m_hooks(std::move(hooks)) {}
 
 std::unique_ptr<DialogGuard> Workspace::guardDialog(bool dropTopmost) {
-  return std::make_unique<DialogGuard>(m_app, dropTopmost ? AutoHide::OnTop::Drop : AutoHide::OnTop::Keep);
+  return std::make_unique<DialogGuard>(m_autoHide, dropTopmost ? AutoHide::OnTop::Drop : AutoHide::OnTop::Keep);
 }
 
 // ---- tabs ----
@@ -402,14 +402,19 @@ void Workspace::addDroppedPath(const std::string& path) {
     return;
   }
   switch (classifyDroppedTool(path, fileKindOf(path, *m_platform.shell))) {
-    case DroppedToolKind::ShellLink: addPathAsTool(readLinkTarget(readSmallFile(path))); break;
+    case DroppedToolKind::ShellLink:
+      addPathAsTool(readLinkTarget(readSmallFile(path)));
+      break;
     case DroppedToolKind::DesktopEntry:
       if (readDesktopEntryFile(path)) addPathAsTool(path);  // a damaged entry is no shortcut
       break;
     case DroppedToolKind::Program:
     case DroppedToolKind::Folder:
-    case DroppedToolKind::NoExtension: addPathAsTool(path); break;
-    case DroppedToolKind::Ignored: break;
+    case DroppedToolKind::NoExtension:
+      addPathAsTool(path);
+      break;
+    case DroppedToolKind::Ignored:
+      break;
   }
 }
 
@@ -429,7 +434,7 @@ void Workspace::renameSelectedTool() {
     }
     int again = kAnswerCancel;
     {
-      DialogGuard topmostOff(m_app, AutoHide::OnTop::Drop);
+      DialogGuard topmostOff(m_autoHide, AutoHide::OnTop::Drop);
       again = m_platform.ui->messageBox(kEmptyName, kDefaultMessageTitle, MessageButtons::OkCancel);
     }
     if (again != kAnswerOk) return;

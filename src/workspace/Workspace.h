@@ -53,7 +53,8 @@ struct DragState {
 // fillItemList) changed something.
 class Workspace {
  public:
-  Workspace(Platform& platform, AppState& app, RecordTable& tools, FilePictures& pictures, WorkspaceHooks hooks = {});
+  Workspace(Platform& platform, AutoHide& autoHide, RecordTable& tools, FilePictures& pictures,
+            WorkspaceHooks hooks = {});
 
   std::function<void()> onListChanged;
   std::function<void()> onTabsChanged;
@@ -119,7 +120,7 @@ class Workspace {
   void listChanged();
 
   Platform& m_platform;
-  AppState& m_app;
+  AutoHide& m_autoHide;
   RecordTable& m_tools;
   FilePictures& m_pictures;
   WorkspaceHooks m_hooks;

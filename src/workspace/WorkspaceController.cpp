@@ -26,11 +26,11 @@ QString escapeMnemonics(QString text) {
 
 }  // namespace
 
-WorkspaceController::WorkspaceController(QWidget& mainWindow, Platform& platform, AppState& app, RecordTable& tools,
-                                         WorkspaceHooks hooks, QObject* parent)
+WorkspaceController::WorkspaceController(QWidget& mainWindow, Platform& platform, AutoHide& autoHide,
+                                         RecordTable& tools, WorkspaceHooks hooks, QObject* parent)
     : QObject(parent),
       m_pictures(*platform.fileIcons),
-      m_workspace(platform, app, tools, m_pictures, std::move(hooks)),
+      m_workspace(platform, autoHide, tools, m_pictures, std::move(hooks)),
       m_tabs(mainWindow.findChild<QTabWidget*>("WorkspaceTabs")),
       m_binding(new ItemListBinding(*mainWindow.findChild<ItemListView*>("ItemList"), this)),
       m_itemMenu(mainWindow.findChild<QMenu*>("ItemMenu")),

@@ -23,8 +23,8 @@ class ItemListView;
 class WorkspaceController final : public QObject {
   Q_OBJECT
  public:
-  WorkspaceController(QWidget& mainWindow, Platform& platform, AppState& app, RecordTable& tools, WorkspaceHooks hooks,
-                      QObject* parent = nullptr);
+  WorkspaceController(QWidget& mainWindow, Platform& platform, AutoHide& autoHide, RecordTable& tools,
+                      WorkspaceHooks hooks, QObject* parent = nullptr);
   ~WorkspaceController() override;
 
   Workspace& workspace() { return m_workspace; }

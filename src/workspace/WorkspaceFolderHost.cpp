@@ -78,7 +78,9 @@ void WorkspaceFolderHost::fillItemList() {
   m_workspace.fillItemList();
 }
 
-void WorkspaceFolderHost::addDocumentRow(const std::string& name) { m_workspace.addDocumentRow(name); }
+void WorkspaceFolderHost::addDocumentRow(const std::string& name) {
+  m_workspace.addDocumentRow(name);
+}
 
 void WorkspaceFolderHost::addDroppedPath(const std::string& path) {
   m_workspace.addDroppedPath(path);

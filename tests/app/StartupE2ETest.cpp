@@ -35,8 +35,8 @@ class StartupE2E : public ::testing::Test {
   }
 
   std::string visibleWindow() {
-    std::string out = runCapture({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(first.pid),
-                                  "--name", "岚舟文件工具箱"});
+    std::string out = runCapture(
+        {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(first.pid), "--name", "岚舟文件工具箱"});
     return out.substr(0, out.find('\n'));
   }
   bool waitVisible(bool visible) {

@@ -1,7 +1,6 @@
-#include "drawing/GdiObjectLayer.h"
-
 #include <gtest/gtest.h>
 
+#include "drawing/GdiObjectLayer.h"
 #include "drawing/PngCodec.h"
 
 namespace lz {

@@ -44,7 +44,7 @@ class DownloaderTest : public ::testing::Test {
 
   int download(const std::string& url, const std::filesystem::path& target, Downloader downloader = Downloader()) {
     reports.clear();
-    return downloader.DownloadToFile(url, target,
+    return downloader.downloadToFile(url, target,
                                      [this](std::int32_t t, std::int32_t r, std::int32_t e, std::int32_t n) {
                                        reports.push_back({t, r, e, n});
                                      });

@@ -21,14 +21,14 @@ TEST(UrlParts, HostPortAndPathAsRequested) {
       {"http://h.example:abc/x", "h.example", 0, "/x"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(UrlHost(c.url), c.host) << c.url;
-    EXPECT_EQ(UrlPort(c.url), c.port) << c.url;
-    EXPECT_EQ(UrlPath(c.url), c.path) << c.url;
+    EXPECT_EQ(urlHost(c.url), c.host) << c.url;
+    EXPECT_EQ(urlPort(c.url), c.port) << c.url;
+    EXPECT_EQ(urlPath(c.url), c.path) << c.url;
   }
 }
 
 TEST(RequestHeaders, NamesNormalizedAndMissingOnesCompletedInOrder) {
-  EXPECT_EQ(NormalizeHeaderNames("user-agent: tool/1\r\ncontent-type: text/plain\r\nno colon\r\nx-a-b:1"),
+  EXPECT_EQ(normalizeHeaderNames("user-agent: tool/1\r\ncontent-type: text/plain\r\nno colon\r\nx-a-b:1"),
             "User-Agent: tool/1\r\nContent-Type: text/plain\r\nX-A-B:1");
 
   const std::string url = "http://h/p";
@@ -46,15 +46,15 @@ TEST(RequestHeaders, NamesNormalizedAndMissingOnesCompletedInOrder) {
       {"content-type: text/plain\r\naccept: a\r\naccept-language: en", 1,
        "content-type: text/plain\r\naccept: a\r\naccept-language: en\r\nReferer: http://h/p"},
   };
-  for (const auto& c : cases) EXPECT_EQ(CompleteHeaders(c.headers, url, c.method), c.completed) << c.headers;
+  for (const auto& c : cases) EXPECT_EQ(completeHeaders(c.headers, url, c.method), c.completed) << c.headers;
 
-  EXPECT_EQ(UserAgentOf("Accept: x\r\nUser-Agent:  tool/2 "), "tool/2");
-  EXPECT_EQ(UserAgentOf("user-agent: tool/3"), "tool/3");
-  EXPECT_EQ(UserAgentOf("Accept: x"), kDefaultUserAgent);
+  EXPECT_EQ(userAgentOf("Accept: x\r\nUser-Agent:  tool/2 "), "tool/2");
+  EXPECT_EQ(userAgentOf("user-agent: tool/3"), "tool/3");
+  EXPECT_EQ(userAgentOf("Accept: x"), kDefaultUserAgent);
 }
 
 TEST(Cookies, CollectedFromSetCookieLinesAndMerged) {
-  EXPECT_EQ(CollectCookies("HTTP/1.1 200 OK\r\nSet-Cookie: a=1; Path=/\r\nSet-Cookie: b=2\r\n"
+  EXPECT_EQ(collectCookies("HTTP/1.1 200 OK\r\nSet-Cookie: a=1; Path=/\r\nSet-Cookie: b=2\r\n"
                            "set-cookie: c=3\r\nX-Set-Cookie: d=4\r\n\r\n"),
             "a=1; b=2");
 
@@ -67,7 +67,7 @@ TEST(Cookies, CollectedFromSetCookieLinesAndMerged) {
       {"a=0; c=3", "a=1; b=deleted", "a=1; c=3"}, {"a=0;", "b=2; ", "b=2; a=0"},          {"x=1; x=1", "", "x=1"},
       {"", "n=1; n=1; m=2", "n=1; m=2"},          {"flag; a=0", "flag=1", "flag=1; a=0"},
   };
-  for (const auto& c : cases) EXPECT_EQ(MergeCookies(c.oldCookies, c.newCookies), c.merged) << c.oldCookies;
+  for (const auto& c : cases) EXPECT_EQ(mergeCookies(c.oldCookies, c.newCookies), c.merged) << c.oldCookies;
 }
 
 class HttpRequestTest : public ::testing::Test {
@@ -93,7 +93,7 @@ TEST_F(HttpRequestTest, SendsCompletedHeadersCookiesAndAgent) {
   HttpRequestOptions options;
   options.extraHeaders = "referer: http://from.example/";
   options.cookies = "k=v";
-  const std::string echo = HttpRequest(s_server->http("/echo"), options);
+  const std::string echo = httpRequest(s_server->http("/echo"), options);
 
   EXPECT_NE(echo.find("GET /echo HTTP/1.1\r\n"), std::string::npos) << echo;
   EXPECT_NE(echo.find("Referer: http://from.example/\r\n"), std::string::npos) << echo;
@@ -107,7 +107,7 @@ TEST_F(HttpRequestTest, SendsCompletedHeadersCookiesAndAgent) {
   bare.extraHeaders = "x-tool: 1";
   bare.completeHeaders = false;
   bare.normalizeHeaderNames = false;
-  const std::string plain = HttpRequest(s_server->http("/echo"), bare);
+  const std::string plain = httpRequest(s_server->http("/echo"), bare);
   EXPECT_NE(plain.find("x-tool: 1\r\n"), std::string::npos) << plain;
   EXPECT_EQ(plain.find("Referer:"), std::string::npos);
 }
@@ -132,7 +132,7 @@ TEST_F(HttpRequestTest, BodyAndVerbFollowTheMethodIndex) {
     options.method = c.method;
     options.bodyText = c.bodyText;
     options.bodyBytes = c.bodyBytes;
-    const std::string body = HttpRequest(s_server->http("/echo"), options);
+    const std::string body = httpRequest(s_server->http("/echo"), options);
     const std::string& headers = options.returnedHeaders;
     SCOPED_TRACE(c.verb + std::string(" ") + std::to_string(c.method));
     EXPECT_NE(headers.find(std::string("X-Method: ") + c.verb + "\r\n"), std::string::npos) << headers;
@@ -146,31 +146,31 @@ TEST_F(HttpRequestTest, BodyAndVerbFollowTheMethodIndex) {
 
 TEST_F(HttpRequestTest, CookiesOfTheResponseAreCollectedAndMergedIntoGivenOnes) {
   HttpRequestOptions fresh;
-  HttpRequest(s_server->http("/setcookies"), fresh);
+  httpRequest(s_server->http("/setcookies"), fresh);
   EXPECT_EQ(fresh.returnedCookies, "a=1; b=2");
   EXPECT_FALSE(fresh.cookies.has_value());
 
   HttpRequestOptions session;
   session.cookies = "a=0; c=3";
-  HttpRequest(s_server->http("/setcookies"), session);
+  httpRequest(s_server->http("/setcookies"), session);
   EXPECT_EQ(session.cookies, "a=1; b=2; c=3");
   EXPECT_EQ(session.returnedCookies, "a=1; b=2; c=3");
 
   HttpRequestOptions unmerged;
   unmerged.cookies = "a=0";
   unmerged.mergeCookies = false;
-  HttpRequest(s_server->http("/setcookies"), unmerged);
+  httpRequest(s_server->http("/setcookies"), unmerged);
   EXPECT_EQ(unmerged.cookies, "a=0");
   EXPECT_EQ(unmerged.returnedCookies, "a=1; b=2");
 }
 
 TEST_F(HttpRequestTest, RedirectsAreFollowedUnlessAskedNot) {
   const std::string target = s_server->http("/echo");
-  EXPECT_NE(HttpRequest(s_server->http("/redirect?to=" + target)).find("GET /echo"), std::string::npos);
+  EXPECT_NE(httpRequest(s_server->http("/redirect?to=" + target)).find("GET /echo"), std::string::npos);
 
   HttpRequestOptions options;
   options.noRedirect = true;
-  EXPECT_EQ(HttpRequest(s_server->http("/redirect?to=" + target), options), "moved");
+  EXPECT_EQ(httpRequest(s_server->http("/redirect?to=" + target), options), "moved");
   EXPECT_NE(options.returnedHeaders.find("HTTP/1.1 302"), std::string::npos);
 }
 
@@ -179,7 +179,7 @@ TEST_F(HttpRequestTest, OnlyHttpAndHttpsAndOnlyTrustedCertificates) {
   auto fetch = [](const std::string& url, bool trustTestCa) {
     HttpRequestOptions options;
     if (trustTestCa) options.caFile = s_server->caFile();
-    return HttpRequest(url, options);
+    return httpRequest(url, options);
   };
   const std::string httpEcho = s_server->http("/echo");
   const std::string httpsEcho = s_server->https("/echo");
@@ -198,24 +198,24 @@ TEST_F(HttpRequestTest, ProxiesCarryTheRequest) {
   const std::string viaProxy = "http://proxied.invalid/echo";
   HttpRequestOptions http;
   http.proxy = "127.0.0.1:" + std::to_string(s_server->httpPort);
-  const std::string proxied = HttpRequest(viaProxy, http);
+  const std::string proxied = httpRequest(viaProxy, http);
   EXPECT_NE(proxied.find("GET http://proxied.invalid/echo HTTP/1.1"), std::string::npos) << proxied;
 
   HttpRequestOptions socks;
   socks.proxy = "127.0.0.1:" + std::to_string(s_server->socksPort);
   socks.socksProxy = true;
-  const std::string echo = HttpRequest(viaProxy, socks);
+  const std::string echo = httpRequest(viaProxy, socks);
   EXPECT_NE(echo.find("GET /echo HTTP/1.1"), std::string::npos) << echo;
   EXPECT_NE(echo.find("Host: proxied.invalid"), std::string::npos) << echo;
 }
 
 TEST_F(HttpRequestTest, NothingReachableGivesEmptyBytes) {
   HttpRequestOptions options;
-  EXPECT_EQ(HttpRequest("http://127.0.0.1:" + std::to_string(test::closedPort()) + "/", options), "");
+  EXPECT_EQ(httpRequest("http://127.0.0.1:" + std::to_string(test::closedPort()) + "/", options), "");
   EXPECT_EQ(options.returnedHeaders, "");
   std::atomic<bool> cancelled{true};
   options.cancel = &cancelled;
-  EXPECT_EQ(HttpRequest(s_server->http("/echo"), options), "");
+  EXPECT_EQ(httpRequest(s_server->http("/echo"), options), "");
 }
 
 }  // namespace
@@ -227,7 +227,7 @@ namespace {
 // Reserved ".invalid" names never reach the resolver: the request fails at once, offline.
 TEST(ReservedHosts, InvalidNamesFailWithoutALookup) {
   for (const char* url : {"https://feed.invalid/x", "http://INVALID/", "https://a.b.invalid.:443/p", "x.invalid"})
-    EXPECT_EQ(HttpRequest(url), "") << url;
+    EXPECT_EQ(httpRequest(url), "") << url;
 }
 
 }  // namespace

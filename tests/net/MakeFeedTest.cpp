@@ -25,7 +25,7 @@ int makeFeed(const std::vector<std::string>& arguments) {
 
 // The file address the updater and the download window take from a download page.
 std::string fileAddressOf(const fs::path& page) {
-  std::string address = "https" + CutBetween(test::readFile(page), "https", "#引号");
+  std::string address = "https" + cutBetween(test::readFile(page), "https", "#引号");
   std::erase(address, '\\');
   return address;
 }
@@ -44,7 +44,7 @@ TEST(MakeFeed, WritesTheFeedTheProgramReadsWithEveryDigest) {
                 (dir / "z2.zip").string(), "--zeldor-version", "4.5.6", "--out", out.string()}),
       0);
 
-  const auto values = ParseFeedPage(test::readFile(out / "feed.html"));
+  const auto values = parseFeedPage(test::readFile(out / "feed.html"));
   ASSERT_TRUE(values);
   const std::string base = "https://downloads.example.org/lanzhou/";
   EXPECT_EQ(values->latestVersion, "1.0.2.0");
@@ -66,7 +66,7 @@ TEST(MakeFeed, WritesTheFeedTheProgramReadsWithEveryDigest) {
     EXPECT_EQ(fileAddressOf(out / ("get=" + name + ".html")), base + served);
     EXPECT_TRUE(hasPublishedDigest(*values, name));
     test::MemorySettingsStore settings;
-    StoreFeedValues(*values, settings);
+    storeFeedValues(*values, settings);
     EXPECT_TRUE(matchesPublishedDigest(out / served, name, settings));
   }
   EXPECT_EQ(test::readFile(out / "program-1.0.2.0"), "new program");
@@ -81,7 +81,7 @@ TEST(MakeFeed, TheProgramAloneAndRefusedInput) {
     return makeFeed(arguments);
   };
   ASSERT_EQ(with({"--version", "1.0.2.0", "--base-url", "https://a.example/x"}), 0);
-  const auto values = ParseFeedPage(test::readFile(dir / "out/feed.html"));
+  const auto values = parseFeedPage(test::readFile(dir / "out/feed.html"));
   ASSERT_TRUE(values);
   EXPECT_TRUE(hasPublishedDigest(*values, "program"));
   EXPECT_FALSE(hasPublishedDigest(*values, "Kavrin1"));

@@ -25,7 +25,7 @@ TEST(CutBetween, CutsBetweenFirstLeftAndNextRight) {
       {"right before ] left [", "[", "]", false, ""},
       {"[]", "[", "]", false, ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(CutBetween(c.text, c.left, c.right, c.ignoreCase), c.expected) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(cutBetween(c.text, c.left, c.right, c.ignoreCase), c.expected) << c.text;
 }
 
 // 圓 is 0x88 0x41 and 乤 is 0x81 0x61 in GB18030: their trail bytes are the letters "A" and "a".
@@ -37,7 +37,7 @@ TEST(CutBetween, NeverMatchesInsideADoubleByteCharacter) {
       {"[x圓]y", "[", "A]", false, ""},
       {"氨怼表格]", "表", "]", false, "格"},
   };
-  for (const auto& c : cases) EXPECT_EQ(CutBetween(c.text, c.left, c.right, c.ignoreCase), c.expected) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(cutBetween(c.text, c.left, c.right, c.ignoreCase), c.expected) << c.text;
 }
 
 TEST(TextBeforeAndAfter, FirstAndLastOccurrences) {
@@ -56,9 +56,9 @@ TEST(TextBeforeAndAfter, FirstAndLastOccurrences) {
       {"Set-Cookie: a=1", ": ", "Set-Cookie", "Set-Cookie", "a=1"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(TextBeforeFirst(c.text, c.marker), c.beforeFirst) << c.text;
-    EXPECT_EQ(TextBeforeLast(c.text, c.marker), c.beforeLast) << c.text;
-    EXPECT_EQ(TextAfterLast(c.text, c.marker), c.afterLast) << c.text;
+    EXPECT_EQ(textBeforeFirst(c.text, c.marker), c.beforeFirst) << c.text;
+    EXPECT_EQ(textBeforeLast(c.text, c.marker), c.beforeLast) << c.text;
+    EXPECT_EQ(textAfterLast(c.text, c.marker), c.afterLast) << c.text;
   }
 }
 

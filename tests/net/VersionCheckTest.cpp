@@ -51,7 +51,7 @@ class VersionCheckTest : public ::testing::Test {
   }
   void check(const std::string& page) {
     setup.feedUrl = s_server->http("/files/" + page);
-    VersionCheck(setup, settings, processes, host);
+    versionCheck(setup, settings, processes, host);
   }
 
   VersionCheckSetup setup;
@@ -66,7 +66,7 @@ test::LocalServer* VersionCheckTest::s_server = nullptr;
 
 TEST_F(VersionCheckTest, WithoutTheFeedOnlyCaptionAndNameAreSet) {
   setup.feedUrl = "http://127.0.0.1:" + std::to_string(test::closedPort()) + "/feed";
-  VersionCheck(setup, settings, processes, host);
+  versionCheck(setup, settings, processes, host);
   EXPECT_EQ(host.calls, std::vector<std::string>{"caption 岚舟文件工具箱(1.0.1.7)"});
   EXPECT_EQ(settings.writes(),
             (std::vector<test::MemorySettingsStore::Write>{{"banbenxinxi", "name", "lanzhou-toolbox"}}));
@@ -134,7 +134,7 @@ TEST_F(VersionCheckTest, TheFeedAddressComesFromTheBuildOrAnAcceptedConfigOverri
     if (!c.configured.empty()) fresh.write("gengxin", "feed", c.configured);
     host.calls.clear();
     setup.feedUrl = c.builtIn;
-    VersionCheck(setup, fresh, processes, host);
+    versionCheck(setup, fresh, processes, host);
     EXPECT_EQ(fresh.read("banbenxinxi", "name"), "lanzhou-toolbox");
     EXPECT_EQ(fresh.read("banbenxinxi", "num"), c.fetched ? "1.0.1.8" : "");
     EXPECT_EQ(host.calls.size(), c.fetched ? 4u : 1u);
@@ -174,7 +174,7 @@ TEST(UpdateButtonCheck, AsksOnlyWhenTheStoredVersionIsNewer) {
     FakeUi ui;
     FakeProcesses processes;
     int ended = 0;
-    UpdateButtonCheck(setup, settings, ui, processes, [&] { ++ended; });
+    updateButtonCheck(setup, settings, ui, processes, [&] { ++ended; });
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.shown[0].text, c.shown);
     const bool asked = ui.shown[0].text != kUpToDateMessage && ui.shown[0].text != kNoProgramDigestMessage;

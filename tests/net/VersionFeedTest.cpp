@@ -22,7 +22,7 @@ TEST(UnescapeFeedText, WorksLikeUnescapeWithBackslashesAsPercent) {
       {"\\ud83d\\ude00 and lone \\ud83d!", "😀 and lone \xEF\xBF\xBD!"},
       {"已是中文", "已是中文"},
   };
-  for (const auto& c : cases) EXPECT_EQ(UnescapeFeedText(c.escaped), c.text) << c.escaped;
+  for (const auto& c : cases) EXPECT_EQ(unescapeFeedText(c.escaped), c.text) << c.escaped;
 }
 
 TEST(FeedAddress, ConfigMayNameHttpsOrAFeedOnThisMachineOnly) {
@@ -78,11 +78,11 @@ TEST(VersionComparison, NumbersPartByPartAndNonVersionsNeverNewer) {
 }
 
 TEST(FeedPage, EveryValueCutFromTheEscapedPage) {
-  const auto values = ParseFeedPage(test::feedPage("1.0.1.8"));
+  const auto values = parseFeedPage(test::feedPage("1.0.1.8"));
   ASSERT_TRUE(values.has_value());
 
   test::MemorySettingsStore settings;
-  StoreFeedValues(*values, settings);
+  storeFeedValues(*values, settings);
   const std::string p = "https://pan.example.com/s?id=";
   const std::vector<test::MemorySettingsStore::Write> expected = {
       {"banbenxinxi", "num", "1.0.1.8"},
@@ -101,10 +101,10 @@ TEST(FeedPage, EveryValueCutFromTheEscapedPage) {
 }
 
 TEST(FeedPage, MissingPiecesGiveEmptyTextsAndNoProgramFieldsGiveNothing) {
-  EXPECT_FALSE(ParseFeedPage("").has_value());
-  EXPECT_FALSE(ParseFeedPage("箱【1.0.1.8 without a link】号").has_value());
+  EXPECT_FALSE(parseFeedPage("").has_value());
+  EXPECT_FALSE(parseFeedPage("箱【1.0.1.8 without a link】号").has_value());
 
-  const auto bare = ParseFeedPage("箱【1.0.1.8!no link here】号");
+  const auto bare = parseFeedPage("箱【1.0.1.8!no link here】号");
   ASSERT_TRUE(bare.has_value());
   EXPECT_EQ(bare->programPage, "");
   EXPECT_EQ(bare->kavrinRequest, "=");

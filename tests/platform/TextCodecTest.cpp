@@ -1,6 +1,6 @@
-#include "platform/TextCodec.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/TextCodec.h"
 
 namespace lz {
 namespace {
@@ -15,8 +15,13 @@ TEST(TextCodec, RoundTripsChineseThroughGb18030) {
 }
 
 TEST(TextCodec, InvalidBytesAreReplacedNotDropped) {
-  EXPECT_EQ(gb18030ToUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
-  EXPECT_EQ(utf8ToGb18030("a\xC3" "b"), "a?b");
+  EXPECT_EQ(gb18030ToUtf8("a\xFF"
+                          "b"),
+            "a\xEF\xBF\xBD"
+            "b");
+  EXPECT_EQ(utf8ToGb18030("a\xC3"
+                          "b"),
+            "a?b");
 }
 
 TEST(TextCodec, CutsOnCharacterBoundary) {
@@ -25,12 +30,8 @@ TEST(TextCodec, CutsOnCharacterBoundary) {
     std::size_t width;
     std::string expected;
   };
-  for (const auto& c : std::vector<Case>{{"abc", 2, "ab"},
-                                         {"岚舟", 3, "岚"},
-                                         {"岚舟", 4, "岚舟"},
-                                         {"a岚", 2, "a"},
-                                         {"a😀b", 4, "a"},
-                                         {"", 5, ""}})
+  for (const auto& c : std::vector<Case>{
+           {"abc", 2, "ab"}, {"岚舟", 3, "岚"}, {"岚舟", 4, "岚舟"}, {"a岚", 2, "a"}, {"a😀b", 4, "a"}, {"", 5, ""}})
     EXPECT_EQ(cutToByteWidth(c.text, c.width), c.expected) << c.text << " " << c.width;
 }
 

@@ -63,12 +63,12 @@ TEST(GlobalKeys, StoredInRejianAndMissingOrBrokenEntriesKeepTheirDefault) {
   keys[static_cast<std::size_t>(GlobalKeyAction::ShowWindow)] = {};
   keys[static_cast<std::size_t>(GlobalKeyAction::VolumeUp)] = {kModControl | kModAlt, 38};
   ASSERT_TRUE(writeGlobalKeys(ini, keys));
-  EXPECT_EQ(ini.ReadSetting("rejian", "xianshi"), "none");
-  EXPECT_EQ(ini.ReadSetting("rejian", "yinliangjia"), "Ctrl+Alt+Up");
+  EXPECT_EQ(ini.readSetting("rejian", "xianshi"), "none");
+  EXPECT_EQ(ini.readSetting("rejian", "yinliangjia"), "Ctrl+Alt+Up");
   EXPECT_EQ(readGlobalKeys(ini), keys);
 
-  ASSERT_TRUE(ini.WriteSetting("rejian", "jietu", "Ctrl+Banana"));
-  ASSERT_TRUE(ini.WriteSetting("rejian", "shizi", ""));
+  ASSERT_TRUE(ini.writeSetting("rejian", "jietu", "Ctrl+Banana"));
+  ASSERT_TRUE(ini.writeSetting("rejian", "shizi", ""));
   const GlobalKeyTable read = readGlobalKeys(ini);
   EXPECT_EQ(key(read, GlobalKeyAction::Screenshot), (KeyChord{0, 113}));
   EXPECT_EQ(key(read, GlobalKeyAction::Ocr), (KeyChord{0, 114}));

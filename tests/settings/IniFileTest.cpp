@@ -86,17 +86,17 @@ TEST(IniFile, ReadsLikeTheProfileFunctions) {
       {"missing", "ine", ""},
       {"inte", "missing", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(ini.ReadSetting(c.section, c.key), c.expected) << c.section << "/" << c.key;
+  for (const Case& c : cases) EXPECT_EQ(ini.readSetting(c.section, c.key), c.expected) << c.section << "/" << c.key;
 }
 
 TEST(IniFile, MissingFileAndGarbageReadAsEmptyOrReplaced) {
   TempDir dir;
-  EXPECT_EQ(IniFile(dir / "none.ini").ReadSetting("inte", "ine"), "");
-  EXPECT_EQ(IniFile(dir.path()).ReadSetting("inte", "ine"), "");  // a folder, not a file
+  EXPECT_EQ(IniFile(dir / "none.ini").readSetting("inte", "ine"), "");
+  EXPECT_EQ(IniFile(dir.path()).readSetting("inte", "ine"), "");  // a folder, not a file
 
   writeFile(dir / "garbage.ini", raw("\xFF\xFE\0\x01junk\n[a]\nk=\xFF"
                                      "ok\n\0\0"));
-  EXPECT_EQ(IniFile(dir / "garbage.ini").ReadSetting("a", "k"), "\xEF\xBF\xBDok");
+  EXPECT_EQ(IniFile(dir / "garbage.ini").readSetting("a", "k"), "\xEF\xBF\xBDok");
 }
 
 TEST(IniFile, LongValuesAreCutOnCharacterBoundaries) {
@@ -106,11 +106,11 @@ TEST(IniFile, LongValuesAreCutOnCharacterBoundaries) {
   for (int i = 0; i < 3000; ++i) wide += "\xD6\xD0";  // 中 in GBK
   writeFile(dir / "long.ini", "[a]\r\nbig=" + ascii + "\r\nwide=" + wide + "\r\nafter=1\r\n");
   IniFile ini(dir / "long.ini");
-  EXPECT_EQ(ini.ReadSetting("a", "big"), std::string(IniFile::kMaxValueBytes, 'x'));
+  EXPECT_EQ(ini.readSetting("a", "big"), std::string(IniFile::kMaxValueBytes, 'x'));
   std::string expectedWide;
   for (std::size_t i = 0; i < IniFile::kMaxValueBytes / 2; ++i) expectedWide += "中";
-  EXPECT_EQ(ini.ReadSetting("a", "wide"), expectedWide);
-  EXPECT_EQ(ini.ReadSetting("a", "after"), "1");
+  EXPECT_EQ(ini.readSetting("a", "wide"), expectedWide);
+  EXPECT_EQ(ini.readSetting("a", "after"), "1");
 }
 
 TEST(IniFile, WritesChangeOnlyTheKeysLine) {
@@ -143,9 +143,9 @@ TEST(IniFile, WritesChangeOnlyTheKeysLine) {
     TempDir dir;
     if (!c.before.empty()) writeFile(dir / "config.ini", c.before);
     IniFile ini(dir / "config.ini");
-    EXPECT_TRUE(ini.WriteSetting(c.section, c.key, c.value)) << c.name;
+    EXPECT_TRUE(ini.writeSetting(c.section, c.key, c.value)) << c.name;
     EXPECT_EQ(readFile(dir / "config.ini"), c.after) << c.name;
-    EXPECT_EQ(ini.ReadSetting(c.section, c.key), c.value) << c.name;
+    EXPECT_EQ(ini.readSetting(c.section, c.key), c.value) << c.name;
   }
 }
 
@@ -169,25 +169,25 @@ TEST(IniFile, EveryLineBreakStyleReadsAndWritesAlike) {
     TempDir dir;
     writeFile(dir / "config.ini", c.before);
     IniFile ini(dir / "config.ini");
-    EXPECT_EQ(ini.ReadSetting("s", "k"), "1") << c.name;
-    EXPECT_EQ(ini.ReadSetting("s", "x"), "2") << c.name;  // no "\r" left in a value
+    EXPECT_EQ(ini.readSetting("s", "k"), "1") << c.name;
+    EXPECT_EQ(ini.readSetting("s", "x"), "2") << c.name;  // no "\r" left in a value
 
-    ASSERT_TRUE(ini.WriteSetting("s", "n", "9")) << c.name;
+    ASSERT_TRUE(ini.writeSetting("s", "n", "9")) << c.name;
     EXPECT_EQ(readFile(dir / "config.ini"), c.afterWritingNewKey) << c.name;
     writeFile(dir / "config.ini", c.before);
-    ASSERT_TRUE(ini.WriteSetting("t", "b", "2")) << c.name;
+    ASSERT_TRUE(ini.writeSetting("t", "b", "2")) << c.name;
     EXPECT_EQ(readFile(dir / "config.ini"), c.afterWritingNewSection) << c.name;
 
     // Rewriting an existing key changes its value only, whatever the line break.
     writeFile(dir / "config.ini", c.before);
-    ASSERT_TRUE(ini.WriteSetting("S", "K", "7")) << c.name;
+    ASSERT_TRUE(ini.writeSetting("S", "K", "7")) << c.name;
     std::string expected = c.before;
     expected.replace(expected.find("k=1"), 3, "k=7");
     EXPECT_EQ(readFile(dir / "config.ini"), expected) << c.name;
   }
   TempDir dir;
   writeFile(dir / "cr.ini", "[wenjianjia]\ra=1\rb=2\r");
-  EXPECT_EQ(ReadIniSectionKeys(dir / "cr.ini", "wenjianjia"), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(readIniSectionKeys(dir / "cr.ini", "wenjianjia"), (std::vector<std::string>{"a", "b"}));
 }
 
 // A section name ends at its first "]"; a header without one is no section.
@@ -199,18 +199,18 @@ TEST(IniFile, SectionHeadersEndAtTheFirstClosingBracket) {
             "[broken\r\nk=no section\r\n"
             "[\xD6\xD0]\r\nm=gb\r\n");  // 中: GBK bytes, neither is "]"
   IniFile ini(dir / "config.ini");
-  EXPECT_EQ(ini.ReadSetting("chengxu", "Kavrin"), "a");
-  EXPECT_EQ(ini.ReadSetting("cx", "Kavrin"), "");
-  EXPECT_EQ(ini.ReadSetting("size", "left"), "5");
-  EXPECT_EQ(ini.ReadSetting("broken", "k"), "");
-  EXPECT_EQ(ini.ReadSetting("size", "k"), "no section");  // still in [size]
-  EXPECT_EQ(ini.ReadSetting("中", "m"), "gb");
+  EXPECT_EQ(ini.readSetting("chengxu", "Kavrin"), "a");
+  EXPECT_EQ(ini.readSetting("cx", "Kavrin"), "");
+  EXPECT_EQ(ini.readSetting("size", "left"), "5");
+  EXPECT_EQ(ini.readSetting("broken", "k"), "");
+  EXPECT_EQ(ini.readSetting("size", "k"), "no section");  // still in [size]
+  EXPECT_EQ(ini.readSetting("中", "m"), "gb");
 
   // Writing finds the section the reader finds, instead of adding a duplicate.
-  ASSERT_TRUE(ini.WriteSetting("chengxu", "Zeldor", "b"));
+  ASSERT_TRUE(ini.writeSetting("chengxu", "Zeldor", "b"));
   EXPECT_EQ(readFile(dir / "config.ini").find("[chengxu]", 1), std::string::npos);
-  EXPECT_EQ(ini.ReadSetting("chengxu", "Zeldor"), "b");
-  EXPECT_FALSE(ini.WriteSetting("a]b", "k", "v"));  // would read back as section "a"
+  EXPECT_EQ(ini.readSetting("chengxu", "Zeldor"), "b");
+  EXPECT_FALSE(ini.writeSetting("a]b", "k", "v"));  // would read back as section "a"
 }
 
 TEST(IniFile, RefusesWritesThatWouldBreakTheLineStructure) {
@@ -226,17 +226,17 @@ TEST(IniFile, RefusesWritesThatWouldBreakTheLineStructure) {
   const Case refused[] = {{"s", "a=b", "v"},    {"s", "", "v"},         {"s", "  ", "v"},   {"s", "[x", "v"},
                           {"s", ";x", "v"},     {"s", "k", "a\r\n[t]"}, {"s", "k", "a\nb"}, {"", "k", "v"},
                           {"a\r\nb", "k", "v"}, {"s", "a\nb", "v"}};
-  for (const Case& c : refused) EXPECT_FALSE(ini.WriteSetting(c.section, c.key, c.value)) << c.key << c.value;
+  for (const Case& c : refused) EXPECT_FALSE(ini.writeSetting(c.section, c.key, c.value)) << c.key << c.value;
   EXPECT_EQ(readFile(dir / "config.ini"), before);
 }
 
 TEST(IniFile, WritingTheSameValueLeavesTheFileAlone) {
   TempDir dir;
   IniFile ini(dir / "config.ini");
-  ASSERT_TRUE(ini.WriteSetting("size", "left", "10"));
+  ASSERT_TRUE(ini.writeSetting("size", "left", "10"));
   struct stat before {};
   ASSERT_EQ(::stat((dir / "config.ini").c_str(), &before), 0);
-  EXPECT_TRUE(ini.WriteSetting("size", "left", "10"));
+  EXPECT_TRUE(ini.writeSetting("size", "left", "10"));
   struct stat after {};
   ASSERT_EQ(::stat((dir / "config.ini").c_str(), &after), 0);
   EXPECT_EQ(before.st_ino, after.st_ino);  // a rewrite would have renamed a new file in
@@ -247,7 +247,7 @@ TEST(IniFile, FailedWriteKeepsTheOldFile) {
   const std::string before = "[s]\r\nk=1\r\n";
   writeFile(dir / "config.ini", before);
 
-  EXPECT_FALSE(IniFile(dir / "no-such-folder" / "config.ini").WriteSetting("s", "k", "2"));
+  EXPECT_FALSE(IniFile(dir / "no-such-folder" / "config.ini").writeSetting("s", "k", "2"));
 
   // A file size limit makes the write of the temporary file fail, whatever our rights are.
   pid_t child = ::fork();
@@ -256,7 +256,7 @@ TEST(IniFile, FailedWriteKeepsTheOldFile) {
     ::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{64, 64};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    bool written = IniFile(dir / "config.ini").WriteSetting("s", "k", std::string(1000, 'x'));
+    bool written = IniFile(dir / "config.ini").writeSetting("s", "k", std::string(1000, 'x'));
     ::_exit(written ? 1 : 0);
   }
   int status = 0;
@@ -269,7 +269,7 @@ TEST(IniFile, FailedWriteKeepsTheOldFile) {
 TEST(IniFile, ConcurrentWritersLoseNothingAndReadersNeverSeeAHalfFile) {
   TempDir dir;
   const auto file = dir / "config.ini";
-  ASSERT_TRUE(IniFile(file).WriteSetting("keep", "sentinel", "1"));
+  ASSERT_TRUE(IniFile(file).writeSetting("keep", "sentinel", "1"));
   constexpr int kThreads = 6;
   constexpr int kWritesEach = 40;
   std::atomic<bool> done = false;
@@ -277,7 +277,7 @@ TEST(IniFile, ConcurrentWritersLoseNothingAndReadersNeverSeeAHalfFile) {
   std::thread reader([&] {
     IniFile ini(file);
     while (!done)
-      if (ini.ReadSetting("keep", "sentinel") != "1") ++tornReads;
+      if (ini.readSetting("keep", "sentinel") != "1") ++tornReads;
   });
   std::vector<std::thread> writers;
   for (int t = 0; t < kThreads; ++t)
@@ -285,7 +285,7 @@ TEST(IniFile, ConcurrentWritersLoseNothingAndReadersNeverSeeAHalfFile) {
       // Different spellings of one path must share one lock.
       IniFile ini(t % 2 ? file : dir.path() / "." / "config.ini");
       for (int i = 0; i < kWritesEach; ++i)
-        ini.WriteSetting("thread" + std::to_string(t), "key" + std::to_string(i), std::to_string(t * 1000 + i));
+        ini.writeSetting("thread" + std::to_string(t), "key" + std::to_string(i), std::to_string(t * 1000 + i));
     });
   for (auto& w : writers) w.join();
   done = true;
@@ -295,7 +295,7 @@ TEST(IniFile, ConcurrentWritersLoseNothingAndReadersNeverSeeAHalfFile) {
   IniFile ini(file);
   for (int t = 0; t < kThreads; ++t)
     for (int i = 0; i < kWritesEach; ++i)
-      ASSERT_EQ(ini.ReadSetting("thread" + std::to_string(t), "key" + std::to_string(i)), std::to_string(t * 1000 + i));
+      ASSERT_EQ(ini.readSetting("thread" + std::to_string(t), "key" + std::to_string(i)), std::to_string(t * 1000 + i));
 }
 
 TEST(IniFile, EveryKeyOfTheSettingsFileRoundTrips) {
@@ -327,14 +327,14 @@ TEST(IniFile, EveryKeyOfTheSettingsFileRoundTrips) {
   };
   TempDir dir;
   IniFile ini(dir / "config.ini");
-  for (const auto& [section, key, value] : keys) ASSERT_TRUE(ini.WriteSetting(section, key, value)) << key;
-  for (const auto& [section, key, value] : keys) EXPECT_EQ(ini.ReadSetting(section, key), value) << key;
+  for (const auto& [section, key, value] : keys) ASSERT_TRUE(ini.writeSetting(section, key, value)) << key;
+  for (const auto& [section, key, value] : keys) EXPECT_EQ(ini.readSetting(section, key), value) << key;
 
   const std::string bytes = readFile(dir / "config.ini");
   EXPECT_EQ(gb18030ToUtf8(bytes).find("\xEF\xBF\xBD"), std::string::npos) << "not GB18030";
   for (std::size_t lf = bytes.find('\n'); lf != std::string::npos; lf = bytes.find('\n', lf + 1))
     ASSERT_EQ(bytes[lf - 1], '\r') << "LF without CR at " << lf;
-  EXPECT_EQ(ReadIniSectionKeys(dir / "config.ini", "wenjianjia"), (std::vector<std::string>{"文档", "照片"}));
+  EXPECT_EQ(readIniSectionKeys(dir / "config.ini", "wenjianjia"), (std::vector<std::string>{"文档", "照片"}));
 }
 
 TEST(IniSectionKeys, ListsTheKeysOfTheFirstExactSectionInFileOrder) {
@@ -360,10 +360,10 @@ TEST(IniSectionKeys, ListsTheKeysOfTheFirstExactSectionInFileOrder) {
   for (const Case& c : cases) {
     TempDir dir;
     writeFile(dir / "config.ini", c.file);
-    EXPECT_EQ(ReadIniSectionKeys(dir / "config.ini", "wenjianjia"), c.keys) << c.name;
+    EXPECT_EQ(readIniSectionKeys(dir / "config.ini", "wenjianjia"), c.keys) << c.name;
   }
   TempDir empty;
-  EXPECT_TRUE(ReadIniSectionKeys(empty / "config.ini", "wenjianjia").empty());
+  EXPECT_TRUE(readIniSectionKeys(empty / "config.ini", "wenjianjia").empty());
 }
 
 TEST(IniSectionKeys, RemovingTheMiddleFolderKeepsEveryOtherByte) {
@@ -373,7 +373,7 @@ TEST(IniSectionKeys, RemovingTheMiddleFolderKeepsEveryOtherByte) {
   const std::string tail = "music=F:\\\xD2\xF4\xC0\xD6\r\n\r\n[size]\r\nleft=3\r\n";
   writeFile(dir / "config.ini", head + middle + tail);
 
-  EXPECT_TRUE(RemoveIniKey(dir / "config.ini", "wenjianjia", "照片"));
+  EXPECT_TRUE(removeIniKey(dir / "config.ini", "wenjianjia", "照片"));
   EXPECT_EQ(readFile(dir / "config.ini"), head + tail);
 }
 
@@ -396,11 +396,11 @@ TEST(IniSectionKeys, RemoveChangesNothingUnlessTheKeyIsThere) {
   for (const Case& c : cases) {
     TempDir dir;
     writeFile(dir / "config.ini", c.before);
-    EXPECT_EQ(RemoveIniKey(dir / "config.ini", "w", c.key), c.before != c.after) << c.name;
+    EXPECT_EQ(removeIniKey(dir / "config.ini", "w", c.key), c.before != c.after) << c.name;
     EXPECT_EQ(readFile(dir / "config.ini"), c.after) << c.name;
   }
   TempDir dir;
-  EXPECT_FALSE(RemoveIniKey(dir / "config.ini", "w", "a"));
+  EXPECT_FALSE(removeIniKey(dir / "config.ini", "w", "a"));
   EXPECT_FALSE(std::filesystem::exists(dir / "config.ini"));
 }
 

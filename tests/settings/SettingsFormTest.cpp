@@ -95,10 +95,10 @@ TEST_F(SettingsFormTest, TabVisibilityReadsEmptyAndTureAsShown) {
                                                                     {"true", "0", false, false}};
   for (const auto& [memo, search, memoShown, searchShown] : cases) {
     if (*memo) {
-      ASSERT_TRUE(ini.WriteSetting("beiwanglu", "beiwanglu", memo));
+      ASSERT_TRUE(ini.writeSetting("beiwanglu", "beiwanglu", memo));
     }
     if (*search) {
-      ASSERT_TRUE(ini.WriteSetting("sousuo", "sousuo", search));
+      ASSERT_TRUE(ini.writeSetting("sousuo", "sousuo", search));
     }
     const TabVisibility shown = readTabVisibility(ini);
     EXPECT_EQ(shown.memoTab, memoShown) << memo;
@@ -111,7 +111,7 @@ TEST_F(SettingsFormTest, OpeningShowsTheLiveValues) {
   state.transparencyLevel = 5;
   state.playMusic = false;
   state.autorunEnabled = true;
-  ASSERT_TRUE(ini.WriteSetting("sousuo", "sousuo", "false"));
+  ASSERT_TRUE(ini.writeSetting("sousuo", "sousuo", "false"));
   SettingsForm f = form();
   SettingsFormValues v = f.open();
   EXPECT_TRUE(v.defaultRing);
@@ -156,8 +156,8 @@ TEST_F(SettingsFormTest, PreviewIsTakenBackOnCloseUnlessSaved) {
   EXPECT_THAT(styles, ElementsAre(0));
   EXPECT_THAT(steps, ElementsAre(3));
   EXPECT_EQ(state.styleIndex, 0);
-  EXPECT_EQ(ini.ReadSetting("style", "style"), "0");
-  EXPECT_EQ(ini.ReadSetting("toum", "toum"), "3");
+  EXPECT_EQ(ini.readSetting("style", "style"), "0");
+  EXPECT_EQ(ini.readSetting("toum", "toum"), "3");
 }
 
 TEST_F(SettingsFormTest, SaveWritesEveryKeyInTheWindowsOrder) {
@@ -180,9 +180,9 @@ TEST_F(SettingsFormTest, SaveWritesEveryKeyInTheWindowsOrder) {
       {"beiwanglu", "false"}, {"sousuo", "ture"},        {"style", "4"},    {"toum", "5"}};
   for (const auto& [key, value] : expected) {
     const std::string section = std::string(key) == "ine" || std::string(key) == "inein" ? "inte" : key;
-    EXPECT_EQ(ini.ReadSetting(section, key), value) << key;
+    EXPECT_EQ(ini.readSetting(section, key), value) << key;
   }
-  EXPECT_EQ(ini.ReadSetting("clock", "clock"), bell);
+  EXPECT_EQ(ini.readSetting("clock", "clock"), bell);
   EXPECT_EQ(state.browserPath, "/opt/browser");
   EXPECT_EQ(state.useDefaultBrowser, "false");
   EXPECT_EQ(state.ringFile, bell);
@@ -201,12 +201,12 @@ TEST_F(SettingsFormTest, DefaultBoxesKeepTheBrowserAndRingTheBuiltInSound) {
   v.defaultRing = true;
   v.ringFile = "/somewhere/else.wav";  // the ticked box wins, now and after a restart
   ASSERT_TRUE(f.save(v));
-  EXPECT_EQ(ini.ReadSetting("inte", "ine"), "ture");
-  EXPECT_EQ(ini.ReadSetting("inte", "inein"), "");
+  EXPECT_EQ(ini.readSetting("inte", "ine"), "ture");
+  EXPECT_EQ(ini.readSetting("inte", "inein"), "");
   EXPECT_EQ(state.browserPath, "/usr/bin/firefox");
   EXPECT_EQ(state.useDefaultBrowser, "ture");
-  EXPECT_EQ(ini.ReadSetting("sans", "sans"), "ture");
-  EXPECT_EQ(ini.ReadSetting("clock", "clock"), (dir / "file" / "clock.wav").string());
+  EXPECT_EQ(ini.readSetting("sans", "sans"), "ture");
+  EXPECT_EQ(ini.readSetting("clock", "clock"), (dir / "file" / "clock.wav").string());
   EXPECT_EQ(state.ringFile, (dir / "file" / "clock.wav").string());
 }
 
@@ -249,7 +249,7 @@ TEST_F(SettingsFormTest, FailedAutostartEntryIsReportedAndTheKeyFollowsTheBox) {
   v.autorun = true;
   EXPECT_TRUE(f.save(v));
   EXPECT_THAT(ui.messages(), ElementsAre("无法写入自启动项，本程序不会随系统启动。"));
-  EXPECT_EQ(ini.ReadSetting("autorun", "autorun"), "ture");
+  EXPECT_EQ(ini.readSetting("autorun", "autorun"), "ture");
   EXPECT_TRUE(state.autorunEnabled);
 }
 

@@ -199,7 +199,7 @@ TEST_F(SettingsWindowTest, OneWindowBesideThePanelWithEveryControl) {
 }
 
 TEST_F(SettingsWindowTest, PreviewedStyleAndTransparencyGoBackOnCloseBoxOrEsc) {
-  ASSERT_TRUE(ini.WriteSetting("style", "style", "4"));
+  ASSERT_TRUE(ini.writeSetting("style", "style", "4"));
   FakeMemoryRecordTable memos(memoTableLayout());
   auto* memoController = new MemoController(*mainWindow, platform, state, &memos, dir / "memo-password");
   mainWindow->menuItem(MenuItemId::MemoAdd)->trigger();
@@ -241,9 +241,9 @@ TEST_F(SettingsWindowTest, SaveKeepsTheUntouchedBrowserAndStoresTheTransparency)
   control<QComboBox>("TransparencyCombo")->setCurrentIndex(5);  // 55%
   click("SaveSettingsButton");
   QTRY_VERIFY(windowClosed());
-  EXPECT_EQ(ini.ReadSetting("toum", "toum"), "5");
-  EXPECT_EQ(ini.ReadSetting("inte", "inein"), "/usr/bin/firefox");
-  EXPECT_EQ(ini.ReadSetting("inte", "ine"), "false");
+  EXPECT_EQ(ini.readSetting("toum", "toum"), "5");
+  EXPECT_EQ(ini.readSetting("inte", "inein"), "/usr/bin/firefox");
+  EXPECT_EQ(ini.readSetting("inte", "ine"), "false");
   EXPECT_NEAR(mainWindow->windowOpacity(), 105 / 255.0, 0.01);  // saved: not taken back
   EXPECT_EQ(state.transparencyLevel, 5);
   EXPECT_THAT(ui.messages(), IsEmpty());
@@ -274,8 +274,8 @@ TEST_F(SettingsWindowTest, BrowserBoxAndBrowseButtons) {
   click("SaveSettingsButton");
   QTRY_VERIFY(windowClosed());
   EXPECT_EQ(state.ringFile, bell);
-  EXPECT_EQ(ini.ReadSetting("clock", "clock"), bell);
-  EXPECT_EQ(ini.ReadSetting("inte", "inein"), "/opt/other/browser");
+  EXPECT_EQ(ini.readSetting("clock", "clock"), bell);
+  EXPECT_EQ(ini.readSetting("inte", "inein"), "/opt/other/browser");
 }
 
 TEST_F(SettingsWindowTest, HiddenTabsKeepEveryIndexAndStayHiddenAfterARestart) {
@@ -294,8 +294,8 @@ TEST_F(SettingsWindowTest, HiddenTabsKeepEveryIndexAndStayHiddenAfterARestart) {
   tabs->setCurrentIndex(folderTab);
   EXPECT_EQ(tabs->currentIndex(), 3);
   EXPECT_TRUE(mainWindow->itemList()->isVisible());
-  EXPECT_EQ(ini.ReadSetting("beiwanglu", "beiwanglu"), "false");
-  EXPECT_EQ(ini.ReadSetting("sousuo", "sousuo"), "false");
+  EXPECT_EQ(ini.readSetting("beiwanglu", "beiwanglu"), "false");
+  EXPECT_EQ(ini.readSetting("sousuo", "sousuo"), "false");
 
   // The last visible tab stays.
   tabs->setTabVisible(3, false);
@@ -329,7 +329,7 @@ TEST_F(SettingsWindowTest, AutostartEntryFollowsTheBox) {
   click("SaveSettingsButton");
   QTRY_VERIFY(windowClosed());
   EXPECT_FALSE(fs::exists(entry));
-  EXPECT_EQ(ini.ReadSetting("autorun", "autorun"), "false");
+  EXPECT_EQ(ini.readSetting("autorun", "autorun"), "false");
 
   clickSettings();
   tick("AutorunCheck");
@@ -340,7 +340,7 @@ TEST_F(SettingsWindowTest, AutostartEntryFollowsTheBox) {
   ASSERT_EQ(stat(entry.c_str(), &st), 0);
   EXPECT_TRUE(st.st_mode & S_IXUSR);
   EXPECT_NE(test::readFile(entry).find((dir / "lanzhou-toolbox").string()), std::string::npos);
-  EXPECT_EQ(ini.ReadSetting("autorun", "autorun"), "ture");
+  EXPECT_EQ(ini.readSetting("autorun", "autorun"), "ture");
 }
 
 TEST_F(SettingsWindowTest, FailedSaveOrRefusedRingKeepsTheWindowOpenWithTheChoices) {
@@ -376,13 +376,13 @@ TEST_F(SettingsWindowTest, FailedSaveOrRefusedRingKeepsTheWindowOpenWithTheChoic
 }
 
 TEST_F(SettingsWindowTest, UpdateCheckComparesTheStoredVersion) {
-  ASSERT_TRUE(ini.WriteSetting("banbenxinxi", "num", kProgramVersion));
+  ASSERT_TRUE(ini.writeSetting("banbenxinxi", "num", kProgramVersion));
   clickSettings();
   click("UpdateCheckButton");
   EXPECT_THAT(ui.messages(), ElementsAre("已经是最新版本！"));
 
-  ASSERT_TRUE(ini.WriteSetting("banbenxinxi", "num", "9.0.0.0"));
-  ASSERT_TRUE(ini.WriteSetting("jiaoyan", "program", std::string(64, 'a')));  // the feed vouches for it
+  ASSERT_TRUE(ini.writeSetting("banbenxinxi", "num", "9.0.0.0"));
+  ASSERT_TRUE(ini.writeSetting("jiaoyan", "program", std::string(64, 'a')));  // the feed vouches for it
   ui.messageAnswers = {kAnswerOk};
   click("UpdateCheckButton");
   EXPECT_EQ(ui.messages().back(), "发现【lanzhou-toolbox】有新版本9.0.0.0,是否更新？");
@@ -435,10 +435,10 @@ TEST_F(SettingsWindowTest, GlobalKeysAreRecordedSwitchedOffStoredAndHandedOver) 
   EXPECT_EQ(messages[2], "以下快捷键已被其它程序占用，暂时无法使用：Ctrl+Alt+K");
   ASSERT_EQ(applied.size(), 1u);
   EXPECT_EQ(applied[0], readGlobalKeys(ini));
-  EXPECT_EQ(ini.ReadSetting("rejian", "xianshi"), "none");
-  EXPECT_EQ(ini.ReadSetting("rejian", "kuaisu"), "Ctrl+Alt+K");
-  EXPECT_EQ(ini.ReadSetting("rejian", "jietu"), "none");
-  EXPECT_EQ(ini.ReadSetting("rejian", "shizi"), "F3");
+  EXPECT_EQ(ini.readSetting("rejian", "xianshi"), "none");
+  EXPECT_EQ(ini.readSetting("rejian", "kuaisu"), "Ctrl+Alt+K");
+  EXPECT_EQ(ini.readSetting("rejian", "jietu"), "none");
+  EXPECT_EQ(ini.readSetting("rejian", "shizi"), "F3");
   EXPECT_FALSE(windowClosed());  // the settings window stays open
 }
 

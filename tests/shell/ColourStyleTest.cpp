@@ -1,6 +1,6 @@
-#include "shell/ColourStyle.h"
-
 #include <gtest/gtest.h>
+
+#include "shell/ColourStyle.h"
 
 namespace lz {
 namespace {

@@ -1,10 +1,10 @@
-#include "shell/DesktopIntegration.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
+
+#include "shell/DesktopIntegration.h"
 
 namespace lz {
 namespace {

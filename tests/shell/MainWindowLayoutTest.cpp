@@ -1,11 +1,13 @@
-#include "shell/MainWindowLayout.h"
-
 #include <gtest/gtest.h>
+
+#include "shell/MainWindowLayout.h"
 
 namespace lz {
 namespace {
 
-WindowLayout layoutAt(int w, int h) { return layoutMainWindow(w, h, mainWindowDesignGeometry(), 4); }
+WindowLayout layoutAt(int w, int h) {
+  return layoutMainWindow(w, h, mainWindowDesignGeometry(), 4);
+}
 
 TEST(MainWindowLayout, SmallSizesRiseToTheMinimum) {
   const WindowLayout layout = layoutAt(300, 300);

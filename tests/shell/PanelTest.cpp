@@ -75,12 +75,12 @@ TEST_F(PanelTest, HidingDocksAtTheTopOrLeftEdgeAndShowingRestores) {
 TEST_F(PanelTest, GeometryIsSavedWithTopAtLeast8AndNotWhileMinimised) {
   window.rect = {30, -20, 500, 600};
   panel.saveGeometry();
-  EXPECT_EQ(ini.ReadSetting("size", "top"), "8");
-  EXPECT_EQ(ini.ReadSetting("size", "width"), "500");
+  EXPECT_EQ(ini.readSetting("size", "top"), "8");
+  EXPECT_EQ(ini.readSetting("size", "width"), "500");
   window.minimised = true;
   window.rect.x = 999;
   panel.saveGeometry();
-  EXPECT_EQ(ini.ReadSetting("size", "left"), "30");
+  EXPECT_EQ(ini.readSetting("size", "left"), "30");
 }
 
 TEST_F(PanelTest, MouseWatchRules) {
@@ -135,7 +135,7 @@ TEST_F(PanelTest, TrayEventsStopLeftClickHidingAndHoldAutoHideOnlyWhileTheyRun) 
   EXPECT_TRUE(state.autoHide.enabled());
   // A box still open when the tray event ends keeps the panel held.
   {
-    DialogGuard box(state);
+    DialogGuard box(state.autoHide);
     panel.onTrayEvent(1);
     EXPECT_FALSE(state.autoHide.enabled());
   }
@@ -177,7 +177,7 @@ TEST_F(PanelTest, ShowingAfterAnUnsavedHideBringsBackTheLastVisiblePosition) {
   panel.showMainWindow();
   EXPECT_EQ(window.rect.y, 200);
   // config.ini cannot be written: the stale or missing value must not leave a strip.
-  ini.WriteSetting("size", "top", "40");
+  ini.writeSetting("size", "top", "40");
   fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
   window.rect = {0, 260, 441, 500};
   panel.saveGeometry();
@@ -194,7 +194,7 @@ TEST(AutoHide, HoldsCountAndRestoreOnEveryPath) {
   std::vector<bool> topmost;
   state.autoHide.setTopmostSwitch([&](bool on) { topmost.push_back(on); });
   auto openDialog = [&](bool returnEarly) {
-    DialogGuard guard(state, AutoHide::OnTop::Drop);
+    DialogGuard guard(state.autoHide, AutoHide::OnTop::Drop);
     EXPECT_FALSE(state.autoHide.enabled());
     if (returnEarly) return;
   };
@@ -228,7 +228,7 @@ TEST(AutoHide, HoldsCountAndRestoreOnEveryPath) {
   // With a deferral, the panel stays held until the deferred release runs.
   std::vector<std::function<void()>> pending;
   state.autoHide.setReleaseDeferral([&](std::function<void()> release) { pending.push_back(std::move(release)); });
-  { DialogGuard box(state, AutoHide::OnTop::Drop); }
+  { DialogGuard box(state.autoHide, AutoHide::OnTop::Drop); }
   EXPECT_FALSE(state.autoHide.enabled());
   ASSERT_EQ(pending.size(), 1u);
   pending.front()();

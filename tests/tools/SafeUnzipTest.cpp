@@ -40,7 +40,7 @@ TEST_F(SafeUnzipTest, UnpacksNamesFoldersAndModes) {
         .add("empty/", "")
         .add("link", "/etc/passwd", {.unixMode = S_IFLNK | 0777});
   }
-  ASSERT_EQ(SafeUnzip(archive, target), 1);
+  ASSERT_EQ(safeUnzip(archive, target), 1);
 
   EXPECT_EQ(tree(target),
             (std::vector<std::string>{"bin", "bin/tool", "empty", "readme.txt", "win", "win/sub", "win/sub/file.txt",
@@ -58,7 +58,7 @@ TEST_F(SafeUnzipTest, MergesIntoAnExistingFolder) {
   test::writeFile(target / "data/a.txt", "old");
   const auto archive = dir / "Zeldor2.zip";
   test::ZipBuilder(archive).add("data/a.txt", "new").add("data/b.txt", "added");
-  ASSERT_EQ(SafeUnzip(archive, target), 1);
+  ASSERT_EQ(safeUnzip(archive, target), 1);
   EXPECT_EQ(test::readFile(target / "Zeldor.exe"), "from group 1");
   EXPECT_EQ(test::readFile(target / "data/a.txt"), "new");
   EXPECT_EQ(test::readFile(target / "data/b.txt"), "added");
@@ -144,7 +144,7 @@ TEST_F(SafeUnzipTest, MergesThroughLinksOnlyInsideTheRunFolderAndNeverDeletes) {
     const auto archive = sandbox / "Zeldor1.zip";
     test::ZipBuilder(archive).add("tool", "new tool").add("data/a.txt", "a");
 
-    EXPECT_EQ(SafeUnzip(archive, run / zeldor, run), c.result);
+    EXPECT_EQ(safeUnzip(archive, run / zeldor, run), c.result);
     if (fs::is_directory(run / zeldor)) {
       EXPECT_EQ(tree(run / zeldor), c.expectedTree);
     }
@@ -166,7 +166,7 @@ TEST_F(SafeUnzipTest, MergesThroughLinksOnlyInsideTheRunFolderAndNeverDeletes) {
   keep(sandbox / "real");
   fs::create_directory_symlink(sandbox / "real", sandbox / "Zeldor");
   test::ZipBuilder(sandbox / "a.zip").add("tool", "new tool");
-  EXPECT_EQ(SafeUnzip(sandbox / "a.zip", sandbox / "Zeldor"), 0);
+  EXPECT_EQ(safeUnzip(sandbox / "a.zip", sandbox / "Zeldor"), 0);
   EXPECT_EQ(tree(sandbox / "real"), std::vector<std::string>{"keep.txt"});
 }
 
@@ -192,7 +192,7 @@ TEST_F(SafeUnzipTest, RefusesArchivesReachingOutsideTheTarget) {
       test::ZipBuilder(archive).add("good.txt", "fine").add(c.entry, "escaped");
     }
     const auto before = tree(sandboxDir.path());
-    EXPECT_EQ(SafeUnzip(archive, inner), 0);
+    EXPECT_EQ(safeUnzip(archive, inner), 0);
     EXPECT_EQ(tree(sandboxDir.path()), before);
   }
 }
@@ -205,9 +205,9 @@ TEST_F(SafeUnzipTest, RefusesAnEntryWithABadChecksumAndUnreadableArchives) {
   test::writeFile(archive, bytes);
   test::writeFile(dir / "garbage.zip", "this is not a zip archive");
 
-  EXPECT_EQ(SafeUnzip(archive, target), 0);
-  EXPECT_EQ(SafeUnzip(dir / "garbage.zip", target), 0);
-  EXPECT_EQ(SafeUnzip(dir / "missing.zip", target), 0);
+  EXPECT_EQ(safeUnzip(archive, target), 0);
+  EXPECT_EQ(safeUnzip(dir / "garbage.zip", target), 0);
+  EXPECT_EQ(safeUnzip(dir / "missing.zip", target), 0);
   EXPECT_FALSE(fs::exists(target));
   EXPECT_TRUE(fs::is_empty(target.parent_path())) << "no staging folder left beside the target";
 }

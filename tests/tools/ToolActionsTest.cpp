@@ -42,7 +42,7 @@ class ToolActionsTest : public ::testing::Test {
       : ini(run / "config.ini"),
         panel(state, window, ui, ini, {[] {}, [](const PinPresentation&) {}}),
         actions(
-            processes, ui, keys, state, run.path(), [this] { panel.hideMainWindow(); },
+            processes, ui, keys, state.autoHide, run.path(), [this] { panel.hideMainWindow(); },
             [this](int pid) { return executables.count(pid) ? executables[pid] : fs::path(); }) {}
 
   void install(const char* relative) { test::writeFile(run / relative, "tool"); }

@@ -104,8 +104,8 @@ TEST_F(ToolDeploymentTest, FirstStartInAnEmptyFolderDeploysEverythingAndAddsTheF
   EXPECT_NE(doziz.find("snip=\"33554506, 74\""), std::string::npos) << doziz;
   EXPECT_NE(doziz.find("paste=\"16777269, 117\""), std::string::npos) << doziz;
   IniFile ocr(run / kOcrConfig);
-  EXPECT_EQ(ocr.ReadSetting("快捷键", "文字识别"), "Shift+H");
-  EXPECT_EQ(ocr.ReadSetting("工具栏", "翻译"), "True");
+  EXPECT_EQ(ocr.readSetting("快捷键", "文字识别"), "Shift+H");
+  EXPECT_EQ(ocr.readSetting("工具栏", "翻译"), "True");
 }
 
 TEST_F(ToolDeploymentTest, LaterStartsRestoreWhatThePanelOwnsAndKeepWhatTheUserOwns) {
@@ -118,7 +118,7 @@ TEST_F(ToolDeploymentTest, LaterStartsRestoreWhatThePanelOwnsAndKeepWhatTheUserO
   writeFile(run / "file/clock.wav", "my own ring");
   writeFile(run / "file/更新.exe", "edited");
   fs::remove(run / "file/dedud/dedud.exe");
-  IniFile(run / kOcrConfig).WriteSetting("工具栏", "翻译", "False");
+  IniFile(run / kOcrConfig).writeSetting("工具栏", "翻译", "False");
   fs::remove(run / "file/doziz/使用说明.txt");  // the tool is there: nothing is unpacked again
 
   start();
@@ -131,7 +131,7 @@ TEST_F(ToolDeploymentTest, LaterStartsRestoreWhatThePanelOwnsAndKeepWhatTheUserO
   EXPECT_EQ(readFile(run / "file/clock.wav"), "my own ring");
   EXPECT_NE(readFile(run / "file/更新.exe"), "edited");
   EXPECT_EQ(readFile(run / "file/dedud/dedud.exe"), "d");
-  EXPECT_EQ(IniFile(run / kOcrConfig).ReadSetting("工具栏", "翻译"), "True");
+  EXPECT_EQ(IniFile(run / kOcrConfig).readSetting("工具栏", "翻译"), "True");
   EXPECT_FALSE(fs::exists(run / "file/doziz/使用说明.txt"));
   EXPECT_FALSE(fs::exists(run / "file/dedud.zip"));
   EXPECT_EQ(lists.toolProcessNames.size(), 10u) << "appended at every deployment";

@@ -167,8 +167,9 @@ TEST_F(ToolsE2E, F4OpensTheSearchToolAndTheNextF4BringsItForward) {
   ASSERT_TRUE(session.start());
   session.key("F4");
   pid_t finder = 0;
-  ASSERT_TRUE(session.waitFor("the search tool's window after F4", [&] { return (finder = shownTool("Everything.exe")); }))
-      << session.describe();
+  ASSERT_TRUE(session.waitFor("the search tool's window after F4", [&] {
+    return (finder = shownTool("Everything.exe"));
+  })) << session.describe();
 
   session.key("shift+k");
   ASSERT_TRUE(session.waitPanelShown(true));
@@ -184,7 +185,8 @@ TEST_F(ToolsE2E, F4OpensTheSearchToolAndTheNextF4BringsItForward) {
 TEST_F(ToolsE2E, TheResizerRowStartsThePictureResizer) {
   ASSERT_TRUE(packed("resizer.zip")) << "this build's panel carries no resizer.zip (apps/resizer)";
   ASSERT_TRUE(session.start());
-  ASSERT_TRUE(session.waitFor("the built-in row", [&] { return session.row("ItemList", "*图片尺寸改变器").has_value(); }));
+  ASSERT_TRUE(
+      session.waitFor("the built-in row", [&] { return session.row("ItemList", "*图片尺寸改变器").has_value(); }));
   ASSERT_TRUE(session.doubleClickRow("ItemList", "*图片尺寸改变器"));
   ASSERT_TRUE(session.waitFor("the resizer's window", [&] { return shownTool("resizer.exe") != 0; }))
       << session.describe();

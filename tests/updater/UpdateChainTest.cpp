@@ -71,13 +71,13 @@ TEST(UpdateChain, FeedThenUpdaterThenSiblingToolDownload) {
   check.executableName = "lanzhou-toolbox";
   check.feedUrl = server.https("/files/feed.html");
   check.caFile = server.caFile();
-  VersionCheck(check, settings, processes, host);
+  versionCheck(check, settings, processes, host);
   ASSERT_EQ(processes.started, std::vector<std::vector<std::string>>{{(base / "file/更新.exe").string()}});
 
   UpdaterSetup update;
   update.baseDir = base.path();
   update.caFile = server.caFile();
-  RunUpdater(update, settings, processes, host);
+  runUpdater(update, settings, processes, host);
   EXPECT_EQ(test::readFile(base / "lanzhou-toolbox"), "the new program");
 
   DownloadJobSetup download;

@@ -67,7 +67,7 @@ class UpdaterTest : public ::testing::Test {
     setup.baseDir = base.path();
     setup.caFile = s_server->caFile();
   }
-  void run() { RunUpdater(setup, settings, processes, host); }
+  void run() { runUpdater(setup, settings, processes, host); }
   bool toolFoldersPresent() {
     return fs::exists(base / "file/doziz") && fs::exists(base / "file/dedud") && fs::exists(base / "file/resizer");
   }

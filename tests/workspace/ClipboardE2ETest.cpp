@@ -19,7 +19,7 @@ constexpr const char* kReaderVariable = "LZ_CLIPBOARD_READER";
 TEST(ClipboardReader, PrintsWhatItReads) {
   if (!qEnvironmentVariableIsSet(kReaderVariable)) GTEST_SKIP() << "runs only as the reading process";
   QtClipboard clipboard;
-  const ClipboardFileList list = GetFilesFromClipboard(clipboard);
+  const ClipboardFileList list = getFilesFromClipboard(clipboard);
   std::cout << "gnome=[" << clipboard.format(kGnomeCopiedFilesFormat).value_or("none") << "]\n";
   std::cout << "kde=[" << clipboard.format(kKdeCutSelectionFormat).value_or("none") << "]\n";
   for (const std::string& path : list.paths) std::cout << "path=[" << path << "]\n";
@@ -29,7 +29,7 @@ TEST(ClipboardAcrossProcesses, AnotherProgramReadsTheCutFileList) {
   if (qEnvironmentVariableIsSet(kReaderVariable)) GTEST_SKIP();
   if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
   QtClipboard clipboard;
-  ASSERT_TRUE(PutFilesOnClipboard(clipboard, {"/tmp/a b.txt", "/数据/c"}, true));
+  ASSERT_TRUE(putFilesOnClipboard(clipboard, {"/tmp/a b.txt", "/数据/c"}, true));
 
   QProcess reader;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

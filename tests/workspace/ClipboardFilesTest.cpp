@@ -39,20 +39,20 @@ TEST(ClipboardFiles, OnlyLocalAbsoluteFileUrisArePaths) {
 
 TEST(ClipboardFiles, CopyAndCutWriteTheFileManagerFormats) {
   FakeClipboard clipboard;
-  ASSERT_TRUE(PutFilesOnClipboard(clipboard, {"/d/a b.txt", "/d/c"}, false));
+  ASSERT_TRUE(putFilesOnClipboard(clipboard, {"/d/a b.txt", "/d/c"}, false));
   EXPECT_EQ(clipboard.formats, (std::map<std::string, std::string>{
                                    {"text/uri-list", "file:///d/a%20b.txt\r\nfile:///d/c\r\n"},
                                    {"x-special/gnome-copied-files", "copy\nfile:///d/a%20b.txt\nfile:///d/c"}}));
 
-  ASSERT_TRUE(PutFilesOnClipboard(clipboard, {"/d/r.docx"}, true));
+  ASSERT_TRUE(putFilesOnClipboard(clipboard, {"/d/r.docx"}, true));
   EXPECT_EQ(clipboard.formats,
             (std::map<std::string, std::string>{{"text/uri-list", "file:///d/r.docx\r\n"},
                                                 {"x-special/gnome-copied-files", "cut\nfile:///d/r.docx"},
                                                 {"application/x-kde-cutselection", "1"}}));
 
   clipboard.available = false;
-  EXPECT_FALSE(PutFilesOnClipboard(clipboard, {"/d/r.docx"}, false));
-  EXPECT_FALSE(PutFilesOnClipboard(clipboard, {}, false));
+  EXPECT_FALSE(putFilesOnClipboard(clipboard, {"/d/r.docx"}, false));
+  EXPECT_FALSE(putFilesOnClipboard(clipboard, {}, false));
 }
 
 TEST(ClipboardFiles, ReadsEveryFormatAndIgnoresWhatIsNoFileList) {
@@ -76,7 +76,7 @@ TEST(ClipboardFiles, ReadsEveryFormatAndIgnoresWhatIsNoFileList) {
   for (const auto& c : cases) {
     FakeClipboard clipboard;
     clipboard.formats = c.formats;
-    const ClipboardFileList list = GetFilesFromClipboard(clipboard);
+    const ClipboardFileList list = getFilesFromClipboard(clipboard);
     EXPECT_EQ(list.paths, c.paths) << (c.formats.empty() ? "" : c.formats.begin()->second);
     EXPECT_EQ(list.cut, c.cut) << (c.formats.empty() ? "" : c.formats.begin()->second);
   }

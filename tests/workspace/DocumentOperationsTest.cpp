@@ -15,12 +15,12 @@ struct DocumentOperationsTest : ::testing::Test {
   FakeFolderHost host;
   FakeUi ui;
   FakeClipboard clipboard;
-  AppState app;
+  AutoHide autoHide;
   std::vector<bool> topmost;
-  DocumentOperations operations{host, ui, clipboard, app};
+  DocumentOperations operations{host, ui, clipboard, autoHide};
 
   DocumentOperationsTest() {
-    app.autoHide.setTopmostSwitch([this](bool on) { topmost.push_back(on); });
+    autoHide.setTopmostSwitch([this](bool on) { topmost.push_back(on); });
     host.tabs = {{"Docs", folder}};
     host.current = 3;
     host.operations = &operations;
@@ -35,16 +35,16 @@ TEST_F(DocumentOperationsTest, CopyAndCutPutTheSelectedFileOnTheClipboard) {
   root.file("Docs/报告 1.docx");
   select("报告 1.docx");
   operations.copyDocument();
-  EXPECT_EQ(GetFilesFromClipboard(clipboard).paths, std::vector<std::string>{inFolder("报告 1.docx")});
-  EXPECT_FALSE(GetFilesFromClipboard(clipboard).cut);
+  EXPECT_EQ(getFilesFromClipboard(clipboard).paths, std::vector<std::string>{inFolder("报告 1.docx")});
+  EXPECT_FALSE(getFilesFromClipboard(clipboard).cut);
   EXPECT_TRUE(host.fills.empty());
 
   operations.cutDocument();
-  EXPECT_TRUE(GetFilesFromClipboard(clipboard).cut);
+  EXPECT_TRUE(getFilesFromClipboard(clipboard).cut);
   EXPECT_EQ(clipboard.formats.at(kKdeCutSelectionFormat), "1");
   EXPECT_TRUE(fs::exists(inFolder("报告 1.docx")));  // only a paste elsewhere moves it
   EXPECT_EQ(host.fills.size(), 1u);
-  EXPECT_TRUE(app.autoHide.enabled());
+  EXPECT_TRUE(autoHide.enabled());
 }
 
 TEST_F(DocumentOperationsTest, AFolderCannotBeCutEvenWithADotInItsName) {
@@ -67,7 +67,7 @@ TEST_F(DocumentOperationsTest, PasteCopiesFilesAndFoldersAndReportsEachConflict)
   const std::string folderClash = source.dir("Sub");
   root.file("Docs/clash.txt", "ours");
   root.dir("Docs/Sub");
-  PutFilesOnClipboard(clipboard, {report, readme, project, clash, folderClash, source.path.string() + "/gone.txt"},
+  putFilesOnClipboard(clipboard, {report, readme, project, clash, folderClash, source.path.string() + "/gone.txt"},
                       false);
 
   operations.paste();
@@ -79,7 +79,7 @@ TEST_F(DocumentOperationsTest, PasteCopiesFilesAndFoldersAndReportsEachConflict)
                                                      "粘贴失败！源文件不存在"}));
   EXPECT_TRUE(fs::exists(report));
   EXPECT_EQ(host.fills.size(), 3u);  // after each change
-  EXPECT_TRUE(app.autoHide.enabled());
+  EXPECT_TRUE(autoHide.enabled());
   EXPECT_FALSE(clipboard.formats.empty());
 }
 
@@ -95,7 +95,7 @@ TEST_F(DocumentOperationsTest, CopiesKeepTimesAndPermissions) {
   const timespec old[2] = {{1000000000, 0}, {1000000000, 123456789}};  // 2001-09-09
   for (const std::string& path : {script, inner, tree + "/sub", tree})
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0) << path;
-  PutFilesOnClipboard(clipboard, {script, tree}, false);
+  putFilesOnClipboard(clipboard, {script, tree}, false);
 
   operations.paste();
   ASSERT_TRUE(ui.shown.empty());
@@ -123,7 +123,7 @@ TEST_F(DocumentOperationsTest, CutAndPasteOnOneFileSystemMoves) {
   ASSERT_EQ(utimensat(AT_FDCWD, report.c_str(), old, 0), 0);
   struct stat before {};
   stat(report.c_str(), &before);
-  PutFilesOnClipboard(clipboard, {report, project}, true);
+  putFilesOnClipboard(clipboard, {report, project}, true);
 
   operations.paste();
   EXPECT_TRUE(ui.shown.empty());
@@ -135,16 +135,16 @@ TEST_F(DocumentOperationsTest, CutAndPasteOnOneFileSystemMoves) {
   EXPECT_EQ(after.st_mtim.tv_sec, 1000000000);
   EXPECT_EQ(readFile(inFolder("project/a.txt")), "a");
   EXPECT_EQ(host.fills.size(), 2u);
-  EXPECT_TRUE(GetFilesFromClipboard(clipboard).paths.empty());  // a cut list is used up
+  EXPECT_TRUE(getFilesFromClipboard(clipboard).paths.empty());  // a cut list is used up
 
   // A name already taken stops the move; the source stays.
   const std::string again = source.file("report.docx", "second");
-  PutFilesOnClipboard(clipboard, {again}, true);
+  putFilesOnClipboard(clipboard, {again}, true);
   operations.paste();
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"粘贴失败！此目录中有同名文件"});
   EXPECT_EQ(readFile(again), "second");
   EXPECT_EQ(readFile(inFolder("report.docx")), "mine");
-  EXPECT_FALSE(GetFilesFromClipboard(clipboard).paths.empty());
+  EXPECT_FALSE(getFilesFromClipboard(clipboard).paths.empty());
 
   // A drop is never a move, whatever the clipboard holds.
   operations.addDroppedPathOnFolderTab(source.file("dropped.txt", "d"));
@@ -199,7 +199,7 @@ TEST_F(DocumentOperationsTest, DeleteAsksAndDeletesOnlyFiles) {
                                       "这是文档的删除，原文档也同时删除！，确定要删除？", "不能删除文件夹！"}));
   EXPECT_EQ(host.fills.size(), 3u);
   EXPECT_EQ(topmost, (std::vector<bool>{false, true, false, true, false, true}));
-  EXPECT_TRUE(app.autoHide.enabled());
+  EXPECT_TRUE(autoHide.enabled());
 }
 
 // ---- rename ----

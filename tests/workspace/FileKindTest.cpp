@@ -54,7 +54,11 @@ TEST(FileKind, FactsFromTheFileSystemAskTheTypeOnlyOfExecutables) {
   shell.contentTypes[plain] = "text/plain";
 
   // Our own programs keep Windows names: the ELF signature decides, not the ".exe".
-  const std::string tool = dir.file("doziz.exe", std::string("\x7f" "ELF\x02\x01\x01", 7), true);
+  const std::string tool = dir.file("doziz.exe",
+                                    std::string("\x7f"
+                                                "ELF\x02\x01\x01",
+                                                7),
+                                    true);
   shell.contentTypes[tool] = "application/x-ms-dos-executable";
   const std::string windows = dir.file("setup.exe", "MZ\x90", true);
   shell.contentTypes[windows] = "application/x-ms-dos-executable";

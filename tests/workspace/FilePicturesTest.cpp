@@ -1,7 +1,6 @@
-#include "workspace/FilePictures.h"
-
 #include "WorkspaceFixture.h"
 #include "drawing/PngCodec.h"
+#include "workspace/FilePictures.h"
 
 namespace lz {
 namespace {

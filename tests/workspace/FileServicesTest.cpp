@@ -1,11 +1,10 @@
-#include "workspace/FileServices.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 
 #include "WorkspaceFixture.h"
+#include "workspace/FileServices.h"
 
 namespace lz {
 namespace {

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/AppState.h"
 #include "platform/fake/FakeClipboard.h"
 #include "platform/fake/FakeUi.h"
+#include "shell/AutoHide.h"
 #include "workspace/DocumentOperations.h"
 #include "workspace/FolderTabs.h"
 

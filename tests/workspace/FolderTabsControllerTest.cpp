@@ -25,7 +25,7 @@ struct FolderTabsControllerTest : ::testing::Test {
   FakeFileIcons icons;
   FakeClipboard clipboard;
   FakeMemoryRecordTable tools{toolsTableLayout()};
-  AppState app;
+  AutoHide autoHide;
   Platform platform{.ui = &ui, .processes = &processes, .shell = &shell, .fileIcons = &icons, .clipboard = &clipboard};
   TempDir run;
   MainWindow window;
@@ -35,8 +35,8 @@ struct FolderTabsControllerTest : ::testing::Test {
   void SetUp() override {
     WorkspaceHooks hooks;
     FolderTabsController::routeWorkspaceHooks(hooks, [this] { return folders.get(); });
-    workspace = std::make_unique<WorkspaceController>(window, platform, app, tools, hooks);
-    folders = std::make_unique<FolderTabsController>(window, *workspace, platform, app, run.path / "config.ini");
+    workspace = std::make_unique<WorkspaceController>(window, platform, autoHide, tools, hooks);
+    folders = std::make_unique<FolderTabsController>(window, *workspace, platform, autoHide, run.path / "config.ini");
     window.show();
   }
   void TearDown() override {
@@ -78,8 +78,8 @@ TEST_F(FolderTabsControllerTest, AddFolderPageAddsATabThatTheNextStartLoads) {
 
   // A second start reads the tab back with tab 0 current.
   MainWindow second;
-  WorkspaceController secondWorkspace(second, platform, app, tools, {});
-  FolderTabsController secondFolders(second, secondWorkspace, platform, app, run.path / "config.ini");
+  WorkspaceController secondWorkspace(second, platform, autoHide, tools, {});
+  FolderTabsController secondFolders(second, secondWorkspace, platform, autoHide, run.path / "config.ini");
   secondFolders.loadFolderTabs();
   EXPECT_EQ(second.workspaceTabs()->count(), 5);
   EXPECT_EQ(second.workspaceTabs()->tabText(3), QStringLiteral("文档"));
@@ -137,7 +137,7 @@ TEST_F(FolderTabsControllerTest, ItemMenuCreatesCopiesAndPastesDocuments) {
   EXPECT_EQ(clipboard.formats.at(kGnomeCopiedFilesFormat), "copy\n" + fileUriFromPath(dir + "/记录.txt"));
 
   const std::string outside = run.file("outside.txt", "o");
-  PutFilesOnClipboard(clipboard, {outside}, true);
+  putFilesOnClipboard(clipboard, {outside}, true);
   trigger(MenuItemId::Paste);
   EXPECT_TRUE(std::filesystem::exists(dir + "/outside.txt"));
   EXPECT_FALSE(std::filesystem::exists(outside));  // a cut file moves within one file system
@@ -149,13 +149,13 @@ TEST_F(FolderTabsControllerTest, ItemMenuCreatesCopiesAndPastesDocuments) {
   ui.messageAnswers = {kAnswerOk};
   workspace->workspace().deleteItem();
   EXPECT_FALSE(std::filesystem::exists(dir + "/" + first));
-  EXPECT_TRUE(app.autoHide.enabled());
+  EXPECT_TRUE(autoHide.enabled());
 }
 
 TEST(QtClipboardTest, FileListRoundTripThroughTheSystemClipboard) {
   QtClipboard clipboard;
-  ASSERT_TRUE(PutFilesOnClipboard(clipboard, {"/tmp/a b.txt", "/数据/c"}, true));
-  const ClipboardFileList read = GetFilesFromClipboard(clipboard);
+  ASSERT_TRUE(putFilesOnClipboard(clipboard, {"/tmp/a b.txt", "/数据/c"}, true));
+  const ClipboardFileList read = getFilesFromClipboard(clipboard);
   EXPECT_EQ(read.paths, (std::vector<std::string>{"/tmp/a b.txt", "/数据/c"}));
   EXPECT_TRUE(read.cut);
   EXPECT_EQ(clipboard.format(kUriListFormat), "file:///tmp/a%20b.txt\r\nfile:///%E6%95%B0%E6%8D%AE/c\r\n");

@@ -17,8 +17,8 @@ struct FolderTabsTest : ::testing::Test {
   std::filesystem::path config = run.path / "config.ini";
   FakeFolderHost host;
   FakeUi ui;
-  AppState app;
-  FolderTabs folders{host, ui, app, config};
+  AutoHide autoHide;
+  FolderTabs folders{host, ui, autoHide, config};
 
   std::vector<std::string> names() const {
     std::vector<std::string> result;
@@ -43,7 +43,7 @@ TEST_F(FolderTabsTest, LoadsTheSectionInFileOrderFromAHandEditedConfig) {
   EXPECT_TRUE(host.fills.empty());  // the tools tab stays as it was filled
   EXPECT_EQ(host.pictureRefreshes, 1);
 
-  FolderTabs missing(host, ui, app, run.path / "none.ini");
+  FolderTabs missing(host, ui, autoHide, run.path / "none.ini");
   host.tabs.clear();
   missing.loadFolderTabs();
   EXPECT_TRUE(host.tabs.empty());
@@ -73,7 +73,7 @@ TEST_F(FolderTabsTest, AddRefusesMissingTextsAndTakenNamesWithoutWriting) {
   }
   EXPECT_EQ(readConfig(config), "[wenjianjia]\r\nDocs=/d\r\n");
   EXPECT_EQ(names(), std::vector<std::string>{"Docs"});
-  EXPECT_TRUE(app.autoHide.enabled());
+  EXPECT_TRUE(autoHide.enabled());
 }
 
 TEST_F(FolderTabsTest, AddAppendsTabAndKeyAndSurvivesARestart) {
@@ -88,7 +88,7 @@ TEST_F(FolderTabsTest, AddAppendsTabAndKeyAndSurvivesARestart) {
   EXPECT_EQ(readConfig(config), "[wenjianjia]\r\nDocs=/d\r\n照片=/home/u/照片\r\n[other]\r\nx=1\r\n");
 
   FakeFolderHost restarted;
-  FolderTabs(restarted, ui, app, config).loadFolderTabs();
+  FolderTabs(restarted, ui, autoHide, config).loadFolderTabs();
   ASSERT_EQ(restarted.tabs.size(), 2u);
   EXPECT_EQ(restarted.tabs[1].name, "照片");
   EXPECT_EQ(restarted.tabs[1].path, "/home/u/照片");

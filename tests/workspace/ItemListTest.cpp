@@ -274,7 +274,7 @@ TEST_F(ItemList, FolderTabsOpenDocumentsAndAskBeforePrograms) {
     workspace.launchSelectedItem();
     EXPECT_EQ(ui.messages(), c.expected.questions) << c.name;
     EXPECT_EQ(shell.opened, c.expected.opened ? std::vector<std::string>{path} : std::vector<std::string>{}) << c.name;
-    EXPECT_TRUE(app.autoHide.enabled()) << c.name;
+    EXPECT_TRUE(autoHide.enabled()) << c.name;
   }
   // A launcher trusted once carries its execute bit: it is not asked about again.
   TempDir dir;

@@ -1,6 +1,5 @@
-#include "workspace/Launching.h"
-
 #include "WorkspaceFixture.h"
+#include "workspace/Launching.h"
 
 namespace lz {
 namespace {
@@ -16,10 +15,8 @@ TEST(Launching, EndProcessesByName) {
 
 TEST(Launching, ToolFolderName) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/opt/lz/file/Kavrin/pelu.dll", "Kavrin"},
-      {"/opt/lz/file/Zeldor/sub/tirn.dll", "Zeldor"},
-      {"/opt/lz/File/Kavrin/pelu.dll", ""},
-      {"/opt/lz/file/pelu.dll", ""},
+      {"/opt/lz/file/Kavrin/pelu.dll", "Kavrin"}, {"/opt/lz/file/Zeldor/sub/tirn.dll", "Zeldor"},
+      {"/opt/lz/File/Kavrin/pelu.dll", ""},       {"/opt/lz/file/pelu.dll", ""},
       {"/opt/lz/profile/x/file/Y/a", "x"},  // the first "file/" counts, even inside "profile/"
   };
   for (const auto& [path, folder] : cases) EXPECT_EQ(toolFolderName(path), folder) << path;
@@ -46,8 +43,8 @@ TEST(Launching, ExistingFilesAndRenames) {
   EXPECT_FALSE(renameIfValidPath(other, dir.path.string() + "/file/Kavrin/pelu.exe"));
   EXPECT_TRUE(isExistingFile(other));
 
-  const std::pair<const char*, bool> valid[] = {
-      {"/a/b.exe", true}, {"relative/b.exe", false}, {"/a/", false}, {"/a/b?.exe", false}, {"/a/b:c", false}, {"/a/b\"c", false}};
+  const std::pair<const char*, bool> valid[] = {{"/a/b.exe", true},   {"relative/b.exe", false}, {"/a/", false},
+                                                {"/a/b?.exe", false}, {"/a/b:c", false},         {"/a/b\"c", false}};
   for (const auto& [path, ok] : valid) EXPECT_EQ(isValidWindowsPath(path), ok) << path;
 }
 

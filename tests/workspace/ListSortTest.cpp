@@ -1,6 +1,6 @@
-#include "workspace/ListSort.h"
-
 #include <gtest/gtest.h>
+
+#include "workspace/ListSort.h"
 
 namespace lz {
 namespace {
@@ -44,8 +44,12 @@ TEST(SortList, Orders) {
       {"integer type is real", {"10", "9", "100"}, false, false, kSortInteger, {"2", "0", "1"}},
       {"non-numbers count as 0", {"abc", "-1", "0"}, true, false, kSortReal, {"1", "2", "0"}},
       {"within 1e-7 is equal", {"1.00000001", "1"}, true, false, kSortReal, {"1", "0"}},
-      {"date-times", {"2024-03-05 14:07:09", "2023-12-31 23:59:59", "2024-03-05 02:00:00"}, true, false,
-       kSortDateTime, {"1", "2", "0"}},
+      {"date-times",
+       {"2024-03-05 14:07:09", "2023-12-31 23:59:59", "2024-03-05 02:00:00"},
+       true,
+       false,
+       kSortDateTime,
+       {"1", "2", "0"}},
   };
   for (const auto& c : cases) {
     ItemListData list = listOf(c.keys);

@@ -143,12 +143,12 @@ TEST_F(ToolsList, AddByDialogAndFolderPicker) {
   EXPECT_EQ(ui.shown[2].kind, "folder");
   EXPECT_EQ(ui.shown[2].title, "请选择你要添加的目录：");
   EXPECT_EQ(ui.shown[3].kind, "folder");
-  EXPECT_TRUE(app.autoHide.enabled());
+  EXPECT_TRUE(autoHide.enabled());
   EXPECT_EQ(column(1), (std::vector<std::string>{"/opt/app/edit.exe", "/home/u/Reports"}));
 
-  app.autoHide.setPinned(true);
+  autoHide.setPinned(true);
   workspace.addToolFromPath();
-  EXPECT_FALSE(app.autoHide.enabled());  // a pinned panel stays without auto-hide
+  EXPECT_FALSE(autoHide.enabled());  // a pinned panel stays without auto-hide
 }
 
 TEST_F(ToolsList, RenameAsksAgainOnEmptyName) {
@@ -171,7 +171,7 @@ TEST_F(ToolsList, RenameAsksAgainOnEmptyName) {
   ui.inputAnswers = {std::nullopt};
   workspace.renameItem();
   EXPECT_EQ(recordNames(), std::vector<std::string>{"新名字"});
-  EXPECT_TRUE(app.autoHide.enabled());
+  EXPECT_TRUE(autoHide.enabled());
 }
 
 TEST_F(ToolsList, DeletingTheSecondOfThreeThenLaunchingTheNewSecondRow) {
@@ -230,7 +230,7 @@ TEST_F(ToolsList, LaunchingASiblingToolGoesThroughItsHook) {
     return path.find("Zeldor") != std::string::npos ? std::nullopt
                                                     : std::optional<std::string>("/run/file/Kavrin/pelu.exe");
   };
-  Workspace ws(platform, app, tools, pictures, h);
+  Workspace ws(platform, autoHide, tools, pictures, h);
   addTool("*音乐下载", "/run/file/Kavrin/pelu.dll");
   addTool("*万能格式转换", "/run/file/Zeldor/tirn.dll");
   addTool("upper", "/run/file/X/A.DLL");

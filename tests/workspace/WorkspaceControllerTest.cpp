@@ -25,7 +25,7 @@ struct MainWindowFixture : ::testing::Test {
   FakeProcesses processes;
   FakeFileIcons icons;
   FakeMemoryRecordTable tools{toolsTableLayout()};
-  AppState app;
+  AutoHide autoHide;
   Platform platform{.ui = &ui, .processes = &processes, .shell = &shell, .fileIcons = &icons};
   int hides = 0;
   QWidget window;
@@ -49,7 +49,7 @@ struct MainWindowFixture : ::testing::Test {
     tabs->resize(420, 300);
     WorkspaceHooks hooks;
     hooks.hideMainWindow = [this] { ++hides; };
-    controller = std::make_unique<WorkspaceController>(window, platform, app, tools, hooks);
+    controller = std::make_unique<WorkspaceController>(window, platform, autoHide, tools, hooks);
     window.resize(440, 320);
     window.show();
   }

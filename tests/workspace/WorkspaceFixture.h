@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "TempDir.h"
-#include "app/AppState.h"
 #include "platform/Platform.h"
 #include "platform/fake/FakeFileIcons.h"
 #include "platform/fake/FakeMemoryRecordTable.h"
 #include "platform/fake/FakeProcesses.h"
 #include "platform/fake/FakeShell.h"
 #include "platform/fake/FakeUi.h"
+#include "shell/AutoHide.h"
 #include "workspace/FilePictures.h"
 #include "workspace/ToolsTable.h"
 #include "workspace/Workspace.h"
@@ -23,13 +23,13 @@ struct WorkspaceFixture : ::testing::Test {
   FakeProcesses processes;
   FakeFileIcons icons;
   FakeMemoryRecordTable tools{toolsTableLayout()};
-  AppState app;
+  AutoHide autoHide;
   Platform platform{.ui = &ui, .processes = &processes, .shell = &shell, .fileIcons = &icons};
   FilePictures pictures{icons};
   int hides = 0;
   std::vector<bool> stayOnTopCalls;
   std::vector<std::string> forgottenTabs;
-  Workspace workspace{platform, app, tools, pictures, hooks()};
+  Workspace workspace{platform, autoHide, tools, pictures, hooks()};
 
   // Program icons come from the fakes only, never from the machine's launchers.
   WorkspaceFixture() { pictures.setApplicationFolders({"/nonexistent/applications"}); }
@@ -37,7 +37,7 @@ struct WorkspaceFixture : ::testing::Test {
   WorkspaceHooks hooks() {
     WorkspaceHooks h;
     h.hideMainWindow = [this] { ++hides; };
-    app.autoHide.setTopmostSwitch([this](bool on) { stayOnTopCalls.push_back(on); });
+    autoHide.setTopmostSwitch([this](bool on) { stayOnTopCalls.push_back(on); });
     h.forgetFolderTab = [this](const FolderTab& tab) { forgottenTabs.push_back(tab.name); };
     return h;
   }

@@ -14,11 +14,11 @@ struct WorkspaceFolderHostTest : WorkspaceFixture {
   int tabChanges = 0;
   int pictureRefreshes = 0;
   std::unique_ptr<FolderTabs> folders;
-  Workspace folderWorkspace{platform, app, tools, pictures, folderHooks()};
+  Workspace folderWorkspace{platform, autoHide, tools, pictures, folderHooks()};
   WorkspaceFolderHost host{folderWorkspace, [this] { ++pictureRefreshes; }};
 
   WorkspaceFolderHostTest() {
-    folders = std::make_unique<FolderTabs>(host, ui, app, config);
+    folders = std::make_unique<FolderTabs>(host, ui, autoHide, config);
     folderWorkspace.onTabsChanged = [this] { ++tabChanges; };
   }
   WorkspaceHooks folderHooks() {

@@ -13,7 +13,9 @@ namespace {
 
 constexpr int kSize = 32;
 
-QString toQt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString toQt(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // The icon rendered at 32×32, centred on a transparent square when the theme has only
 // smaller sizes.

@@ -12,7 +12,9 @@
 namespace lz {
 namespace {
 
-bool isWebUrl(const QUrl& url) { return url.scheme() == "http" || url.scheme() == "https"; }
+bool isWebUrl(const QUrl& url) {
+  return url.scheme() == "http" || url.scheme() == "https";
+}
 
 }  // namespace
 

@@ -1,7 +1,5 @@
 #include "platform/linux/QtUi.h"
 
-#include "platform/linux/ExecutableFileDialog.h"
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
@@ -11,18 +9,27 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "platform/linux/ExecutableFileDialog.h"
+
 namespace lz {
 namespace {
 
-QString toQt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString toQt(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 QMessageBox::Icon toQtIcon(MessageIcon icon) {
   switch (icon) {
-    case MessageIcon::Information: return QMessageBox::Information;
-    case MessageIcon::Exclamation: return QMessageBox::Warning;
-    case MessageIcon::Question: return QMessageBox::Question;
-    case MessageIcon::Error: return QMessageBox::Critical;
-    case MessageIcon::None: break;
+    case MessageIcon::Information:
+      return QMessageBox::Information;
+    case MessageIcon::Exclamation:
+      return QMessageBox::Warning;
+    case MessageIcon::Question:
+      return QMessageBox::Question;
+    case MessageIcon::Error:
+      return QMessageBox::Critical;
+    case MessageIcon::None:
+      break;
   }
   return QMessageBox::NoIcon;
 }
@@ -38,21 +45,32 @@ int QtUi::messageBox(std::string_view text, std::string_view title, MessageButto
   QMessageBox box(toQtIcon(icon), toQt(title), toQt(text), QMessageBox::NoButton, owner());
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
   switch (buttons) {
-    case MessageButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-    case MessageButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case MessageButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case MessageButtons::Ok:
+      box.setStandardButtons(QMessageBox::Ok);
+      break;
+    case MessageButtons::OkCancel:
+      box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+      break;
+    case MessageButtons::YesNo:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      break;
   }
   const struct {
     QMessageBox::StandardButton button;
     const char* text;
-  } captions[] = {{QMessageBox::Ok, "确定"}, {QMessageBox::Cancel, "取消"}, {QMessageBox::Yes, "是"}, {QMessageBox::No, "否"}};
+  } captions[] = {
+      {QMessageBox::Ok, "确定"}, {QMessageBox::Cancel, "取消"}, {QMessageBox::Yes, "是"}, {QMessageBox::No, "否"}};
   for (const auto& caption : captions)
     if (QAbstractButton* button = box.button(caption.button)) button->setText(QString::fromUtf8(caption.text));
   switch (box.exec()) {
-    case QMessageBox::Ok: return kAnswerOk;
-    case QMessageBox::Yes: return kAnswerYes;
-    case QMessageBox::No: return kAnswerNo;
-    default: return buttons == MessageButtons::YesNo ? kAnswerNo : kAnswerCancel;
+    case QMessageBox::Ok:
+      return kAnswerOk;
+    case QMessageBox::Yes:
+      return kAnswerYes;
+    case QMessageBox::No:
+      return kAnswerNo;
+    default:
+      return buttons == MessageButtons::YesNo ? kAnswerNo : kAnswerCancel;
   }
 }
 

@@ -12,8 +12,7 @@ class QtUi final : public Ui {
  public:
   void setFallbackOwner(QWidget* owner) { m_fallbackOwner = owner; }
 
-  int messageBox(std::string_view text, std::string_view title, MessageButtons buttons,
-                 MessageIcon icon) override;
+  int messageBox(std::string_view text, std::string_view title, MessageButtons buttons, MessageIcon icon) override;
   std::optional<std::string> inputBox(std::string_view prompt, std::string_view title, std::string_view initial,
                                       bool masked) override;
   std::string openFileDialog(std::string_view title, std::string_view filter) override;
