@@ -13,8 +13,3 @@ target_sources(lz_gui PRIVATE
   actions/VolumeController.cpp
   actions/WebSearchController.cpp
 )
-
-# The speakers' mixer on ALSA.
-target_sources(lz_platform PRIVATE
-  platform/linux/LinuxMixer.cpp
-)

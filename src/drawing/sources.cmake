@@ -4,6 +4,11 @@ target_sources(lz_core PRIVATE
   drawing/GdiObjectLayer.cpp
 )
 
+# Conversion between the picture layer and QImage.
+target_sources(lz_platform PRIVATE
+  drawing/QtImageConvert.cpp
+)
+
 # The object classes over Qt's painting classes (surfaces, paths, bitmaps, regions, pens).
 target_sources(lz_gui PRIVATE
   drawing/GdiObjects.cpp

@@ -9,10 +9,6 @@ target_sources(lz_core PRIVATE
   memo/MemoRecord.cpp
 )
 
-target_sources(lz_platform PRIVATE
-  platform/linux/LinuxSoundPlayer.cpp
-)
-
 target_sources(lz_gui PRIVATE
   memo/MemoController.cpp
   memo/MemoWindow.cpp

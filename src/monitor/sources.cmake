@@ -6,10 +6,6 @@ target_sources(lz_core PRIVATE
   monitor/WorkingSetTrimmer.cpp
 )
 
-target_sources(lz_platform PRIVATE
-  platform/linux/LinuxSystemInfo.cpp
-)
-
 target_sources(lz_gui PRIVATE
   monitor/MonitorWindow.cpp
   monitor/MonitorController.cpp

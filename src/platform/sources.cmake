@@ -3,6 +3,8 @@ target_sources(lz_core PRIVATE
   platform/TextCodec.cpp
   platform/DateTime.cpp
   platform/VirtualKeys.cpp
+  platform/DesktopEntry.cpp
+  platform/SqliteRecordTable.cpp
 )
 
 target_sources(lz_platform PRIVATE
@@ -14,4 +16,10 @@ target_sources(lz_platform PRIVATE
   platform/linux/XcbMouseWatch.cpp
   platform/linux/WindowStacking.cpp
   platform/linux/SingleInstance.cpp
+  platform/linux/ExecutableFileDialog.cpp
+  platform/linux/LinuxFileIcons.cpp
+  platform/linux/LinuxMixer.cpp
+  platform/linux/LinuxSoundPlayer.cpp
+  platform/linux/LinuxSystemInfo.cpp
+  platform/linux/QtClipboard.cpp
 )

@@ -5,7 +5,6 @@ target_sources(lz_core PRIVATE
   settings/IniFile.cpp
   settings/SettingsForm.cpp
   settings/StartupSettings.cpp
-  platform/SqliteRecordTable.cpp
 )
 
 target_sources(lz_gui PRIVATE

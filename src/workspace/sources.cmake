@@ -1,6 +1,5 @@
 # Files of the workspace module.
 target_sources(lz_core PRIVATE
-  platform/DesktopEntry.cpp
   workspace/FileKind.cpp
   workspace/FilePictures.cpp
   workspace/FileServices.cpp
@@ -10,12 +9,6 @@ target_sources(lz_core PRIVATE
   workspace/ShellLink.cpp
   workspace/ToolsTable.cpp
   workspace/Workspace.cpp
-)
-
-target_sources(lz_platform PRIVATE
-  drawing/QtImageConvert.cpp
-  platform/linux/ExecutableFileDialog.cpp
-  platform/linux/LinuxFileIcons.cpp
 )
 
 target_sources(lz_gui PRIVATE
@@ -30,9 +23,6 @@ target_sources(lz_core PRIVATE
   workspace/FolderTabs.cpp
   workspace/OfficeDocuments.cpp
   workspace/WorkspaceFolderHost.cpp
-)
-target_sources(lz_platform PRIVATE
-  platform/linux/QtClipboard.cpp
 )
 target_sources(lz_gui PRIVATE
   workspace/FolderTabsController.cpp
