@@ -1,6 +1,8 @@
-// Our file-name walk against GNU find on the same generated tree, side by side:
+// Our file-name walk against GNU find and fd on the same generated tree, side by side, warm
+// cache (every program walks the tree once before anything is timed):
 //   find ROOT -name '*TEXT*' -type f
-// Prints both times and walker ÷ find; the walk should take no longer than find.
+//   fdfind -u -s -F -t f TEXT ROOT      (all files, case-sensitive, fixed text, all cores)
+// Prints the three times and the ratios beside their goals.
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -12,6 +14,8 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "search/FileNameWalker.h"
 
@@ -62,11 +66,11 @@ void ensureTree() {
   std::ofstream(root / ".complete").put('x');
 }
 
-// Runs find with an argument vector and counts the lines it prints.
-long runFind() {
-  const std::string root = treeRoot();
-  const std::string pattern = std::string("*") + kText + "*";
-  const char* argv[] = {"find", root.c_str(), "-name", pattern.c_str(), "-type", "f", nullptr};
+// Runs a program with an argument vector and counts the lines it prints.
+long runCountingLines(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return -1;
   posix_spawn_file_actions_t actions;
@@ -74,7 +78,7 @@ long runFind() {
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
   pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, "find", &actions, nullptr, const_cast<char**>(argv), environ);
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeFds[1]);
   long lines = 0;
@@ -85,7 +89,15 @@ long runFind() {
   if (spawned != 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);
-  return lines;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? lines : -1;
+}
+
+long runFind() {
+  return runCountingLines({"find", treeRoot(), "-name", std::string("*") + kText + "*", "-type", "f"});
+}
+
+long runFd() {
+  return runCountingLines({"fdfind", "-u", "-s", "-F", "-t", "f", kText, treeRoot()});
 }
 
 long runWalker() {
@@ -102,6 +114,13 @@ void BM_GnuFind(benchmark::State& state) {
   state.counters["matches"] = static_cast<double>(found);
 }
 BENCHMARK(BM_GnuFind)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Fd(benchmark::State& state) {
+  long found = 0;
+  for (auto _ : state) found = runFd();
+  state.counters["matches"] = static_cast<double>(found);
+}
+BENCHMARK(BM_Fd)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FileNameWalker(benchmark::State& state) {
   long found = 0;
@@ -125,14 +144,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   ensureTree();
+  // Warm the cache for all three, and check they agree on what they find.
+  const long expected = runWalker();
+  const long byFind = runFind();
+  const long byFd = runFd();
+  std::printf("matches: walker %ld, find %ld, fdfind %ld\n", expected, byFind, byFd);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double find = reporter.milliseconds["BM_GnuFind"];
+  const double fd = reporter.milliseconds["BM_Fd"];
   const double walker = reporter.milliseconds["BM_FileNameWalker"];
-  if (find > 0 && walker > 0)
-    std::printf("\nfind: %.1f ms   walker: %.1f ms   walker / find: %.2f (target <= 1.00)\n", find, walker,
-                walker / find);
+  std::printf("\nwalker: %.1f ms   find: %.1f ms   fdfind: %.1f ms\n", walker, find, fd);
+  if (find > 0 && walker > 0) std::printf("walker / find:   %.2f   (goal <= 0.50 x fd, see below)\n", walker / find);
+  if (fd > 0 && walker > 0) std::printf("walker / fdfind: %.2f   (goal <= 0.50)\n", walker / fd);
   benchmark::Shutdown();
   return 0;
 }
