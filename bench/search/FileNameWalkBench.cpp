@@ -100,10 +100,11 @@ long runFd() {
   return runCountingLines({"fdfind", "-u", "-s", "-F", "-t", "f", kText, treeRoot()});
 }
 
-long runWalker() {
+long runWalker(int helperThreads = -1) {
   std::atomic<bool> stop{false};
   long found = 0;
   lz::FileNameWalker walker(kText, stop, [&](const std::string& path) { found += !path.empty(); });
+  if (helperThreads >= 0) walker.setHelperThreads(static_cast<unsigned>(helperThreads));
   walker.walk(treeRoot());
   return found;
 }
@@ -128,6 +129,14 @@ void BM_FileNameWalker(benchmark::State& state) {
   state.counters["matches"] = static_cast<double>(found);
 }
 BENCHMARK(BM_FileNameWalker)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same walk on one thread: shows what the second core brings.
+void BM_FileNameWalkerOneThread(benchmark::State& state) {
+  long found = 0;
+  for (auto _ : state) found = runWalker(0);
+  state.counters["matches"] = static_cast<double>(found);
+}
+BENCHMARK(BM_FileNameWalkerOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Keeps each benchmark's mean wall time so the ratio can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -18,6 +19,47 @@ std::vector<std::string> walkFor(const std::string& root, const std::string& tex
   FileNameWalker walker(text, stop, [&](const std::string& path) { found.push_back(path); });
   walker.walk(root);
   return found;
+}
+
+std::vector<std::string> walkWithHelpers(const std::string& root, const std::string& text, unsigned helpers) {
+  std::atomic<bool> stop{false};
+  std::vector<std::string> found;
+  FileNameWalker walker(text, stop, [&](const std::string& path) { found.push_back(path); });
+  walker.setHelperThreads(helpers);
+  walker.walk(root);
+  return found;
+}
+
+// The order the walk promises, the plain way: a directory's matches in listing order, then
+// each subdirectory in listing order.
+void expectedOrder(const std::string& directory, const std::string& text, std::vector<std::string>& out) {
+  DIR* dir = opendir(directory.c_str());
+  if (!dir) return;
+  std::vector<std::string> subdirectories;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (entry->d_type == DT_DIR) {
+      if (name[0] != '.') subdirectories.push_back(directory + "/" + name);
+    } else if (name.find(text) != std::string::npos) {
+      out.push_back(directory + "/" + name);
+    }
+  }
+  closedir(dir);
+  for (const auto& sub : subdirectories) expectedOrder(sub, text, out);
+}
+
+// Enough directories that helper threads list some of them while others are passed on.
+void fillWideTree(test::TempTree& tree) {
+  for (int a = 0; a < 6; ++a)
+    for (int b = 0; b < 6; ++b)
+      for (int c = 0; c < 5; ++c) {
+        const std::string dir = "a" + std::to_string(a) + "/b" + std::to_string(b) + "/c" + std::to_string(c);
+        tree.file(dir + "/hit-" + std::to_string(c) + ".txt");
+        tree.file(dir + "/miss.dat");
+      }
+  tree.file("a2/hit-top.txt");
+  tree.file("a3/b1/hit-mid.txt");
 }
 
 std::ptrdiff_t positionOf(const std::vector<std::string>& list, const std::string& item) {
@@ -87,6 +129,36 @@ TEST(FileNameWalker, StopsBeforeTheNextMatchOrSubdirectory) {
   });
   walker.walk(tree.root());
   EXPECT_EQ(found.size(), 1u);
+}
+
+TEST(FileNameWalker, KeepsTheListingOrderWhateverTheNumberOfThreads) {
+  test::TempTree tree;
+  fillWideTree(tree);
+  std::vector<std::string> expected;
+  expectedOrder(tree.root(), "hit", expected);
+  ASSERT_EQ(expected.size(), 182u);
+
+  for (unsigned helpers : {0u, 1u, 3u})
+    for (int run = 0; run < 5; ++run) EXPECT_EQ(walkWithHelpers(tree.root(), "hit", helpers), expected) << helpers;
+}
+
+TEST(FileNameWalker, StopsPartWayWithHelpersListingAhead) {
+  test::TempTree tree;
+  fillWideTree(tree);
+  std::vector<std::string> expected;
+  expectedOrder(tree.root(), "hit", expected);
+
+  for (std::size_t stopAfter : {1u, 7u, 90u}) {
+    std::atomic<bool> stop{false};
+    std::vector<std::string> found;
+    FileNameWalker walker("hit", stop, [&](const std::string& path) {
+      found.push_back(path);
+      if (found.size() == stopAfter) stop = true;
+    });
+    walker.setHelperThreads(2);
+    walker.walk(tree.root());
+    EXPECT_EQ(found, std::vector<std::string>(expected.begin(), expected.begin() + stopAfter));
+  }
 }
 
 }  // namespace
