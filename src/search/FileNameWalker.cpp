@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -34,6 +36,26 @@ constexpr std::size_t kMaxListedAhead = 4096;
 // glibc's dirent64 has the layout of the kernel's getdents64 records.
 // One getdents64 call reads a typical directory whole; a second one only confirms its end.
 constexpr std::size_t kListingBufferBytes = 64 * 1024;
+
+// A getdents64 record: 19 bytes of header, a name of up to 255 bytes and its NUL, 8-aligned.
+constexpr std::size_t kLongestRecord = 280;
+
+// File systems whose getdents64 fills the buffer as long as entries remain, so a read that
+// leaves room for the longest record has reached the end and the call that would return 0 can
+// be saved (a system call costs more than listing a small directory). Others, such as FUSE,
+// may return a part and are read until 0. A walk stays on its root's file system.
+bool fillsWholeBuffer(int fd) {
+  struct statfs fs {};
+  if (fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC:  // also ext2 and ext3
+    case TMPFS_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+      return true;
+  }
+  return false;
+}
 
 constexpr int kOpenDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
@@ -120,6 +142,7 @@ class Walk {
       return false;
     }
     m_device = st.st_dev;
+    m_shortReadIsEnd = fillsWholeBuffer(fd);
     collectBoundaries(root.path);
     listOpened(root, fd);
     root.state = NodeState::Listed;
@@ -284,6 +307,7 @@ class Walk {
         if (type == DT_LNK && linksToDirectory(fd, name)) continue;
         node.matches.append(name, length + 1);
       }
+      if (m_shortReadIsEnd && static_cast<std::size_t>(read) + kLongestRecord <= buffer.size()) break;
     }
     if (node.children.empty() || node.depth >= kMaxHeldDirectories) {
       close(fd);
@@ -306,6 +330,7 @@ class Walk {
   const std::unordered_set<std::string>& m_mountPoints;
   const std::atomic<bool>& m_stop;
   dev_t m_device = 0;
+  bool m_shortReadIsEnd = false;
   bool m_checkDevices = true;  // until the mount table is known
   struct Hash {
     using is_transparent = void;

@@ -142,6 +142,14 @@ TEST(FileNameWalker, KeepsTheListingOrderWhateverTheNumberOfThreads) {
     for (int run = 0; run < 5; ++run) EXPECT_EQ(walkWithHelpers(tree.root(), "hit", helpers), expected) << helpers;
 }
 
+TEST(FileNameWalker, ReadsDirectoriesLargerThanOneListingBuffer) {
+  test::TempTree tree;
+  const std::string padding(100, 'p');
+  for (int i = 0; i < 1500; ++i) tree.file("big/" + std::to_string(i) + padding + (i % 100 == 0 ? ".hit" : ".no"));
+  tree.file("big/zz/last.hit");
+  EXPECT_EQ(walkFor(tree.root(), ".hit").size(), 16u);
+}
+
 TEST(FileNameWalker, StopsPartWayWithHelpersListingAhead) {
   test::TempTree tree;
   fillWideTree(tree);
