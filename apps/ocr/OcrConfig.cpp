@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/TextCodec.h"
+#include "settings/GlobalKeys.h"
 
 namespace lz::ocr {
 namespace {
@@ -96,39 +97,10 @@ OcrConfig readOcrConfig(const std::filesystem::path& file) {
 }
 
 Hotkey parseHotkey(std::string_view text) {
-  Hotkey key;
-  std::string_view rest = trim(text);
-  while (!rest.empty()) {
-    const std::size_t plus = rest.find('+', 1);  // "Ctrl++" is no key of ours, a lone "+" no part
-    const std::string part = lower(trim(rest.substr(0, plus)));
-    rest = plus == std::string_view::npos ? std::string_view() : rest.substr(plus + 1);
-    const bool last = rest.empty();
-    if (!last) {
-      int bit = 0;
-      if (part == "shift") bit = 1;
-      if (part == "ctrl" || part == "control") bit = 2;
-      if (part == "alt") bit = 4;
-      if (bit == 0 || (key.modifiers & bit)) return {};
-      key.modifiers |= bit;
-      continue;
-    }
-    if (part.size() == 1 && ((part[0] >= 'a' && part[0] <= 'z') || (part[0] >= '0' && part[0] <= '9'))) {
-      if (key.modifiers == 0) return {};
-      key.virtualKey = part[0] >= 'a' ? part[0] - 'a' + 'A' : part[0];
-    } else if (part.size() >= 2 && part.size() <= 3 && part[0] == 'f') {
-      int n = 0;
-      for (std::size_t i = 1; i < part.size(); ++i) {
-        if (part[i] < '0' || part[i] > '9') return {};
-        n = n * 10 + (part[i] - '0');
-      }
-      if (n < 1 || n > 12) return {};
-      key.virtualKey = 111 + n;  // F1 = 112
-    } else {
-      return {};
-    }
-  }
-  if (key.virtualKey == 0) return {};
-  return key;
+  const std::optional<KeyChord> chord = parseKeyChord(text);
+  // keyChordProblem also turns away a letter or digit without a modifier.
+  if (!chord || chord->isOff() || keyChordProblem(*chord)) return {};
+  return Hotkey{chord->modifiers, chord->virtualKey};
 }
 
 }  // namespace lz::ocr

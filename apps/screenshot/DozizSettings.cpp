@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Hotkeys.h"
+#include "settings/GlobalKeys.h"
 #include "settings/IniFile.h"
 
 namespace lz::doziz {
@@ -40,12 +41,6 @@ std::string_view trimmed(std::string_view text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
   return text;
-}
-
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
 }
 
 std::optional<long> number(std::string_view text) {
@@ -95,42 +90,10 @@ std::optional<ToolHotkey> parseCombination(std::string_view combinationText, std
   return key;
 }
 
-int virtualKeyOfName(const std::string& name) {
-  if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
-    return std::toupper(static_cast<unsigned char>(name[0]));
-  if (name.size() >= 2 && name[0] == 'f') {
-    const auto n = number(std::string_view(name).substr(1));
-    if (n && *n >= 1 && *n <= 24) return static_cast<int>(111 + *n);
-  }
-  if (name == "escape") return 27;
-  if (name == "return") return 13;
-  if (name == "pageup") return 33;
-  if (name == "pagedown") return 34;
-  for (const NamedKey& key : kNamedKeys)
-    if (lowered(key.name) == name) return key.virtualKey;
-  return 0;
-}
-
 std::optional<ToolHotkey> parseReadable(std::string_view text) {
-  ToolHotkey key;
-  while (true) {
-    const std::size_t plus = text.find('+', 1);  // a lone "+" key is no part of our names
-    const std::string part = lowered(trimmed(text.substr(0, plus)));
-    if (plus == std::string_view::npos) {
-      key.virtualKey = virtualKeyOfName(part);
-      if (key.virtualKey == 0) return std::nullopt;
-      return key;
-    }
-    if (part == "shift")
-      key.modifiers |= kModShift;
-    else if (part == "ctrl" || part == "control")
-      key.modifiers |= kModControl;
-    else if (part == "alt")
-      key.modifiers |= kModAlt;
-    else
-      return std::nullopt;
-    text.remove_prefix(plus + 1);
-  }
+  const std::optional<KeyChord> chord = parseKeyChord(text, KeyNames::Tools);
+  if (!chord || chord->isOff()) return std::nullopt;
+  return ToolHotkey{chord->modifiers, chord->virtualKey};
 }
 
 }  // namespace

@@ -43,14 +43,34 @@ std::string keyName(int vk) {
   }
 }
 
-std::optional<int> keyFromName(std::string_view name) {
-  const std::string n = lower(name);
+// Keys only the packaged tools take, by lower-case name.
+const struct {
+  const char* name;
+  int virtualKey;
+} kToolKeyNames[] = {{"esc", 27},    {"escape", 27}, {"tab", 9},     {"backspace", 8}, {"enter", 13}, {"return", 13},
+                     {"insert", 45}, {"delete", 46}, {"pause", 19},  {"print", 44},    {"home", 36},  {"end", 35},
+                     {"pgup", 33},   {"pageup", 33}, {"pgdown", 34}, {"pagedown", 34}};
+constexpr int kVkF24 = 135;
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  return text;
+}
+
+std::optional<int> keyFromName(std::string_view name, KeyNames names) {
+  const std::string n = lower(trimmed(name));
   if (n.size() == 1 && std::isalnum(static_cast<unsigned char>(n[0])))
     return std::toupper(static_cast<unsigned char>(n[0]));
   for (int vk = kVkF1; vk <= kVkF12; ++vk)
     if (n == lower(keyName(vk))) return vk;
   for (int vk : {kVkLeft, kVkUp, kVkRight, kVkDown, kVkSpace})
     if (n == lower(keyName(vk))) return vk;
+  if (names == KeyNames::Panel) return std::nullopt;
+  for (int vk = kVkF12 + 1; vk <= kVkF24; ++vk)
+    if (n == "f" + std::to_string(vk - kVkF1 + 1)) return vk;
+  for (const auto& key : kToolKeyNames)
+    if (n == key.name) return key.virtualKey;
   return std::nullopt;
 }
 
@@ -86,20 +106,22 @@ std::string formatKeyChord(const KeyChord& chord) {
   return text + name;
 }
 
-std::optional<KeyChord> parseKeyChord(std::string_view text) {
+std::optional<KeyChord> parseKeyChord(std::string_view text, KeyNames names) {
+  text = trimmed(text);
   if (lower(text) == kKeyOffText) return KeyChord{};
   KeyChord chord;
   while (true) {
     const std::size_t plus = text.find('+');
     if (plus == std::string_view::npos) break;
-    const std::string part = lower(text.substr(0, plus));
+    std::string part = lower(trimmed(text.substr(0, plus)));
+    if (part == "control") part = "ctrl";
     const auto* m = std::find_if(std::begin(kModifierNames), std::end(kModifierNames),
                                  [&](const auto& entry) { return lower(entry.name) == part; });
     if (m == std::end(kModifierNames) || (chord.modifiers & m->modifier)) return std::nullopt;
     chord.modifiers |= m->modifier;
     text.remove_prefix(plus + 1);
   }
-  const std::optional<int> key = keyFromName(text);
+  const std::optional<int> key = keyFromName(text, names);
   if (!key) return std::nullopt;
   chord.virtualKey = *key;
   return chord;

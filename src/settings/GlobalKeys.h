@@ -53,9 +53,16 @@ GlobalKeyTable defaultGlobalKeys();
 
 // "Ctrl+Shift+K", "F1", "Alt+Up"; "none" for a switched-off key.
 std::string formatKeyChord(const KeyChord& chord);
+// Which key names a text may use: the panel's own keys (letters, digits, F1–F12, arrows,
+// Space), or those and the further keys the packaged tools let a user pick (F13–F24, Esc or
+// Escape, Tab, Backspace, Enter or Return, Insert, Delete, Pause, Print, Home, End, PgUp or
+// PageUp, PgDown or PageDown).
+enum class KeyNames { Panel, Tools };
+
 // The inverse of formatKeyChord (names and modifiers in any letter case, modifiers in any
-// order); nothing for text that names no usable key.
-std::optional<KeyChord> parseKeyChord(std::string_view text);
+// order, Ctrl also as Control, blanks around the parts ignored); nothing for text that names
+// no key of `names`.
+std::optional<KeyChord> parseKeyChord(std::string_view text, KeyNames names = KeyNames::Panel);
 
 // Why `chord` cannot be a global key (a letter, digit, arrow or space without a modifier
 // would take that key away from every other program; other keys the panel cannot grab), or

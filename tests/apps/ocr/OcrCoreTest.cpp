@@ -60,6 +60,8 @@ TEST(ParseHotkey, AcceptsKeySequenceTexts) {
       {"Control+Shift+1", {3, '1'}},
       {"F9", {0, 120}},
       {"Alt+F12", {4, 123}},
+      {"Ctrl+Up", {2, 38}},
+      {"none", {}},
       {"H", {}},  // a plain letter would take the key from every program's typing
       {"Shift+", {}},
       {"Shift+Shift+H", {}},

@@ -33,6 +33,9 @@ TEST(DozizSettings, HotkeyValues) {
       {"ctrl + alt + f6", ToolHotkey{6, 117}},
       {"F12", ToolHotkey{0, 123}},
       {"Print", ToolHotkey{0, 44}},
+      {"Control + PageUp", ToolHotkey{2, 33}},
+      {"Shift+F24", ToolHotkey{1, 135}},
+      {"none", std::nullopt},
       // Unusable: the caller keeps its default.
       {"", std::nullopt},
       {R"("")", std::nullopt},
