@@ -9,6 +9,8 @@
 #include <cstring>
 #include <numeric>
 
+#include "settings/AtomicFile.h"
+
 namespace lz::finder {
 namespace {
 
@@ -63,16 +65,6 @@ const char* readArray(const char* in, std::vector<T>& values, std::size_t count)
   values.resize(count);  // the file's bytes may be unaligned: copied, never cast
   std::memcpy(values.data(), in, count * sizeof(T));
   return in + count * sizeof(T);
-}
-
-bool writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written <= 0) return false;
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
 }
 
 }  // namespace
@@ -358,17 +350,9 @@ bool FileIndex::save(const std::string& path, const std::string& scope, const st
   header.scopeBytes = scope.size();
   header.checksum = checksum(payload.data(), payload.size());
 
-  const std::string temporary = path + ".tmp";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = writeAll(fd, reinterpret_cast<const char*>(&header), sizeof header) &&
-            writeAll(fd, payload.data(), payload.size()) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  ReplacingFile file(path);
+  return file.write(std::string_view(reinterpret_cast<const char*>(&header), sizeof header)) && file.write(payload) &&
+         file.commit();
 }
 
 std::unique_ptr<FileIndex> FileIndex::load(const std::string& path, const std::string& scope) {

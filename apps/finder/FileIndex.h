@@ -83,8 +83,9 @@ class FileIndex {
   // Writes the index (deleted entries dropped) to `path` atomically (a temporary file then a
   // rename). `scope` names what was walked; load() hands it back.
   // `sizes`/`mtimes` given: written in place of the entries' own (still pending) ones.
-  bool save(const std::string& path, const std::string& scope, const std::vector<std::uint64_t>* sizes = nullptr,
-            const std::vector<std::uint32_t>* mtimes = nullptr) const;
+  [[nodiscard]] bool save(const std::string& path, const std::string& scope,
+                          const std::vector<std::uint64_t>* sizes = nullptr,
+                          const std::vector<std::uint32_t>* mtimes = nullptr) const;
   // Reads a saved index; empty when the file is missing, damaged, of another version or made
   // for another scope.
   static std::unique_ptr<FileIndex> load(const std::string& path, const std::string& scope);

@@ -111,7 +111,8 @@ FinderWindow::FinderWindow(FinderSettings settings, QWidget* parent)
 FinderWindow::~FinderWindow() {
   stopBuilding();
   m_runner.reset();
-  if (m_dirty && m_holder.index) m_holder.index->save(m_settings.indexFile.toStdString(), scope());
+  // A failed save costs only time: the next start walks the disks again.
+  if (m_dirty && m_holder.index) (void)m_holder.index->save(m_settings.indexFile.toStdString(), scope());
 }
 
 std::string FinderWindow::scope() const {
@@ -308,7 +309,8 @@ void FinderWindow::rebuildIndex() {
     if (!builder->readStats(*names, sizes, mtimes)) return;
     auto watcher = std::make_unique<IndexWatcher>();
     watcher->watchIndex(*names, home, defaultWatchBudget());
-    names->save(indexFile, savedScope, &sizes, &mtimes);
+    // Unsaved, the index still serves this run; the next start builds it again.
+    (void)names->save(indexFile, savedScope, &sizes, &mtimes);
     {
       std::lock_guard lock(m_readyMutex);
       m_readySizes = std::move(sizes);

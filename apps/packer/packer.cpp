@@ -8,7 +8,6 @@
 // A name that is not ASCII is stored in GB18030 without the UTF-8 flag, the way the panel's
 // unpacker expects names from the archives of its Windows days. Unix modes travel along, so
 // the executables stay executable once unpacked.
-#include <iconv.h>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -21,6 +20,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/TextCodec.h"
+#include "settings/AtomicFile.h"
 
 namespace fs = std::filesystem;
 
@@ -35,20 +37,11 @@ bool isAscii(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// Nothing when the name is not valid UTF-8 (GB18030 holds every character).
 std::optional<std::string> toGb18030(const std::string& utf8) {
-  iconv_t cd = iconv_open("GB18030", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-  std::string in = utf8;
-  std::string out(in.size() * 4 + 4, '\0');
-  char* inPtr = in.data();
-  size_t inLeft = in.size();
-  char* outPtr = out.data();
-  size_t outLeft = out.size();
-  const size_t done = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-  iconv_close(cd);
-  if (done == static_cast<size_t>(-1) || inLeft != 0) return std::nullopt;
-  out.resize(out.size() - outLeft);
-  return out;
+  std::string bytes = lz::utf8ToGb18030(utf8);
+  if (lz::gb18030ToUtf8(bytes) != utf8) return std::nullopt;
+  return bytes;
 }
 
 bool addEntry(zipFile zip, const Input& input, bool store) {
@@ -122,19 +115,16 @@ int main(int argc, char** argv) {
   inputs.insert(inputs.end(), treeInputs.begin(), treeInputs.end());
 
   // Written beside the target and renamed at the end: a failed run never leaves half an archive.
-  const fs::path temporary = output.string() + ".part";
-  zipFile zip = zipOpen64(temporary.c_str(), APPEND_STATUS_CREATE);
+  lz::ReplacingFile replacing(output);
+  zipFile zip = replacing.isOpen() ? zipOpen64(replacing.temporaryPath().c_str(), APPEND_STATUS_CREATE) : nullptr;
   if (!zip) {
-    std::fprintf(stderr, "lz-packer: cannot write %s\n", temporary.c_str());
+    std::fprintf(stderr, "lz-packer: cannot write beside %s\n", output.c_str());
     return 1;
   }
   bool ok = true;
   for (const Input& input : inputs) ok = ok && addEntry(zip, input, store);
   ok = zipClose(zip, nullptr) == ZIP_OK && ok;
-  std::error_code ec;
-  if (ok) fs::rename(temporary, output, ec);
-  if (!ok || ec) {
-    fs::remove(temporary, ec);
+  if (!ok || !replacing.commit()) {
     std::fprintf(stderr, "lz-packer: %s not written\n", output.c_str());
     return 1;
   }

@@ -4,11 +4,13 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryFile>
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 #include "NumberRules.h"
+#include "settings/AtomicFile.h"
 
 namespace tabvelo {
 namespace {
@@ -64,16 +66,12 @@ bool exportCsv(const TableData& table, const QString& path, const QStringList& p
     *error = QStringLiteral("不能覆盖已打开的源文件“%1”，请换一个文件名。").arg(QFileInfo(path).fileName());
     return false;
   }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    *error = QStringLiteral("无法写入“%1”：%2").arg(QFileInfo(path).fileName(), file.errorString());
-    return false;
-  }
   // The byte order mark lets desktop spreadsheet programs read the Chinese text as UTF-8.
-  file.write("\xEF\xBB\xBF");
-  file.write(joined(table, QLatin1Char(','), QStringLiteral("\r\n")).toUtf8());
-  if (!file.commit()) {
-    *error = QStringLiteral("无法写入“%1”：%2").arg(QFileInfo(path).fileName(), file.errorString());
+  const QByteArray bytes = "\xEF\xBB\xBF" + joined(table, QLatin1Char(','), QStringLiteral("\r\n")).toUtf8();
+  if (!lz::replaceFileAtomically(QFile::encodeName(path).toStdString(),
+                                 std::string_view(bytes.constData(), bytes.size()))) {
+    *error = QStringLiteral("无法写入“%1”：%2")
+                 .arg(QFileInfo(path).fileName(), QString::fromLocal8Bit(std::strerror(errno)));
     return false;
   }
   return true;
@@ -90,19 +88,18 @@ bool exportXlsx(const TableData& table, const QString& path, const QStringList& 
     return false;
   }
   // libxlsxwriter writes the whole archive at once; it goes to a temporary name first.
-  QTemporaryFile temporary(QFileInfo(path).absolutePath() + QStringLiteral("/.tabvelo-XXXXXX.xlsx"));
-  if (!temporary.open()) {
-    *error = QStringLiteral("无法写入“%1”：%2").arg(name, temporary.errorString());
+  lz::ReplacingFile replacing(QFile::encodeName(path).toStdString());
+  if (!replacing.isOpen()) {
+    *error = QStringLiteral("无法写入“%1”。").arg(name);
     return false;
   }
-  const QByteArray temporaryName = QFile::encodeName(temporary.fileName());
-  temporary.close();
+  const std::string temporaryName = replacing.temporaryPath().string();
 
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   const QByteArray tmpDir = QFile::encodeName(QDir::tempPath());
   options.tmpdir = const_cast<char*>(tmpDir.constData());
-  lxw_workbook* workbook = workbook_new_opt(temporaryName.constData(), &options);
+  lxw_workbook* workbook = workbook_new_opt(temporaryName.c_str(), &options);
   if (!workbook) {
     *error = QStringLiteral("无法写入“%1”。").arg(name);
     return false;
@@ -156,17 +153,13 @@ bool exportXlsx(const TableData& table, const QString& path, const QStringList& 
   }
   const lxw_error status = workbook_close(workbook);
   if (status != LXW_NO_ERROR) {
-    std::remove(temporaryName.constData());
     *error = QStringLiteral("无法写入“%1”：%2").arg(name, QString::fromUtf8(lxw_strerror(status)));
     return false;
   }
-  if (std::rename(temporaryName.constData(), QFile::encodeName(path).constData()) != 0) {
-    std::remove(temporaryName.constData());
+  if (!replacing.commit()) {
     *error = QStringLiteral("无法写入“%1”。").arg(name);
     return false;
   }
-  temporary.setAutoRemove(false);
-  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
   return true;
 }
 

@@ -88,27 +88,59 @@ FileReadStatus readWholeFile(const std::filesystem::path& file, std::string& byt
 }
 
 bool replaceFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
-  const std::filesystem::path target = resolvedTarget(file);
-  const std::filesystem::path dir = directoryOf(target);
-  // Hidden while unfinished, and in the same folder so that the rename cannot cross filesystems.
-  std::string temporary = dir.string();
-  temporary += "/.";
-  temporary += target.filename().string();
-  temporary += ".XXXXXX";
-  FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (!fd.valid()) return false;
+  ReplacingFile replacing(file);
+  return replacing.write(bytes) && replacing.commit();
+}
 
+ReplacingFile::ReplacingFile(const std::filesystem::path& target) : m_target(resolvedTarget(target)) {
+  // Hidden while unfinished, and in the same folder so that the rename cannot cross filesystems.
+  std::string temporary = directoryOf(m_target).string();
+  temporary += "/.";
+  temporary += m_target.filename().string();
+  temporary += ".XXXXXX";
+  m_fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (m_fd >= 0) m_temporary = temporary;
+}
+
+ReplacingFile::~ReplacingFile() {
+  discard();
+}
+
+bool ReplacingFile::write(std::string_view bytes) {
+  return m_fd >= 0 && writeAll(m_fd, bytes);
+}
+
+bool ReplacingFile::commit(unsigned newFileMode) {
+  if (!isOpen()) return false;
+  if (m_fd >= 0) {
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0) {
+      discard();
+      return false;
+    }
+  }
+  // Opened again: a library may have written the content through a descriptor of its own.
+  FileDescriptor fd(::open(m_temporary.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat existing {};
-  mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-  bool ok = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
+  const mode_t mode = ::stat(m_target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : newFileMode;
+  bool ok = fd.valid() && ::fchmod(fd.get(), mode) == 0 && ::fsync(fd.get()) == 0;
   ok = fd.close() && ok;
-  ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
+  ok = ok && ::rename(m_temporary.c_str(), m_target.c_str()) == 0;
   if (!ok) {
-    ::unlink(temporary.c_str());
+    discard();
     return false;
   }
-  syncDirectory(dir);
+  m_temporary.clear();
+  syncDirectory(directoryOf(m_target));
   return true;
+}
+
+void ReplacingFile::discard() {
+  if (m_fd >= 0) ::close(m_fd);
+  m_fd = -1;
+  if (!m_temporary.empty()) ::unlink(m_temporary.c_str());
+  m_temporary.clear();
 }
 
 std::mutex& writeMutexFor(const std::filesystem::path& file) {

@@ -10,12 +10,42 @@ namespace lz {
 enum class FileReadStatus { Ok, Missing, Failed };
 
 // Reads the whole file into `bytes` (cleared first).
-FileReadStatus readWholeFile(const std::filesystem::path& file, std::string& bytes);
+[[nodiscard]] FileReadStatus readWholeFile(const std::filesystem::path& file, std::string& bytes);
 
 // Writes `bytes` to a temporary file beside `file`, flushes it to disk and renames it over
 // `file`, so readers see either the old or the new content, never a mix. An existing file
 // keeps its permission bits. On failure the old file is untouched and false is returned.
-bool replaceFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+[[nodiscard]] bool replaceFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+
+// The same replacement for content written piece by piece or by a library that writes to a
+// file name of its own: the content goes to a hidden temporary file beside the target
+// (`temporaryPath()`, open as `fd()`), and only `commit` puts it in the target's place. An
+// object destroyed without a successful commit removes its temporary file.
+class ReplacingFile {
+ public:
+  explicit ReplacingFile(const std::filesystem::path& target);
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  // False when no temporary file could be made (nothing to write to).
+  bool isOpen() const { return !m_temporary.empty(); }
+  int fd() const { return m_fd; }
+  const std::filesystem::path& temporaryPath() const { return m_temporary; }
+
+  // Appends at the temporary file's current position.
+  [[nodiscard]] bool write(std::string_view bytes);
+  // Flushes the temporary file to disk, gives it the permission bits of the file it replaces
+  // (`newFileMode` when there is none) and renames it over the target.
+  [[nodiscard]] bool commit(unsigned newFileMode = 0644);
+  // Removes the temporary file now.
+  void discard();
+
+ private:
+  std::filesystem::path m_target;
+  std::filesystem::path m_temporary;
+  int m_fd = -1;
+};
 
 // The process-wide mutex that serialises read-modify-write cycles on one file; every path
 // spelling of the same file gets the same mutex.
