@@ -28,10 +28,10 @@ class RegionSelector : public QObject {
 
   // Freezes all screens and shows the overlay. False while a selection runs or when no screen
   // could be read.
-  bool start();
+  [[nodiscard]] bool start();
   // The same over a given picture of the desktop whose top-left pixel lies at `origin`;
   // `screens` are the monitors' rectangles (empty: the whole picture is one screen).
-  bool start(const QImage& desktop, const QPoint& origin, const QVector<QRect>& screens = {});
+  [[nodiscard]] bool start(const QImage& desktop, const QPoint& origin, const QVector<QRect>& screens = {});
   void cancel();
   bool isActive() const;
   // Makes the overlay window ahead of the first selection, so that one shows as fast as later.

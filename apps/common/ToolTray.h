@@ -3,11 +3,18 @@
 #include <QIcon>
 #include <QObject>
 #include <QString>
+#include <functional>
 
+class QColor;
 class QMenu;
+class QPainter;
 class QSystemTrayIcon;
 
 namespace lz::tools {
+
+// A tool's 32×32 icon: a rounded square in `background`, then the tool's own mark on top,
+// painted by `drawMark` (antialiased, no pen, no brush set).
+QIcon toolIcon(const QColor& background, const std::function<void(QPainter&)>& drawMark);
 
 // A tool's icon in the notification area with "退出" in its menu; nothing at all where the
 // desktop has no notification area (the tool then ends with its windows or its caller).

@@ -219,7 +219,7 @@ void addSubtree(FileIndex& index, std::uint32_t dirId, const std::string& path, 
     Task task = std::move(stack.back());
     stack.pop_back();
     entries.clear();
-    readDirectory(task.path, entries);
+    (void)readDirectory(task.path, entries);  // an unreadable folder adds nothing, silently
     for (const auto& entry : entries) {
       const std::uint32_t id = index.add(task.id, entry.name, entry.flags, entry.size, entry.mtime);
       if (!(entry.flags & kDirectory)) continue;

@@ -26,8 +26,8 @@ struct DirectoryEntry {
 // Lists a directory without following links ("." and ".." left out); false when it cannot be
 // opened or read, which callers pass over silently. `withStat` false: names and kinds only (as
 // the directory gives them), entries marked kStatPending. `device` gets the directory's own.
-bool readDirectory(const std::string& path, std::vector<DirectoryEntry>& entries, bool withStat = true,
-                   dev_t* device = nullptr);
+[[nodiscard]] bool readDirectory(const std::string& path, std::vector<DirectoryEntry>& entries, bool withStat = true,
+                                 dev_t* device = nullptr);
 
 // The walk's limits: roots to index, and mount points it must never enter below a root.
 struct WalkScope {
@@ -56,7 +56,8 @@ class IndexBuilder {
   std::unique_ptr<FileIndex> build();
   // Sizes and times of the entries build() listed (by id), for FileIndex::applyStats; false
   // when stopped. Only reads `index`.
-  bool readStats(const FileIndex& index, std::vector<std::uint64_t>& sizes, std::vector<std::uint32_t>& mtimes);
+  [[nodiscard]] bool readStats(const FileIndex& index, std::vector<std::uint64_t>& sizes,
+                               std::vector<std::uint32_t>& mtimes);
 
  private:
   WalkScope m_scope;

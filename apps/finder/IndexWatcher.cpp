@@ -86,15 +86,16 @@ void IndexWatcher::watchIndex(const FileIndex& index, const std::string& preferr
       paths.emplace(id, std::move(path));
       continue;
     }
+    // A folder that cannot be watched is found again by the next full walk; m_full ends the loop.
     if (preferred.empty() || under(path))
-      watch(id, path);
+      (void)watch(id, path);
     else
       later.push_back(id);
     paths.emplace(id, std::move(path));
   }
   for (std::uint32_t id : later) {
     if (m_full) break;
-    watch(id, paths[id]);
+    (void)watch(id, paths[id]);
   }
 }
 
@@ -174,9 +175,10 @@ bool applyChanges(FileIndex& index, const std::vector<IndexWatcher::Change>& cha
     kids[change.name] = id;
     changed = true;
     if (isDirectory && !mountPoints.count(path)) {
-      watcher.watch(id, path);
+      // Unwatched (the budget is used up), a new folder is still in the index until the next walk.
+      (void)watcher.watch(id, path);
       addSubtree(index, id, path, st.st_dev, mountPoints,
-                 [&watcher](std::uint32_t sub, const std::string& subPath) { watcher.watch(sub, subPath); });
+                 [&watcher](std::uint32_t sub, const std::string& subPath) { (void)watcher.watch(sub, subPath); });
     }
   }
   if (deleted) index.propagateDeletions();

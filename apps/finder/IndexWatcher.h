@@ -30,7 +30,7 @@ class IndexWatcher {
   bool full() const { return m_full; }
 
   // False when the directory cannot be watched (the budget or the kernel's limit is used up).
-  bool watch(std::uint32_t dirId, const std::string& path);
+  [[nodiscard]] bool watch(std::uint32_t dirId, const std::string& path);
   // Watches the index's directories, those at or below `preferred` (the home folder) first,
   // until `budget` watches are in place.
   void watchIndex(const FileIndex& index, const std::string& preferred, std::size_t budget);

@@ -40,8 +40,8 @@ class Query {
 
   // Evaluates the query over the whole index (ids in order) on a few threads; false when
   // `cancelled` turned true first. `matched` gets one byte per entry.
-  bool evaluate(const FileIndex& index, std::vector<std::uint8_t>& matched,
-                const std::function<bool()>& cancelled) const;
+  [[nodiscard]] bool evaluate(const FileIndex& index, std::vector<std::uint8_t>& matched,
+                              const std::function<bool()>& cancelled) const;
 
   // One entry (for tests and small updates).
   bool matches(const FileIndex& index, std::uint32_t id) const;
@@ -79,9 +79,10 @@ class Query {
 // Ids of the matching entries in a column's order; false when cancelled.
 // `firstScreen` sees the list once when it reaches `screenSize` entries, before the rest is
 // collected.
-bool collectSorted(const FileIndex& index, const std::vector<std::uint8_t>* matched, SortColumn column, bool descending,
-                   std::vector<std::uint32_t>& out, const std::function<bool()>& cancelled, std::size_t screenSize = 0,
-                   const std::function<void(const std::vector<std::uint32_t>&)>& firstScreen = {});
+[[nodiscard]] bool collectSorted(const FileIndex& index, const std::vector<std::uint8_t>* matched, SortColumn column,
+                                 bool descending, std::vector<std::uint32_t>& out,
+                                 const std::function<bool()>& cancelled, std::size_t screenSize = 0,
+                                 const std::function<void(const std::vector<std::uint32_t>&)>& firstScreen = {});
 
 // Glob match of a whole text: "*" any run of bytes, "?" one UTF-8 character.
 bool wildcardMatch(std::string_view pattern, std::string_view text);

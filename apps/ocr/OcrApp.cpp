@@ -5,7 +5,6 @@
 #include <QIcon>
 #include <QMenu>
 #include <QPainter>
-#include <QPixmap>
 #include <QScreen>
 #include <QUrl>
 #include <cstdio>
@@ -20,22 +19,15 @@
 namespace lz::ocr {
 namespace {
 
-QIcon toolIcon() {
-  QPixmap pixmap(32, 32);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setBrush(QColor(30, 120, 220));
-  painter.setPen(Qt::NoPen);
-  painter.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
-  painter.setPen(Qt::white);
-  QFont font = painter.font();
-  font.setPixelSize(20);
-  font.setBold(true);
-  painter.setFont(font);
-  painter.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("字"));
-  painter.end();
-  return QIcon(pixmap);
+QIcon ocrIcon() {
+  return tools::toolIcon(QColor(30, 120, 220), [](QPainter& painter) {
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPixelSize(20);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("字"));
+  });
 }
 
 }  // namespace
@@ -56,7 +48,7 @@ OcrApp::OcrApp(OcrConfig config) : m_config(std::move(config)) {
   m_result = std::make_unique<ResultWindow>(m_config.translate);
   connect(m_result.get(), &ResultWindow::translateRequested, this, &OcrApp::openTranslation);
 
-  m_tray = new tools::ToolTray(toolIcon(), QStringLiteral("文字识别 (%1)").arg(QString::fromStdString(m_config.hotkey)),
+  m_tray = new tools::ToolTray(ocrIcon(), QStringLiteral("文字识别 (%1)").arg(QString::fromStdString(m_config.hotkey)),
                                this);
   auto* select = new QAction(QStringLiteral("文字识别"), m_tray->menu());
   m_tray->menu()->insertAction(m_tray->menu()->actions().value(0), select);
@@ -91,7 +83,7 @@ void OcrApp::handleMessage(const QStringList& arguments) {
 
 void OcrApp::startSelection() {
   // One selection at a time: a second key press while it is open does nothing.
-  if (!m_selector->isActive()) m_selector->start();
+  if (!m_selector->isActive() && !m_selector->start()) std::fprintf(stderr, "dedud: the screens could not be read\n");
 }
 
 void OcrApp::recognise(const QImage& picture, const QRect& region) {

@@ -30,7 +30,7 @@ class OcrApp : public QObject {
 
   // Grabs the key; false (with a note on stderr) when the text is no key or another program
   // holds it. The tool keeps running for the tray and for "--select".
-  bool grabHotkey();
+  [[nodiscard]] bool grabHotkey();
   // A later start's arguments: "--select" starts a selection, as the key does.
   void handleMessage(const QStringList& arguments);
 

@@ -33,6 +33,6 @@ struct Hotkey {
 // (or Control), Alt in any order and letter case, then one letter, digit or F1–F12. Anything
 // else gives nothing (virtualKey 0); so does a letter or digit without a modifier, which
 // would take that key away from every program's typing.
-Hotkey parseHotkey(std::string_view text);
+[[nodiscard]] Hotkey parseHotkey(std::string_view text);
 
 }  // namespace lz::ocr

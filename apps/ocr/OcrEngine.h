@@ -27,7 +27,7 @@ class OcrEngine {
   OcrEngine& operator=(const OcrEngine&) = delete;
 
   // Loads the models; false with a reason in error() when they are missing.
-  bool load(const QString& languages = QStringLiteral("chi_sim+eng"));
+  [[nodiscard]] bool load(const QString& languages = QStringLiteral("chi_sim+eng"));
   bool loaded() const { return m_api != nullptr; }
   const QString& error() const { return m_error; }
 

@@ -3,7 +3,8 @@
 namespace lz::ocr {
 
 void OcrWorker::warmUp() {
-  m_engine.load();
+  // A failed load is reported with the first recognition, which loads again and says why.
+  (void)m_engine.load();
 }
 
 void OcrWorker::recognise(quint64 request, const QImage& picture) {

@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
 
   lz::ocr::OcrApp tool(lz::ocr::readOcrConfig(executableFolder() / "Data" / "config.ini"));
   QObject::connect(&instance, &lz::SingleInstance::messageReceived, &tool, &lz::ocr::OcrApp::handleMessage);
-  tool.grabHotkey();
+  // Without the key the tool still serves the tray and "--select"; grabHotkey has said why.
+  (void)tool.grabHotkey();
   if (app.arguments().contains(QStringLiteral("--select"))) tool.startSelection();
   return app.exec();
 }

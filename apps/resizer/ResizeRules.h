@@ -56,7 +56,7 @@ Plan planResize(Size source, const SizeRequest& request);
 std::string outputLabel(const SizeRequest& request);
 
 // "--size" / a typed size: a preset name, "WxH" (also "W×H" or "W*H") or "N%".
-std::optional<SizeRequest> parseSize(std::string_view text);
+[[nodiscard]] std::optional<SizeRequest> parseSize(std::string_view text);
 
 // Extension of the written file for an original's extension (lower case, without dot): the
 // same format where it can be written, PNG for GIF (whose first frame is all we keep).

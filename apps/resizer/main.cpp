@@ -7,6 +7,7 @@
 #include "ResizerWindow.h"
 #include "app/Translations.h"
 #include "app/WidgetProbe.h"
+#include "common/TerminationSignals.h"
 #include "platform/linux/SingleInstance.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   if (instance.anotherInstanceRunning(paths)) return 0;
 
   const auto probe = lz::WidgetProbe::startFromEnvironment();
+  lz::tools::quitCleanlyOnTerminationSignals();
   lz::resizer::ResizerWindow window;
   window.show();
   window.addPaths(paths);

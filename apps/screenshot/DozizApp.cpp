@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QSaveFile>
+#include <cstdio>
 #include <ctime>
 #include <iostream>
 
@@ -23,18 +24,11 @@
 namespace lz::doziz {
 namespace {
 
-QIcon toolIcon() {
-  QPixmap pixmap(32, 32);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setBrush(QColor(30, 144, 255));
-  painter.setPen(Qt::NoPen);
-  painter.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
-  painter.setPen(QPen(Qt::white, 2, Qt::DashLine));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRect(QRectF(8, 8, 16, 16));
-  return QIcon(pixmap);
+QIcon dozizIcon() {
+  return tools::toolIcon(QColor(30, 144, 255), [](QPainter& painter) {
+    painter.setPen(QPen(Qt::white, 2, Qt::DashLine));
+    painter.drawRect(QRectF(8, 8, 16, 16));
+  });
 }
 
 std::filesystem::path homePath() {
@@ -90,7 +84,7 @@ DozizApp::DozizApp(QString configPath, QObject* parent) : QObject(parent), m_con
   connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, changed);
   connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, changed);
 
-  m_tray = new tools::ToolTray(toolIcon(), QStringLiteral("截图工具"), this);
+  m_tray = new tools::ToolTray(dozizIcon(), QStringLiteral("截图工具"), this);
   QAction* quit = m_tray->menu()->actions().value(0);
   auto* snipAction = new QAction(QStringLiteral("截图"), m_tray->menu());
   connect(snipAction, &QAction::triggered, this, &DozizApp::snip);
@@ -131,7 +125,7 @@ void DozizApp::handleArguments(const QStringList& arguments) {
 
 void DozizApp::snip() {
   if (m_selector.isActive()) return;
-  m_selector.start();
+  if (!m_selector.start()) std::fprintf(stderr, "doziz: the screens could not be read\n");
 }
 
 void DozizApp::paste() {

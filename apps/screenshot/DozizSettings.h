@@ -27,7 +27,7 @@ inline constexpr ToolHotkey kDefaultPasteKey{0, 117};
 // the combination does not name in a known way. A readable form such as "Shift+J" or
 // "Ctrl+Alt+F6" is accepted too. Empty for anything else, and for keys with the Windows/Super
 // modifier or of modifiers alone, which cannot be grabbed here.
-std::optional<ToolHotkey> parseHotkeyValue(std::string_view value);
+[[nodiscard]] std::optional<ToolHotkey> parseHotkeyValue(std::string_view value);
 
 // "Shift+J", "Ctrl+Alt+F6", "F6".
 std::string hotkeyText(const ToolHotkey& key);

@@ -26,7 +26,7 @@ double serialFromDate(QDate date, int secondsOfDay = 0);
 
 // A plain decimal number as a person types it: sign, digits, one point, an exponent; no
 // leading zeros ("007" stays text) and at most 15 digits (identity numbers stay text).
-std::optional<double> parseNumber(QStringView text);
+[[nodiscard]] std::optional<double> parseNumber(QStringView text);
 
 struct ParsedDate {
   double serial = 0;
@@ -34,6 +34,6 @@ struct ParsedDate {
 };
 // "2024-01-31", "2024/1/31", either with " 8:30" or " 8:30:15"; "8:30:15" alone is a time; an
 // ISO "T" between date and time is accepted as well.
-std::optional<ParsedDate> parseDate(QStringView text);
+[[nodiscard]] std::optional<ParsedDate> parseDate(QStringView text);
 
 }  // namespace tabvelo

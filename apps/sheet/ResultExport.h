@@ -14,8 +14,10 @@ QString toTabSeparated(const TableData& table);
 // Both exports write a temporary file beside the target and move it into place only when it is
 // complete. `protectedPaths` are the open source files: they are never written. On failure the
 // result is false and `error` holds the message.
-bool exportCsv(const TableData& table, const QString& path, const QStringList& protectedPaths, QString* error);
+[[nodiscard]] bool exportCsv(const TableData& table, const QString& path, const QStringList& protectedPaths,
+                             QString* error);
 // Numbers, booleans and dates keep their types; dates get a date format.
-bool exportXlsx(const TableData& table, const QString& path, const QStringList& protectedPaths, QString* error);
+[[nodiscard]] bool exportXlsx(const TableData& table, const QString& path, const QStringList& protectedPaths,
+                              QString* error);
 
 }  // namespace tabvelo

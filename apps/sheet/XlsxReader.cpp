@@ -691,68 +691,12 @@ class XlsxReader {
   enum class FastResult { Read, Failed, Unsupported };
 
   // The shared string table through SheetScanner: the same rules as readSharedStrings.
-  FastResult readSharedStringsFast(StringPool& pool) {
+  // Runs SheetScanner over the part it opens, handing each element start, element end and
+  // text to `onToken`; how a part ends, and how a scan fails, is the same for every part.
+  template <typename OnToken>
+  FastResult scanPart(OnToken&& onToken) {
     using Kind = SheetScanner::Kind;
     SheetScanner scanner(m_zip.get(), m_counter);
-    std::string text;
-    int inPhonetic = 0;
-    bool inT = false;
-    for (;;) {
-      switch (scanner.next()) {
-        case Kind::Done:
-          if (!scanner.finishedCleanly()) {
-            m_lastFailure = QStringLiteral("校验和不符");
-            return FastResult::Failed;
-          }
-          return FastResult::Read;
-        case Kind::Unsupported:
-          return FastResult::Unsupported;
-        case Kind::Cancelled:
-          m_cancelled = true;
-          return FastResult::Failed;
-        case Kind::Damaged:
-          m_lastFailure = QStringLiteral("XML 内容不完整或格式错误");
-          return FastResult::Failed;
-        case Kind::Start:
-          if (scanner.name() == "si")
-            text.clear();
-          else if (scanner.name() == "rPh")
-            ++inPhonetic;
-          else if (scanner.name() == "t")
-            inT = true;
-          break;
-        case Kind::End:
-          if (scanner.name() == "si")
-            pool.add(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-          else if (scanner.name() == "rPh")
-            --inPhonetic;
-          else if (scanner.name() == "t")
-            inT = false;
-          break;
-        case Kind::Text:
-          if (inT && inPhonetic == 0) text += scanner.text();
-          break;
-      }
-    }
-  }
-
-  // The worksheet through SheetScanner; the same rules as readSheet below.
-  FastResult readSheetFast(Sheet& sheet, const std::vector<CellKind>& xfKinds, std::uint32_t sharedCount,
-                           bool date1904) {
-    using Kind = SheetScanner::Kind;
-    SheetScanner scanner(m_zip.get(), m_counter);
-    int row = -1;
-    int column = -1;
-    bool inCell = false, inValue = false, inInline = false, inT = false;
-    int inPhonetic = 0;
-    CellType type = CellType::Number;
-    int style = 0;
-    std::string text;
-    NumberBuffer digits;
-    auto toQString = [](std::string_view bytes) {
-      return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    };
-    auto reference = [&](std::string_view ref, int& c, int& r) { parseReference(toQString(ref), c, r); };
     for (;;) {
       const Kind kind = scanner.next();
       switch (kind) {
@@ -770,6 +714,64 @@ class XlsxReader {
         case Kind::Damaged:
           m_lastFailure = QStringLiteral("XML 内容不完整或格式错误");
           return FastResult::Failed;
+        case Kind::Start:
+        case Kind::End:
+        case Kind::Text:
+          onToken(scanner, kind);
+          break;
+      }
+    }
+  }
+
+  FastResult readSharedStringsFast(StringPool& pool) {
+    using Kind = SheetScanner::Kind;
+    std::string text;
+    int inPhonetic = 0;
+    bool inT = false;
+    return scanPart([&](const SheetScanner& scanner, Kind kind) {
+      if (kind == Kind::Start) {
+        if (scanner.name() == "si")
+          text.clear();
+        else if (scanner.name() == "rPh")
+          ++inPhonetic;
+        else if (scanner.name() == "t")
+          inT = true;
+      } else if (kind == Kind::End) {
+        if (scanner.name() == "si")
+          pool.add(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        else if (scanner.name() == "rPh")
+          --inPhonetic;
+        else if (scanner.name() == "t")
+          inT = false;
+      } else if (inT && inPhonetic == 0) {
+        text += scanner.text();
+      }
+    });
+  }
+
+  // The worksheet through SheetScanner; the same rules as readSheet below.
+  FastResult readSheetFast(Sheet& sheet, const std::vector<CellKind>& xfKinds, std::uint32_t sharedCount,
+                           bool date1904) {
+    using Kind = SheetScanner::Kind;
+    int row = -1;
+    int column = -1;
+    bool inCell = false, inValue = false, inInline = false, inT = false;
+    int inPhonetic = 0;
+    CellType type = CellType::Number;
+    int style = 0;
+    std::string text;
+    NumberBuffer digits;
+    auto toQString = [](std::string_view bytes) {
+      return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    };
+    auto reference = [&](std::string_view ref, int& c, int& r) { parseReference(toQString(ref), c, r); };
+    return scanPart([&](const SheetScanner& scanner, Kind kind) {
+      switch (kind) {
+        case Kind::Done:
+        case Kind::Unsupported:
+        case Kind::Cancelled:
+        case Kind::Damaged:
+          break;  // scanPart's own
         case Kind::Start: {
           const std::string_view name = scanner.name();
           if (inCell) {
@@ -849,7 +851,7 @@ class XlsxReader {
             text += scanner.text();
           break;
       }
-    }
+    });
   }
 
   // The hot path: tens of millions of tokens for a large sheet. Names are compared without

@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 #include "app/Translations.h"
 #include "app/WidgetProbe.h"
+#include "common/TerminationSignals.h"
 #include "platform/linux/SingleInstance.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
 
   lz::installQtTranslations(app);
   const auto probe = lz::WidgetProbe::startFromEnvironment();
+  lz::tools::quitCleanlyOnTerminationSignals();
 
   tabvelo::MainWindow window;
   QObject::connect(&instance, &lz::SingleInstance::messageReceived, &window, [&window](const QStringList& message) {

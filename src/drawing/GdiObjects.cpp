@@ -1925,6 +1925,32 @@ bool GdiGraphics::fillQtPath(const QBrush& brush, const QPainterPath& path) {
   return record(kGdiOk);
 }
 
+namespace {
+
+// A figure built by one of GdiPath's add functions, which record their own status; nothing
+// when it refused the figure.
+template <typename Add>
+std::optional<QPainterPath> figure(Add&& add, FillMode mode = FillMode::Alternate) {
+  GdiPath path;
+  path.createPath(mode);
+  if (!add(path)) return std::nullopt;
+  return *path.handle();
+}
+
+QPainterPath rectanglesPath(const std::vector<QRectF>& rects) {
+  QPainterPath p;
+  for (const auto& r : rects) p.addRect(r);
+  return p;
+}
+
+QPainterPath ellipsePath(const QRectF& box) {
+  QPainterPath p;
+  p.addEllipse(box);
+  return p;
+}
+
+}  // namespace
+
 bool GdiGraphics::drawLine(const GdiPen& pen, QPointF from, QPointF to) {
   return drawLines(pen, {from, to});
 }
@@ -1935,55 +1961,45 @@ bool GdiGraphics::drawLines(const GdiPen& pen, const std::vector<QPointF>& point
   return strokePath(pen, p);
 }
 bool GdiGraphics::drawArc(const GdiPen& pen, const QRectF& box, float startAngle, float sweepAngle) {
-  GdiPath p;
-  p.createPath();
-  return p.addPathArc(box, startAngle, sweepAngle) && strokePath(pen, *p.handle());
+  const auto f = figure([&](GdiPath& p) { return p.addPathArc(box, startAngle, sweepAngle); });
+  return f && strokePath(pen, *f);
 }
 bool GdiGraphics::drawBezier(const GdiPen& pen, QPointF p1, QPointF c1, QPointF c2, QPointF p2) {
   return drawBeziers(pen, {p1, c1, c2, p2});
 }
 bool GdiGraphics::drawBeziers(const GdiPen& pen, const std::vector<QPointF>& points) {
-  GdiPath p;
-  p.createPath();
-  return p.addPathBeziers(points) && strokePath(pen, *p.handle());
+  const auto f = figure([&](GdiPath& p) { return p.addPathBeziers(points); });
+  return f && strokePath(pen, *f);
 }
 bool GdiGraphics::drawRectangle(const GdiPen& pen, const QRectF& rect) {
   return drawRectangles(pen, {rect});
 }
 bool GdiGraphics::drawRectangles(const GdiPen& pen, const std::vector<QRectF>& rects) {
   if (rects.empty()) return invalid();
-  QPainterPath p;
-  for (const auto& r : rects) p.addRect(r);
-  return strokePath(pen, p);
+  return strokePath(pen, rectanglesPath(rects));
 }
 bool GdiGraphics::drawEllipse(const GdiPen& pen, const QRectF& box) {
-  QPainterPath p;
-  p.addEllipse(box);
-  return strokePath(pen, p);
+  return strokePath(pen, ellipsePath(box));
 }
 bool GdiGraphics::drawPie(const GdiPen& pen, const QRectF& box, float startAngle, float sweepAngle) {
-  GdiPath p;
-  p.createPath();
-  return p.addPathPie(box, startAngle, sweepAngle) && strokePath(pen, *p.handle());
+  const auto f = figure([&](GdiPath& p) { return p.addPathPie(box, startAngle, sweepAngle); });
+  return f && strokePath(pen, *f);
 }
 bool GdiGraphics::drawPolygon(const GdiPen& pen, const std::vector<QPointF>& points) {
-  GdiPath p;
-  p.createPath();
-  return p.addPathPolygon(points) && strokePath(pen, *p.handle());
+  const auto f = figure([&](GdiPath& p) { return p.addPathPolygon(points); });
+  return f && strokePath(pen, *f);
 }
 bool GdiGraphics::drawPath(const GdiPen& pen, const GdiPath& path) {
   if (!path.handle()) return invalid();
   return strokePath(pen, *path.handle());
 }
 bool GdiGraphics::drawCurve(const GdiPen& pen, const std::vector<QPointF>& points, float tension) {
-  GdiPath p;
-  p.createPath();
-  return p.addPathCurve(points, tension) && strokePath(pen, *p.handle());
+  const auto f = figure([&](GdiPath& p) { return p.addPathCurve(points, tension); });
+  return f && strokePath(pen, *f);
 }
 bool GdiGraphics::drawClosedCurve(const GdiPen& pen, const std::vector<QPointF>& points, float tension) {
-  GdiPath p;
-  p.createPath();
-  return p.addPathClosedCurve(points, tension) && strokePath(pen, *p.handle());
+  const auto f = figure([&](GdiPath& p) { return p.addPathClosedCurve(points, tension); });
+  return f && strokePath(pen, *f);
 }
 bool GdiGraphics::graphicsClear(Argb color) {
   if (!ready()) return invalid();
@@ -2001,33 +2017,26 @@ bool GdiGraphics::fillRectangle(const QBrush& brush, const QRectF& rect) {
 }
 bool GdiGraphics::fillRectangles(const QBrush& brush, const std::vector<QRectF>& rects) {
   if (rects.empty()) return invalid();
-  QPainterPath p;
-  for (const auto& r : rects) p.addRect(r);
-  return fillQtPath(brush, p);
+  return fillQtPath(brush, rectanglesPath(rects));
 }
 bool GdiGraphics::fillPolygon(const QBrush& brush, const std::vector<QPointF>& points, FillMode mode) {
-  GdiPath p;
-  p.createPath(mode);
-  return p.addPathPolygon(points) && fillQtPath(brush, *p.handle());
+  const auto f = figure([&](GdiPath& p) { return p.addPathPolygon(points); }, mode);
+  return f && fillQtPath(brush, *f);
 }
 bool GdiGraphics::fillEllipse(const QBrush& brush, const QRectF& box) {
-  QPainterPath p;
-  p.addEllipse(box);
-  return fillQtPath(brush, p);
+  return fillQtPath(brush, ellipsePath(box));
 }
 bool GdiGraphics::fillPie(const QBrush& brush, const QRectF& box, float startAngle, float sweepAngle) {
-  GdiPath p;
-  p.createPath();
-  return p.addPathPie(box, startAngle, sweepAngle) && fillQtPath(brush, *p.handle());
+  const auto f = figure([&](GdiPath& p) { return p.addPathPie(box, startAngle, sweepAngle); });
+  return f && fillQtPath(brush, *f);
 }
 bool GdiGraphics::fillPath(const QBrush& brush, const GdiPath& path) {
   if (!path.handle()) return invalid();
   return fillQtPath(brush, *path.handle());
 }
 bool GdiGraphics::fillClosedCurve(const QBrush& brush, const std::vector<QPointF>& points, float tension) {
-  GdiPath p;
-  p.createPath();
-  return p.addPathClosedCurve(points, tension) && fillQtPath(brush, *p.handle());
+  const auto f = figure([&](GdiPath& p) { return p.addPathClosedCurve(points, tension); });
+  return f && fillQtPath(brush, *f);
 }
 bool GdiGraphics::fillRegion(const QBrush& brush, const GdiRegion& region) {
   if (!region.area()) return invalid();

@@ -72,7 +72,7 @@ std::optional<std::string> keyChordProblem(const KeyChord& chord);
 // The stored choices; a missing or unreadable entry keeps that action's default key.
 GlobalKeyTable readGlobalKeys(const IniFile& ini);
 // All choices in one write of section "rejian".
-bool writeGlobalKeys(IniFile& ini, const GlobalKeyTable& keys);
+[[nodiscard]] bool writeGlobalKeys(IniFile& ini, const GlobalKeyTable& keys);
 
 // Actions that share a key, as pairs (first < second); switched-off keys never conflict.
 std::vector<std::pair<GlobalKeyAction, GlobalKeyAction>> findKeyConflicts(const GlobalKeyTable& keys);

@@ -209,6 +209,42 @@ TEST_F(ResizerE2E, ResizesPicturesWithAPresetWithoutOverwriting) {
                                              "extra.png", "small (中).png", "small.png"}));
 }
 
+TEST_F(ResizerE2E, TerminationMidBatchQuitsCleanlyAndLeavesNoPartialFiles) {
+  int code = 0;
+  runCapture({"convert", "-size", "2400x1800", "plasma:", (pics() / "p0.png").string()}, &code);
+  ASSERT_EQ(code, 0) << "ImageMagick is needed for the pictures";
+  std::vector<std::string> names;
+  for (int i = 0; i < 16; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".png";
+    if (i > 0) fs::copy_file(pics() / "p0.png", pics() / name);
+    names.push_back(name);
+  }
+  const std::string original = readAll(pics() / "p0.png");
+
+  m_window = start(names);
+  ASSERT_TRUE(waitUntil([&] { return field("rows FileList", "count") == "16"; }, kWaitMs));
+  ASSERT_TRUE(waitUntil([&] { return field("widget StartButton", "visible") == "1"; }, kWaitMs));
+  click("StartButton");
+  ASSERT_TRUE(waitUntil([&] { return field("text Summary", "text").rfind("正在处理", 0) == 0; }, kWaitMs))
+      << "the batch did not start: " << field("text Summary", "text");
+
+  ASSERT_EQ(kill(m_window.pid, SIGTERM), 0);
+  EXPECT_EQ(lz::testing::waitForExit(m_window, kWaitMs), 0) << "no clean quit on SIGTERM";
+
+  int outputs = 0;
+  for (const auto& e : fs::directory_iterator(pics())) {
+    const std::string name = e.path().filename().string();
+    EXPECT_NE(name.front(), '.') << "a temporary file was left: " << name;
+    if (name.find("(") == std::string::npos) {
+      EXPECT_EQ(fs::file_size(e.path()), original.size()) << name;
+    } else {
+      ++outputs;
+      EXPECT_FALSE(pictureSize(e.path()).empty()) << "a partial picture: " << name;
+    }
+  }
+  EXPECT_LT(outputs, 16) << "the batch ended before the signal: the test proves nothing";
+}
+
 TEST_F(ResizerE2E, CommandLineCompanionPrintsALinePerFileAndFailsOnBadOnes) {
   runCapture({"convert", "-size", "800x600", "gradient:red-blue", (pics() / "a.jpg").string()});
   writeAll(pics() / "b.jpg", "broken");
