@@ -316,6 +316,17 @@ TEST_F(TabveloE2E, SecondStartOpensItsFilesInTheRunningWindow) {
   EXPECT_EQ(rowCount("WorkbookTree"), 1) << "only the good file is listed";
 }
 
+TEST_F(TabveloE2E, TerminationQuitsCleanlyEvenWithAMessageOpen) {
+  const fs::path damaged = m_root / "坏.xlsx";
+  std::ofstream(damaged) << "PK\x03\x04 this is not a workbook";
+
+  m_tabvelo = start({damaged.string()});
+  ASSERT_TRUE(waitFor("the message about the damaged file",
+                      [&] { return probe("windows").all().find("QMessageBox") != std::string::npos; }));
+  ASSERT_EQ(kill(m_tabvelo.pid, SIGTERM), 0);
+  EXPECT_EQ(lz::testing::waitForExit(m_tabvelo, kWaitMs), 0) << "SIGTERM ends Tabvelo through its event loop";
+}
+
 TEST_F(TabveloE2E, SummaryOverTwoFilesCopiedAndExportedAsCsv) {
   const fs::path january = m_root / "一月.csv";
   const fs::path february = m_root / "二月.csv";
