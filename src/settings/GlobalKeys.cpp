@@ -26,7 +26,8 @@ std::string lower(std::string_view text) {
 
 std::string keyName(int vk) {
   if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return std::string(1, static_cast<char>(vk));
-  if (vk >= kVkF1 && vk <= kVkF12) return "F" + std::to_string(vk - kVkF1 + 1);
+  // Built with append: "F" + to_string(…) draws a false -Wrestrict from GCC 12 in release builds.
+  if (vk >= kVkF1 && vk <= kVkF12) return std::string("F").append(std::to_string(vk - kVkF1 + 1));
   switch (vk) {
     case kVkLeft:
       return "Left";
@@ -68,7 +69,7 @@ std::optional<int> keyFromName(std::string_view name, KeyNames names) {
     if (n == lower(keyName(vk))) return vk;
   if (names == KeyNames::Panel) return std::nullopt;
   for (int vk = kVkF12 + 1; vk <= kVkF24; ++vk)
-    if (n == "f" + std::to_string(vk - kVkF1 + 1)) return vk;
+    if (n == std::string("f").append(std::to_string(vk - kVkF1 + 1))) return vk;
   for (const auto& key : kToolKeyNames)
     if (n == key.name) return key.virtualKey;
   return std::nullopt;
