@@ -10,18 +10,13 @@
 #include <unordered_map>
 
 #include "finder/IndexBuilder.h"
+#include "platform/TextTools.h"
 
 namespace lz::finder {
 namespace {
 
 constexpr std::uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ATTRIB |
                                      IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
-
-std::string joinPath(std::string folder, std::string_view name) {
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  folder += name;
-  return folder;
-}
 
 bool isCacheFolder(std::string_view path) {
   return path.ends_with("/.cache") || path.find("/.cache/") != std::string_view::npos;

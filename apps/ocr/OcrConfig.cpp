@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/TextCodec.h"
+#include "platform/TextTools.h"
 #include "settings/GlobalKeys.h"
 
 namespace lz::ocr {
@@ -20,19 +21,6 @@ bool isValidUtf8(std::string_view s) {
     i += len;
   }
   return true;
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
 }
 
 std::string unquote(std::string_view v) {
@@ -62,24 +50,24 @@ OcrConfig parseOcrConfig(std::string_view bytes) {
   bool haveHotkey = false, haveTranslate = false, haveUrl = false;
   std::string section;
   for (const std::string& raw : lines(bytes)) {
-    const std::string_view line = trim(raw);
+    const std::string_view line = trimBlanks(raw);
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {
       const std::size_t close = line.find(']');
-      if (close != std::string_view::npos) section = lower(trim(line.substr(1, close - 1)));
+      if (close != std::string_view::npos) section = asciiLower(trimBlanks(line.substr(1, close - 1)));
       continue;
     }
     const std::size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
-    const std::string key = lower(trim(line.substr(0, eq)));
-    const std::string value = unquote(trim(line.substr(eq + 1)));
+    const std::string key = asciiLower(trimBlanks(line.substr(0, eq)));
+    const std::string value = unquote(trimBlanks(line.substr(eq + 1)));
     // The first key of a name wins, as with the Windows profile functions.
     if (section == "快捷键" && key == "文字识别" && !haveHotkey) {
       haveHotkey = true;
       if (!value.empty()) config.hotkey = value;
     } else if (section == "工具栏" && key == "翻译" && !haveTranslate) {
       haveTranslate = true;
-      const std::string v = lower(value);
+      const std::string v = asciiLower(value);
       config.translate = v == "true" || v == "1" || v == "yes";
     } else if (section == "翻译" && key == "网址" && !haveUrl) {
       haveUrl = true;

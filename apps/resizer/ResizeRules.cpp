@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "platform/TextTools.h"
+
 namespace lz::resizer {
 namespace {
 
@@ -19,12 +21,6 @@ std::optional<int> parseInt(std::string_view text) {
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
   if (ec != std::errc() || ptr != end || value <= 0 || value > 100000) return std::nullopt;
   return value;
-}
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
 }
 
 }  // namespace
@@ -81,7 +77,7 @@ std::string outputLabel(const SizeRequest& request) {
 }
 
 std::optional<SizeRequest> parseSize(std::string_view text) {
-  text = trim(text);
+  text = trimBlanks(text);
   for (const auto& preset : presets()) {
     if (text == preset.name) {
       SizeRequest r;
@@ -92,7 +88,7 @@ std::optional<SizeRequest> parseSize(std::string_view text) {
     }
   }
   if (!text.empty() && text.back() == '%') {
-    const auto p = parseInt(trim(text.substr(0, text.size() - 1)));
+    const auto p = parseInt(trimBlanks(text.substr(0, text.size() - 1)));
     if (!p || *p > 1000) return std::nullopt;
     SizeRequest r;
     r.percent = true;
@@ -102,8 +98,8 @@ std::optional<SizeRequest> parseSize(std::string_view text) {
   for (std::string_view sep : {"x", "X", "×", "*"}) {
     const auto at = text.find(sep);
     if (at == std::string_view::npos) continue;
-    const auto w = parseInt(trim(text.substr(0, at)));
-    const auto h = parseInt(trim(text.substr(at + sep.size())));
+    const auto w = parseInt(trimBlanks(text.substr(0, at)));
+    const auto h = parseInt(trimBlanks(text.substr(at + sep.size())));
     if (!w || !h) return std::nullopt;
     SizeRequest r;
     r.width = *w;

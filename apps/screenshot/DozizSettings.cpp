@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Hotkeys.h"
+#include "platform/TextTools.h"
 #include "settings/GlobalKeys.h"
 #include "settings/IniFile.h"
 
@@ -37,14 +38,8 @@ constexpr std::array kNamedKeys{
     NamedKey{0x01000015, 40, "Down"},     NamedKey{0x01000016, 33, "PgUp"},   NamedKey{0x01000017, 34, "PgDown"},
 };
 
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  return text;
-}
-
 std::optional<long> number(std::string_view text) {
-  text = trimmed(text);
+  text = trimBlanks(text);
   long value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
@@ -99,15 +94,15 @@ std::optional<ToolHotkey> parseReadable(std::string_view text) {
 }  // namespace
 
 std::optional<ToolHotkey> parseHotkeyValue(std::string_view value) {
-  value = trimmed(value);
+  value = trimBlanks(value);
   if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-    value = trimmed(value.substr(1, value.size() - 2));
+    value = trimBlanks(value.substr(1, value.size() - 2));
   if (value.empty()) return std::nullopt;
   const std::size_t comma = value.find(',');
   if (comma != std::string_view::npos) {
     const std::string_view rest = value.substr(comma + 1);
-    if (rest.find(',') != std::string_view::npos || trimmed(rest).empty()) return std::nullopt;
-    return parseCombination(value.substr(0, comma), trimmed(rest));
+    if (rest.find(',') != std::string_view::npos || trimBlanks(rest).empty()) return std::nullopt;
+    return parseCombination(value.substr(0, comma), trimBlanks(rest));
   }
   if (std::isdigit(static_cast<unsigned char>(value.front())) && value.size() > 1) return parseCombination(value, {});
   return parseReadable(value);
@@ -144,13 +139,13 @@ std::filesystem::path snapshotFolder(const std::filesystem::path& home, std::str
   std::error_code error;
   while (!userDirsText.empty()) {
     const std::size_t end = userDirsText.find('\n');
-    std::string_view line = trimmed(userDirsText.substr(0, end));
+    std::string_view line = trimBlanks(userDirsText.substr(0, end));
     userDirsText.remove_prefix(end == std::string_view::npos ? userDirsText.size() : end + 1);
     constexpr std::string_view kKey = "XDG_PICTURES_DIR";
     if (!line.starts_with(kKey)) continue;
-    line = trimmed(line.substr(kKey.size()));
+    line = trimBlanks(line.substr(kKey.size()));
     if (!line.starts_with('=')) continue;
-    line = trimmed(line.substr(1));
+    line = trimBlanks(line.substr(1));
     if (line.size() >= 2 && line.front() == '"' && line.back() == '"') line = line.substr(1, line.size() - 2);
     std::filesystem::path folder;
     if (line.starts_with("$HOME/"))

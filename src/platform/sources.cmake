@@ -1,6 +1,7 @@
 # Ports (abstract, plain C++) and the shared text and time helpers belong to the logic.
 target_sources(lz_core PRIVATE
   platform/TextCodec.cpp
+  platform/TextTools.cpp
   platform/DateTime.cpp
   platform/VirtualKeys.cpp
   platform/DesktopEntry.cpp
