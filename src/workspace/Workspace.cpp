@@ -40,9 +40,11 @@ constexpr const char* kUntrustedLauncherQuestion = "此启动器不受信任，�
 constexpr const char* kLauncherNotTrusted = "无法为此启动器设置执行权限，它没有运行。";
 
 // A folder's first screen is read before the fill returns; the worker sends the rest in
-// batches of this many rows, so the view takes each in one insertion.
+// batches that double in size, so the view, which lays out all its rows after each
+// insertion, does about twice the work of one layout however large the folder is.
 constexpr std::size_t kFirstScreenRows = 256;
-constexpr std::size_t kBatchRows = 4096;
+constexpr std::size_t kFirstBatchRows = 2048;
+constexpr std::size_t kLargestBatchRows = 1 << 16;
 
 // Shell links are small; anything larger is not one and is not read into memory.
 constexpr std::uintmax_t kMaxLinkFileSize = 1 << 20;
@@ -262,10 +264,12 @@ void Workspace::fillFolder(const FolderTab& tab) {
   m_fillWorker = std::thread([this, reader = std::move(reader), cancel = m_fillCancel, post = m_post,
                               alive = std::weak_ptr<int>(m_alive), generation]() mutable {
     bool unread = true;
+    std::size_t batchRows = kFirstBatchRows;
     while (unread && !cancel->load()) {
       std::vector<FolderEntry> batch;
-      batch.reserve(kBatchRows);
-      while (unread && batch.size() < kBatchRows && !cancel->load()) unread = reader.read(256, batch);
+      batch.reserve(batchRows);
+      while (unread && batch.size() < batchRows && !cancel->load()) unread = reader.read(256, batch);
+      batchRows = std::min(batchRows * 2, kLargestBatchRows);
       post([this, alive, generation, batch = std::move(batch), last = !unread]() mutable {
         if (!alive.expired()) appendFolderBatch(generation, std::move(batch), last);
       });
