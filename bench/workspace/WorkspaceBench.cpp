@@ -1,107 +1,170 @@
-// Folder fill, tools fill and column sort at the sizes the panel must handle.
-// Run: QT_QPA_PLATFORM=offscreen build/bench/bench/bench_workspace
+// Folder tabs at the sizes the panel must handle, as a person meets them: a click on the
+// tab until its first screen is laid out and painted, and until every row has arrived; a
+// delete in a large folder until the list shows it; and the column sort.
+// Run: QT_QPA_PLATFORM=offscreen build/<dir>/bench/bench_workspace
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QListView>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTreeView>
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
 #include <random>
 
 #include "TempDir.h"
-#include "app/AppState.h"
 #include "platform/Platform.h"
-#include "platform/SqliteRecordTable.h"
+#include "platform/fake/FakeClipboard.h"
 #include "platform/fake/FakeMemoryRecordTable.h"
 #include "platform/fake/FakeProcesses.h"
 #include "platform/fake/FakeShell.h"
 #include "platform/fake/FakeUi.h"
 #include "platform/linux/LinuxFileIcons.h"
+#include "shell/AutoHide.h"
 #include "shell/ItemListView.h"
-#include "workspace/FilePictures.h"
-#include "workspace/ItemListBinding.h"
+#include "shell/MenuBuilder.h"
 #include "workspace/ListSort.h"
 #include "workspace/ToolsTable.h"
-#include "workspace/Workspace.h"
+#include "workspace/WorkspaceController.h"
 
 namespace lz {
 namespace {
 
+// The workspace's controls as the main window has them, over the real file icons.
 struct Panel {
   FakeUi ui;
   FakeShell shell;
   FakeProcesses processes;
+  FakeClipboard clipboard;
   LinuxFileIcons icons;
   FakeMemoryRecordTable tools{toolsTableLayout()};
-  AppState app;
-  Platform platform = [this] {
-    Platform ports;
-    ports.ui = &ui;
-    ports.processes = &processes;
-    ports.shell = &shell;
-    ports.fileIcons = &icons;
-    return ports;
-  }();
-  FilePictures pictures{icons};
-  Workspace workspace{platform, app, tools, pictures};
-  ItemListView view;
-  ItemListBinding binding{view};
+  AutoHide autoHide;
+  Platform platform{.ui = &ui, .processes = &processes, .shell = &shell, .fileIcons = &icons, .clipboard = &clipboard};
+  TempDir run;
+  QWidget window;
+  QTabWidget* tabs = new QTabWidget(&window);
+  ItemListView* list = new ItemListView(tabs);
+  QMenu* itemMenu = new QMenu(&window);
+  std::unique_ptr<WorkspaceController> controller;
 
   Panel() {
-    view.resize(400, 300);
-    view.show();
-    workspace.onListChanged = [this] { binding.render(workspace.list()); };
+    tabs->setObjectName("WorkspaceTabs");
+    for (int i = 0; i < 4; ++i) tabs->addTab(new QWidget, QString());
+    list->setObjectName("ItemList");
+    itemMenu->setObjectName("ItemMenu");
+    fillMenu(*itemMenu, MenuId::ItemMenu);
+    controller = std::make_unique<WorkspaceController>(window, platform, autoHide, tools, run.path / "config.ini",
+                                                       WorkspaceHooks{});
+    tabs->resize(420, 560);
+    list->setGeometry(4, 30, 410, 520);
+    window.resize(440, 580);
+    window.show();
+    QApplication::processEvents();
+  }
+  Workspace& workspace() { return controller->workspace(); }
+  QAbstractItemView* view() {
+    return list->mode() == ItemListView::Mode::Icon ? static_cast<QAbstractItemView*>(list->iconView())
+                                                    : static_cast<QAbstractItemView*>(list->detailView());
+  }
+  // Lays out and paints what the view shows now.
+  void paintNow() {
+    view()->doItemsLayout();
+    view()->viewport()->repaint();
   }
 };
 
-const TempDir& tenThousandFiles() {
-  static const TempDir dir = [] {
-    TempDir d;
+const TempDir& folderOf(int files) {
+  static std::map<int, TempDir> made;
+  auto [it, fresh] = made.try_emplace(files);
+  if (fresh) {
     const char* extensions[] = {".txt", ".docx", ".xlsx", ".pdf", ".png", ".zip", ".exe", ".xyz", ".cpp", ""};
-    for (int i = 0; i < 10000; ++i) d.file("file" + std::to_string(i) + extensions[i % 10], "content");
-    return d;
-  }();
-  return dir;
+    for (int i = 0; i < files; ++i)
+      std::ofstream(it->second.path / ("文档" + std::to_string(i) + extensions[i % 10])) << "content";
+  }
+  return it->second;
 }
 
-void folderFill(benchmark::State& state, ItemViewMode mode) {
-  const TempDir& dir = tenThousandFiles();
-  Panel panel;
-  panel.workspace.folderTabs() = {{"Bench", dir.path.string()}};
-  if (mode == ItemViewMode::Detail) panel.workspace.showDetailView();
-  for (auto _ : state) {
-    panel.workspace.setCurrentTab(kFirstFolderTab);
-    QApplication::processEvents();  // layout and paint of the view
-  }
-  state.counters["rows"] = static_cast<double>(panel.workspace.list().rows.size());
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
-void BM_FolderFillDetail(benchmark::State& state) {
-  folderFill(state, ItemViewMode::Detail);
-}
-void BM_FolderFillIcon(benchmark::State& state) {
-  folderFill(state, ItemViewMode::Icon);
-}
-BENCHMARK(BM_FolderFillDetail)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FolderFillIcon)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// On the real SQLite table, each row with a 32×32 picture.
-void BM_ToolsFill500(benchmark::State& state) {
-  Panel panel;
-  TempDir dir;
-  auto tools = SqliteRecordTable::open(dir.path / "cx.edb", toolsTableLayout());
-  Workspace workspace(panel.platform, panel.app, *tools, panel.pictures);
-  workspace.onListChanged = [&] { panel.binding.render(workspace.list()); };
-  const auto icon = *panel.pictures.programPicture();
-  for (int i = 0; i < 500; ++i) {
-    tools->appendBlank();
-    tools->writeText(kToolNameField, "工具" + std::to_string(i));
-    tools->writeText(kToolPathField, "/opt/tools/tool" + std::to_string(i));
-    tools->writeBytes(kToolIconField, icon);
-  }
-  for (auto _ : state) {
-    workspace.fillItemList();
-    QApplication::processEvents();
-  }
-  state.counters["rows"] = static_cast<double>(workspace.list().rows.size());
+struct FillTimes {
+  double firstScreenMs;
+  double allRowsMs;
+  std::size_t rows;
+};
+
+// Away to the tools tab, then a click on the folder tab.
+FillTimes folderTabClick(Panel& panel) {
+  panel.tabs->setCurrentIndex(kToolsTab);
+  QApplication::processEvents();
+  QElapsedTimer clock;
+  clock.start();
+  panel.tabs->setCurrentIndex(kFirstFolderTab);
+  panel.paintNow();
+  const double first = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+  while (panel.workspace().isFilling()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  QApplication::processEvents();
+  panel.paintNow();
+  const double all = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+  return {first, all, panel.workspace().list().rows.size()};
 }
-BENCHMARK(BM_ToolsFill500)->Unit(benchmark::kMillisecond);
+
+void reportFolderFills() {
+  std::printf("%-34s %10s %10s %8s   goal\n", "folder tab click", "first ms", "all ms", "rows");
+  for (const ItemViewMode mode : {ItemViewMode::Icon, ItemViewMode::Detail}) {
+    for (const int files : {10000, 50000, 100000}) {
+      Panel panel;
+      panel.workspace().folderTabs() = {{"Bench", folderOf(files).path.string()}};
+      panel.controller->syncTabs();
+      if (mode == ItemViewMode::Detail) panel.workspace().showDetailView();
+      folderTabClick(panel);  // warm: the directory and the icon cache
+      std::vector<double> first, all;
+      std::size_t rows = 0;
+      for (int run = 0; run < 5; ++run) {
+        const FillTimes t = folderTabClick(panel);
+        first.push_back(t.firstScreenMs);
+        all.push_back(t.allRowsMs);
+        rows = t.rows;
+      }
+      const std::string name = std::string(mode == ItemViewMode::Icon ? "icon" : "detail") + " view, " +
+                               std::to_string(files / 1000) + "k files";
+      std::printf("%-34s %10.1f %10.1f %8zu   first <= 30 ms%s\n", name.c_str(), median(first), median(all), rows,
+                  files == 50000 ? ", all <= 150 ms" : "");
+    }
+  }
+}
+
+void reportDelete() {
+  for (const ItemViewMode mode : {ItemViewMode::Icon, ItemViewMode::Detail}) {
+    TempDir dir;
+    for (int i = 0; i < 50000; ++i) std::ofstream(dir.path / ("文档" + std::to_string(i) + ".txt")) << "x";
+    Panel panel;
+    panel.workspace().folderTabs() = {{"Bench", dir.path.string()}};
+    panel.controller->syncTabs();
+    if (mode == ItemViewMode::Detail) panel.workspace().showDetailView();
+    folderTabClick(panel);
+    std::vector<double> times;
+    for (int run = 0; run < 9; ++run) {
+      panel.workspace().selectRow(static_cast<int>(panel.workspace().list().rows.size()) / 2);
+      panel.ui.messageAnswers = {kAnswerOk};
+      QElapsedTimer clock;
+      clock.start();
+      panel.workspace().deleteItem();
+      panel.paintNow();
+      times.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    }
+    std::printf("%-34s %10.2f ms (rows left %zu)   goal <= 5 ms\n",
+                mode == ItemViewMode::Icon ? "delete one of 50k, icon view" : "delete one of 50k, detail view",
+                median(times), panel.workspace().list().rows.size());
+  }
+}
 
 ItemListData randomTable(std::size_t rows) {
   std::mt19937 random(42);
@@ -171,6 +234,8 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM",
           qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
+  lz::reportFolderFills();
+  lz::reportDelete();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -129,9 +129,8 @@ bool Application::start() {
   loadSettings();
   deploy();
   applySavedGeometry();
-  m_folders = std::make_unique<FolderTabsController>(*m_window, *m_workspace, m_platform, m_state.autoHide,
-                                                     toPath(m_runDir) / "config.ini");
-  m_folders->loadFolderTabs();
+  m_folders = std::make_unique<FolderTabsController>(*m_window, m_workspace->workspace());
+  m_workspace->workspace().folders().loadFolderTabs();
   m_window->workspaceTabs()->setCurrentIndex(MainWindow::kToolsTab);
   startMemos();
   createQuickActions();
@@ -253,8 +252,8 @@ void Application::createWorkspace() {
   hooks.fillSearchScope = [this] {
     if (m_search) m_search->fillScope();
   };
-  FolderTabsController::routeWorkspaceHooks(hooks, [this] { return m_folders.get(); });
-  m_workspace = std::make_unique<WorkspaceController>(*m_window, m_platform, m_state.autoHide, *m_tools, hooks);
+  m_workspace = std::make_unique<WorkspaceController>(*m_window, m_platform, m_state.autoHide, *m_tools,
+                                                      toPath(m_runDir) / "config.ini", hooks);
   connect(m_workspace.get(), &WorkspaceController::folderTabsChanged, m_window.get(), &MainWindow::refreshTabPictures);
 }
 

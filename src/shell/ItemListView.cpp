@@ -23,6 +23,9 @@ ItemListView::ItemListView(QWidget* parent)
   m_iconView->setResizeMode(QListView::Adjust);
   m_iconView->setMovement(QListView::Snap);
   m_iconView->setWordWrap(true);
+  // Every item takes one grid cell: the view lays out a large folder without measuring and
+  // shaping each name.
+  m_iconView->setUniformItemSizes(true);
   m_iconView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_iconView->setContextMenuPolicy(Qt::CustomContextMenu);
 

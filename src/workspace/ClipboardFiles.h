@@ -35,7 +35,7 @@ struct ClipboardFileList {
 };
 
 // Places the list; false when there is nothing to place or the clipboard refused it.
-bool putFilesOnClipboard(Clipboard& clipboard, const std::vector<std::string>& paths, bool cut);
+[[nodiscard]] bool putFilesOnClipboard(Clipboard& clipboard, const std::vector<std::string>& paths, bool cut);
 // The file list on the clipboard, from whichever of the formats above it offers; entries
 // that are no local file URI are left out, and anything that is no file list gives none.
 ClipboardFileList getFilesFromClipboard(Clipboard& clipboard);

@@ -13,7 +13,9 @@
 #include "shell/DialogGuard.h"
 #include "workspace/ClipboardFiles.h"
 #include "workspace/FileServices.h"
+#include "workspace/Launching.h"
 #include "workspace/OfficeDocuments.h"
+#include "workspace/Workspace.h"
 
 namespace lz {
 namespace fs = std::filesystem;
@@ -69,13 +71,6 @@ bool pathExists(const fs::path& path) {
 
 bool hasForbiddenChar(const std::string& name) {
   return name.find_first_of(kForbiddenNameChars) != std::string::npos;
-}
-
-// The file system's rename never replaces here, as the original's MoveFile did not.
-bool renameNoReplace(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  return !pathExists(to) && std::rename(from.c_str(), to.c_str()) == 0;  // a file system without the flag
 }
 
 // True when `inner` is `outer` or lies below it, after resolving links and "..".
@@ -168,22 +163,12 @@ bool createDocument(const std::string& path, NewDocumentKind kind, bool replace)
 
 }  // namespace
 
-bool IsValidWindowsPath(const std::string& path) {
-  if (!path.starts_with('/')) return false;
-  const std::string name = path.substr(path.rfind('/') + 1);
-  return !name.empty() && !hasForbiddenChar(name);
-}
-
-bool RenameIfValidPath(const std::string& oldPath, const std::string& newPath) {
-  return IsValidWindowsPath(newPath) && renameNoReplace(oldPath, newPath);
-}
-
-DocumentOperations::DocumentOperations(DocumentHost& host, Ui& ui, Clipboard& clipboard, AutoHide& autoHide)
-    : m_host(host), m_ui(ui), m_clipboard(clipboard), m_autoHide(autoHide) {}
+DocumentOperations::DocumentOperations(Workspace& workspace, Ui& ui, Clipboard& clipboard, AutoHide& autoHide)
+    : m_workspace(workspace), m_ui(ui), m_clipboard(clipboard), m_autoHide(autoHide) {}
 
 std::string DocumentOperations::selectedPath() const {
-  const FolderTab* tab = m_host.currentFolderTab();
-  const std::string name = m_host.selectedName();
+  const FolderTab* tab = m_workspace.currentFolderTab();
+  const std::string name = m_workspace.selectedName();
   return tab && !name.empty() ? joinPath(tab->path, name) : std::string{};
 }
 
@@ -192,7 +177,8 @@ std::string DocumentOperations::selectedPath() const {
 void DocumentOperations::copyDocument() {
   DialogGuard guard(m_autoHide);
   const std::string path = selectedPath();
-  if (!path.empty()) putFilesOnClipboard(m_clipboard, {path}, false);
+  // A clipboard that refuses the list keeps what it held; there is nothing to undo or say.
+  if (!path.empty()) static_cast<void>(putFilesOnClipboard(m_clipboard, {path}, false));
 }
 
 void DocumentOperations::cutDocument() {
@@ -204,8 +190,7 @@ void DocumentOperations::cutDocument() {
     return;
   }
   // The file stays: a file manager that pastes the list moves it.
-  putFilesOnClipboard(m_clipboard, {path}, true);
-  m_host.fillItemList();
+  if (putFilesOnClipboard(m_clipboard, {path}, true)) m_workspace.dropSelection();
 }
 
 void DocumentOperations::paste() {
@@ -214,7 +199,7 @@ void DocumentOperations::paste() {
   m_pasteMoves = files.cut;
   m_moved = 0;
   // Each path takes the guard of its own branch: the tools tab's adds open no message here.
-  for (const std::string& path : files.paths) m_host.addDroppedPath(path);
+  for (const std::string& path : files.paths) m_workspace.addDroppedPath(path);
   m_pasteMoves = false;
   // As in file managers, a cut list is used up once its files have moved.
   if (m_moved > 0 && m_moved == static_cast<int>(files.paths.size())) m_clipboard.setFormats({});
@@ -225,14 +210,14 @@ bool DocumentOperations::moveInstead(const std::string& source, const fs::path& 
   // else (another file system, a source folder we may not change) falls back to a copy.
   if (!m_pasteMoves || !renameNoReplace(source, target.string())) return false;
   ++m_moved;
-  m_host.fillItemList();
+  m_workspace.folderFileAdded(target.filename().string());
   return true;
 }
 
 // ---- paste and drop on a folder tab ----
 
 void DocumentOperations::addDroppedPathOnFolderTab(const std::string& path) {
-  const FolderTab* tab = m_host.currentFolderTab();
+  const FolderTab* tab = m_workspace.currentFolderTab();
   if (!tab) return;
   DialogGuard guard(m_autoHide);
   fs::path source = fs::path(path).lexically_normal();
@@ -263,10 +248,10 @@ void DocumentOperations::pasteFolder(const std::string& source, const std::strin
   if (moveInstead(source, target)) return;
   std::error_code ec;
   const fs::path resolved = fs::canonical(source, ec);
-  // Links inside stay links: they may point back up the tree. A failed copy is not reported;
-  // the refill shows what arrived.
-  if (!ec) copyKeepingAttributes(resolved, target);
-  m_host.fillItemList();
+  // Links inside stay links: they may point back up the tree. A failed copy is not reported:
+  // what arrived is there to see, and a folder has no row of its own in the list.
+  if (!ec) static_cast<void>(copyKeepingAttributes(resolved, target));
+  m_workspace.folderFileAdded(target.filename().string());
 }
 
 void DocumentOperations::pasteFile(const std::string& source, const std::string& directory) {
@@ -278,8 +263,10 @@ void DocumentOperations::pasteFile(const std::string& source, const std::string&
   if (moveInstead(source, target)) return;
   std::error_code ec;
   if (fs::copy_file(source, target, fs::copy_options::none, ec)) {
-    copyTimes(source, target);  // a copy keeps its modification time, as file managers' copies do
-    m_host.fillItemList();
+    // A copy keeps its modification time, as file managers' copies do; one that cannot is
+    // still a whole copy.
+    static_cast<void>(copyTimes(source, target));
+    m_workspace.folderFileAdded(target.filename().string());
     return;
   }
   if (ec == std::errc::file_exists) {
@@ -287,7 +274,7 @@ void DocumentOperations::pasteFile(const std::string& source, const std::string&
     return;
   }
   std::error_code ignored;
-  fs::remove(target, ignored);  // a partial copy; the name was free before
+  fs::remove(target, ignored);  // a partial copy, if any; the name was free before, and the message says it failed
   m_ui.messageBox(kCopyFailed);
 }
 
@@ -302,9 +289,13 @@ void DocumentOperations::deleteDocument() {
   } else if (m_ui.messageBox(kDeleteQuestion, kDefaultMessageTitle, MessageButtons::OkCancel, MessageIcon::Question) ==
              kAnswerOk) {
     std::error_code ec;
-    fs::remove(path, ec);  // a file open elsewhere may stay; the refill shows it
+    // A file that cannot be deleted (a folder it is in refuses) keeps its row.
+    if (fs::remove(path, ec) || !pathExists(path)) {
+      m_workspace.folderFileRemoved(fs::path(path).filename().string());
+      return;
+    }
   }
-  m_host.fillItemList();
+  m_workspace.dropSelection();
 }
 
 void DocumentOperations::renameDocument() {
@@ -312,7 +303,7 @@ void DocumentOperations::renameDocument() {
     const std::string full = selectedPath();
     if (full.empty()) return;
     DialogGuard guard(m_autoHide);
-    const std::string name = m_host.selectedName();
+    const std::string name = m_workspace.selectedName();
     const auto answer = m_ui.inputBox(kRenamePrompt, kRenamePrompt, name.substr(0, name.find('.')));
     if (!answer) return;
     if (answer->empty()) {
@@ -326,10 +317,13 @@ void DocumentOperations::renameDocument() {
     }
     // A folder keeps no extension; a file keeps the one after its last ".".
     const std::string newName = isDirectory(full) ? *answer : *answer + extensionOf(full);
-    // A "/" in the answer would move the file elsewhere instead of naming it.
-    if (newName.find('/') == std::string::npos)
-      RenameIfValidPath(full, fs::path(full).parent_path().string() + "/" + newName);
-    m_host.fillItemList();
+    // A "/" in the answer would move the file elsewhere instead of naming it. An invalid or
+    // taken name changes nothing and says nothing.
+    if (newName.find('/') == std::string::npos &&
+        renameIfValidPath(full, fs::path(full).parent_path().string() + "/" + newName))
+      m_workspace.folderFileRenamed(name, newName);
+    else
+      m_workspace.dropSelection();
     return;
   }
 }
@@ -337,7 +331,7 @@ void DocumentOperations::renameDocument() {
 // ---- new documents ----
 
 void DocumentOperations::newDocument(NewDocumentKind kind) {
-  const FolderTab* tab = m_host.currentFolderTab();
+  const FolderTab* tab = m_workspace.currentFolderTab();
   if (!tab) return;
   const std::string directory = tab->path;
   DialogGuard guard(m_autoHide);
@@ -360,9 +354,9 @@ void DocumentOperations::newDocument(NewDocumentKind kind) {
   }
   // A replaced file already has its row.
   if (replace)
-    m_host.fillItemList();
+    m_workspace.folderFileChanged(name);
   else
-    m_host.addDocumentRow(name);
+    m_workspace.addDocumentRow(name);
 }
 
 }  // namespace lz

@@ -11,29 +11,7 @@ namespace lz {
 class AutoHide;
 class Clipboard;
 class Ui;
-
-// The nine characters no file name may contain.
-inline constexpr const char* kForbiddenNameChars = "?/\\<>*|:\"";
-
-// An absolute path whose last component is not empty and holds none of kForbiddenNameChars.
-bool IsValidWindowsPath(const std::string& path);
-// Renames only to a valid path, and never over an existing file; true when it was renamed.
-bool RenameIfValidPath(const std::string& oldPath, const std::string& newPath);
-
-// What the document operations need of the workspace.
-class DocumentHost {
- public:
-  virtual ~DocumentHost() = default;
-  // nullptr when the current tab is no folder tab.
-  virtual const FolderTab* currentFolderTab() const = 0;
-  // Column 0 of the selected row (a file name); empty when no row is selected.
-  virtual std::string selectedName() const = 0;
-  virtual void fillItemList() = 0;
-  // A row for a new document at the end of the list, without a refill.
-  virtual void addDocumentRow(const std::string& name) = 0;
-  // One pasted or dropped path, on whatever tab is current (the tools tab has its own rules).
-  virtual void addDroppedPath(const std::string& path) = 0;
-};
+class Workspace;
 
 enum class NewDocumentKind { Word, Excel, PowerPoint, Text };
 
@@ -41,11 +19,11 @@ enum class NewDocumentKind { Word, Excel, PowerPoint, Text };
 // a folder tab. Each shows its questions and messages inside the dialog guard.
 class DocumentOperations {
  public:
-  DocumentOperations(DocumentHost& host, Ui& ui, Clipboard& clipboard, AutoHide& autoHide);
+  DocumentOperations(Workspace& workspace, Ui& ui, Clipboard& clipboard, AutoHide& autoHide);
 
   void copyDocument();
   void cutDocument();
-  // Every file of the clipboard through the host's addDroppedPath, in clipboard order. A cut
+  // Every file of the clipboard through the workspace's addDroppedPath, in clipboard order. A cut
   // file moves into a folder tab where a rename can move it (one file system); elsewhere it
   // is copied and its source stays.
   void paste();
@@ -63,7 +41,7 @@ class DocumentOperations {
   // During the paste of a cut list: renames the source to the target; true when it moved.
   bool moveInstead(const std::string& source, const std::filesystem::path& target);
 
-  DocumentHost& m_host;
+  Workspace& m_workspace;
   Ui& m_ui;
   Clipboard& m_clipboard;
   AutoHide& m_autoHide;

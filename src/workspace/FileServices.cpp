@@ -7,8 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <memory>
+#include <utility>
 
 namespace lz {
 namespace {
@@ -121,6 +124,123 @@ static unsigned attributesOf(const std::string& path, unsigned mode) {
 unsigned fileAttributes(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 ? attributesOf(path, info.st_mode) : 0;
+}
+
+namespace {
+
+constexpr unsigned kStatxMask = STATX_BASIC_STATS | STATX_BTIME;
+
+// The row's details from one look-up; `readable` says whether the file may be opened for
+// reading, as times are shown only for those.
+FileDetails detailsOf(const std::string& name, const struct statx& info, bool readable, bool use24,
+                      bool wantAccessTime = true) {
+  FileDetails details;
+  details.found = true;
+  details.attributes = attributesOf(name, info.stx_mode);
+  details.size = S_ISDIR(info.stx_mode) ? 0 : info.stx_size;
+  if (readable) {
+    const bool hasBirth = (info.stx_mask & STATX_BTIME) && info.stx_btime.tv_sec != 0;
+    const statx_timestamp& created = hasBirth ? info.stx_btime : info.stx_ctime;
+    details.times = {formatDateTime(toLocal(created.tv_sec), 2, 0, 0, use24),
+                     formatDateTime(toLocal(info.stx_mtime.tv_sec), 2, 0, 0, use24),
+                     wantAccessTime ? formatDateTime(toLocal(info.stx_atime.tv_sec), 2, 0, 0, use24) : std::string{}};
+    details.creationDay = dayNumberOf(created.tv_sec, created.tv_nsec);
+    details.lastWriteDay = dayNumberOf(info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec);
+  }
+  return details;
+}
+
+// Whether the process may read a file of this owner and mode, from the permission bits
+// alone; a "no" is asked of the kernel again, as an access list may still allow it.
+class ReadPermission {
+ public:
+  ReadPermission() : m_uid(geteuid()), m_gid(getegid()) {
+    const int count = getgroups(0, nullptr);
+    if (count > 0) {
+      m_groups.resize(static_cast<std::size_t>(count));
+      m_groups.resize(static_cast<std::size_t>(std::max(0, getgroups(count, m_groups.data()))));
+    }
+  }
+  bool byMode(const struct statx& info) const {
+    if (m_uid == 0) return true;
+    if (info.stx_uid == m_uid) return (info.stx_mode & S_IRUSR) != 0;
+    const bool member =
+        info.stx_gid == m_gid || std::find(m_groups.begin(), m_groups.end(), info.stx_gid) != m_groups.end();
+    return (info.stx_mode & (member ? S_IRGRP : S_IROTH)) != 0;
+  }
+
+ private:
+  uid_t m_uid;
+  gid_t m_gid;
+  std::vector<gid_t> m_groups;
+};
+
+const ReadPermission& processPermission() {
+  static const ReadPermission process;  // the process's identity does not change
+  return process;
+}
+
+// The entry of one name in an open directory; nullopt when it is no row of a folder tab.
+// `type` is the directory entry's type (DT_UNKNOWN when not known).
+std::optional<FolderEntry> folderEntryAt(int dirFd, const char* name, unsigned char type, bool wantDetails, bool use24,
+                                         const ReadPermission& permission) {
+  if (name[0] == '.') return std::nullopt;  // hidden, and "." and ".."
+  const bool typeKnown = type != DT_UNKNOWN && type != DT_LNK;
+  if (typeKnown && type == DT_DIR) return std::nullopt;
+  FolderEntry entry{name, {}};
+  if (!wantDetails && typeKnown) return entry;
+  struct statx info {};
+  // A name that vanished since the listing (or a link to nowhere) still gets its row,
+  // without details.
+  if (statx(dirFd, name, AT_STATX_SYNC_AS_STAT, kStatxMask, &info) != 0) return entry;
+  if (S_ISDIR(info.stx_mode)) return std::nullopt;
+  if (!wantDetails) return entry;
+  // Readable as an open for reading would find it, without opening the file (the list
+  // never shows the access time). Sockets cannot be opened at all.
+  const bool readable =
+      !S_ISSOCK(info.stx_mode) && (permission.byMode(info) || faccessat(dirFd, name, R_OK, AT_EACCESS) == 0);
+  entry.details = detailsOf(name, info, readable, use24, false);
+  return entry;
+}
+
+}  // namespace
+
+FolderReader::FolderReader(const std::string& directory, bool wantDetails, bool use24)
+    : m_wantDetails(wantDetails), m_use24(use24) {
+  DIR* dir = opendir(directory.c_str());
+  m_dir = dir;
+  if (dir) m_fd = dirfd(dir);
+}
+
+FolderReader::FolderReader(FolderReader&& other) noexcept
+    : m_dir(std::exchange(other.m_dir, nullptr)),
+      m_fd(std::exchange(other.m_fd, -1)),
+      m_wantDetails(other.m_wantDetails),
+      m_use24(other.m_use24) {}
+
+FolderReader::~FolderReader() {
+  if (m_dir) closedir(static_cast<DIR*>(m_dir));
+}
+
+bool FolderReader::read(std::size_t count, std::vector<FolderEntry>& out) {
+  if (!m_dir) return false;
+  for (std::size_t added = 0; added < count;) {
+    errno = 0;
+    const dirent* found = readdir(static_cast<DIR*>(m_dir));
+    if (!found) return false;  // the end, or a directory that vanished: nothing more
+    if (auto entry = folderEntryAt(m_fd, found->d_name, found->d_type, m_wantDetails, m_use24, processPermission())) {
+      out.push_back(std::move(*entry));
+      ++added;
+    }
+  }
+  return true;
+}
+
+std::optional<FolderEntry> FolderReader::entry(const std::string& name) const {
+  if (m_fd < 0 || name.empty() || name.find('/') != std::string::npos) return std::nullopt;
+  struct statx info {};
+  if (statx(m_fd, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &info) != 0) return std::nullopt;
+  return folderEntryAt(m_fd, name.c_str(), DT_UNKNOWN, m_wantDetails, m_use24, processPermission());
 }
 
 FileDetails fileDetails(const std::string& path, bool wantTimes, bool use24) {

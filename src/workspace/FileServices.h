@@ -66,6 +66,39 @@ struct FileDetails {
 // `wantTimes` false skips opening the file and the time texts (the icon view shows none).
 FileDetails fileDetails(const std::string& path, bool wantTimes, bool localeUses24Hours);
 
+// One file of a folder tab's listing and what its row shows.
+struct FolderEntry {
+  std::string name;
+  FileDetails details;  // `found` false when it vanished since the listing
+};
+
+// Reads a directory's files for a folder tab, a few at a time, in the order the file system
+// returns them: no subdirectories (nor links to them) and no hidden names. Each file is
+// looked up once, relative to the directory's descriptor; with `wantDetails` false only
+// where the directory entry does not tell a file from a directory. Movable, so a worker
+// thread can go on where the first screen stopped.
+class FolderReader {
+ public:
+  FolderReader(const std::string& directory, bool wantDetails, bool localeUses24Hours);
+  FolderReader(FolderReader&& other) noexcept;
+  FolderReader& operator=(FolderReader&&) = delete;
+  FolderReader(const FolderReader&) = delete;
+  ~FolderReader();
+
+  bool isOpen() const { return m_dir != nullptr; }
+  // Appends up to `count` entries; false once the directory has no more.
+  bool read(std::size_t count, std::vector<FolderEntry>& out);
+  // One named file of the directory, as read() would give it; nullopt for a directory, a
+  // hidden name, or a name that is not there.
+  std::optional<FolderEntry> entry(const std::string& name) const;
+
+ private:
+  void* m_dir = nullptr;  // DIR*
+  int m_fd = -1;
+  bool m_wantDetails;
+  bool m_use24;
+};
+
 // The day number of a moment given as seconds and nanoseconds since 1970 (UTC).
 double dayNumberOf(std::int64_t seconds, std::uint32_t nanoseconds);
 

@@ -3,14 +3,11 @@
 #include "platform/Ui.h"
 #include "settings/IniFile.h"
 #include "shell/DialogGuard.h"
+#include "workspace/Workspace.h"
 
 namespace lz {
 namespace {
 
-// Folder tab k stands at tab index k + 3, after the tools, memo and search tabs.
-constexpr int kFirstFolderTabIndex = 3;
-
-constexpr const char* kFolderTooltipSuffix = "的文件夹，可以拖拽、复制、粘贴、删除文档，双击打开文档。";
 constexpr const char* kChooseFolder = "选择本机文件夹！";
 constexpr const char* kEnterName = "输入文件夹名！";
 constexpr const char* kNameExists = "文件夹名已存在！";
@@ -44,12 +41,8 @@ bool isStorableKey(const std::string& name) {
 
 }  // namespace
 
-std::string folderTabTooltip(const std::string& name) {
-  return name + kFolderTooltipSuffix;
-}
-
-FolderTabs::FolderTabs(FolderTabHost& host, Ui& ui, AutoHide& autoHide, std::filesystem::path configFile)
-    : m_host(host), m_ui(ui), m_autoHide(autoHide), m_configFile(std::move(configFile)) {}
+FolderTabs::FolderTabs(Workspace& workspace, Ui& ui, AutoHide& autoHide, std::filesystem::path configFile)
+    : m_workspace(workspace), m_ui(ui), m_autoHide(autoHide), m_configFile(std::move(configFile)) {}
 
 void FolderTabs::loadFolderTabs() {
   IniFile ini(m_configFile);
@@ -61,14 +54,14 @@ void FolderTabs::loadFolderTabs() {
     for (const std::string& earlier : loaded) repeated = repeated || sameKeyName(earlier, name);
     if (repeated) continue;
     loaded.push_back(name);
-    m_host.insertFolderTab(m_host.tabCount() - 1, FolderTab{name, ini.readSetting(kFolderTabSection, name)});
+    m_workspace.insertFolderTab(m_workspace.tabCount() - 1, FolderTab{name, ini.readSetting(kFolderTabSection, name)});
   }
-  m_host.refreshTabPictures();
+  m_workspace.tabPicturesChanged();
 }
 
 std::string FolderTabs::refusalFor(const std::string& name) const {
-  for (int i = 0; i < m_host.tabCount(); ++i)
-    if (sameKeyName(m_host.tabCaption(i), name)) return kNameExists;  // "" meets the add-folder tab
+  for (int i = 0; i < m_workspace.tabCount(); ++i)
+    if (sameKeyName(m_workspace.tabCaption(i), name)) return kNameExists;  // "" meets the add-folder tab
   if (!isStorableKey(name)) return kNameNotStorable;
   return {};
 }
@@ -93,10 +86,10 @@ void FolderTabs::addFolderTab(const std::string& pathText, const std::string& na
     m_ui.messageBox(kConfigNotWritten);
     return;
   }
-  const int index = m_host.tabCount() - 1;
-  m_host.insertFolderTab(index, FolderTab{name, pathText});
-  m_host.setCurrentTab(index);  // a path that is no directory takes the tab away again here
-  m_host.refreshTabPictures();
+  const int index = m_workspace.tabCount() - 1;
+  m_workspace.insertFolderTab(index, FolderTab{name, pathText});
+  m_workspace.switchToTab(index);  // a path that is no directory takes the tab away again here
+  m_workspace.tabPicturesChanged();
 }
 
 std::string FolderTabs::pickFolderPath() {
@@ -105,16 +98,16 @@ std::string FolderTabs::pickFolderPath() {
 }
 
 int FolderTabs::currentFolderIndex() const {
-  const int current = m_host.currentTab();
-  const int folder = current - kFirstFolderTabIndex;
-  return folder >= 0 && folder < static_cast<int>(m_host.folderTabs().size()) ? folder : -1;
+  const int current = m_workspace.currentTab();
+  const int folder = current - kFirstFolderTab;
+  return folder >= 0 && folder < static_cast<int>(m_workspace.folderTabs().size()) ? folder : -1;
 }
 
 void FolderTabs::renameFolderTab() {
   const int folder = currentFolderIndex();
   if (folder < 0) return;
   DialogGuard guard(m_autoHide);
-  const FolderTab old = m_host.folderTabs()[static_cast<std::size_t>(folder)];
+  const FolderTab old = m_workspace.folderTabs()[static_cast<std::size_t>(folder)];
   const auto answer = m_ui.inputBox(kRenamePrompt, kRenameTitle, old.name);
   if (!answer) return;
   // config.ini keeps names without surrounding blanks; the caption must match its key.
@@ -128,22 +121,27 @@ void FolderTabs::renameFolderTab() {
     m_ui.messageBox(kConfigNotWritten);
     return;
   }
-  removeIniKey(m_configFile, kFolderTabSection, old.name);
-  m_host.renameFolderTab(m_host.currentTab(), name);
-  m_host.refreshTabPictures();
+  // The new key is written; an old key that stays behind comes back as a second tab of the
+  // same folder at the next start, which the user can remove, so the rename goes on.
+  if (!removeIniKey(m_configFile, kFolderTabSection, old.name)) m_ui.messageBox(kConfigNotWritten);
+  m_workspace.renameFolderTab(m_workspace.currentTab(), name);
+  m_workspace.tabPicturesChanged();
 }
 
 void FolderTabs::removeFolderTab() {
   const int folder = currentFolderIndex();
   if (folder < 0) return;
-  const FolderTab removed = m_host.folderTabs()[static_cast<std::size_t>(folder)];
-  m_host.removeFolderTab(m_host.currentTab());  // the tools tab becomes current
-  forgetFolderTab(removed);
-  m_host.refreshTabPictures();
+  const FolderTab removed = m_workspace.folderTabs()[static_cast<std::size_t>(folder)];
+  m_workspace.removeFolderTab(m_workspace.currentTab());  // the tools tab becomes current
+  if (!forgetFolderTab(removed)) {
+    DialogGuard guard(m_autoHide);
+    m_ui.messageBox(kConfigNotWritten);
+  }
+  m_workspace.tabPicturesChanged();
 }
 
-void FolderTabs::forgetFolderTab(const FolderTab& tab) {
-  removeIniKey(m_configFile, kFolderTabSection, tab.name);
+bool FolderTabs::forgetFolderTab(const FolderTab& tab) {
+  return removeIniKey(m_configFile, kFolderTabSection, tab.name);
 }
 
 }  // namespace lz

@@ -1,45 +1,22 @@
 #pragma once
 
 #include <QObject>
-#include <filesystem>
-#include <functional>
-#include <memory>
-
-#include "workspace/DocumentOperations.h"
-#include "workspace/FolderTabs.h"
-#include "workspace/WorkspaceFolderHost.h"
 
 class QLineEdit;
 
 namespace lz {
 
-class AutoHide;
-struct Platform;
-struct WorkspaceHooks;
-class Clipboard;
 class MainWindow;
-class WorkspaceController;
+class Workspace;
 
-// Wires the folder tabs and the document items to the main window: `AddFolderButton`,
-// `FolderPathEdit` (a left-button release opens the folder picker), `FolderNameEdit`, the
-// items of `FolderTabMenu`, and "复制文档", "剪切文档", "粘贴" and the "新建" items of
-// `ItemMenu`. "改名", "删除" and drops on a folder tab arrive through the workspace's hooks.
+// Wires the add-folder page and the menu items of the folder tabs and documents to the
+// workspace: `AddFolderButton`, `FolderPathEdit` (a left-button release opens the folder
+// picker), `FolderNameEdit`, the items of `FolderTabMenu`, and "复制文档", "剪切文档", "粘贴"
+// and the "新建" items of `ItemMenu`. "改名", "删除" and drops reach the workspace directly.
 class FolderTabsController final : public QObject {
   Q_OBJECT
  public:
-  FolderTabsController(MainWindow& window, WorkspaceController& workspace, Platform& platform, AutoHide& autoHide,
-                       std::filesystem::path configFile, QObject* parent = nullptr);
-  ~FolderTabsController() override;
-
-  // The workspace is built before this controller, with hooks that must reach it: these
-  // forward to whatever `controller` returns at the time (nothing happens while it is null).
-  static void routeWorkspaceHooks(WorkspaceHooks& hooks, std::function<FolderTabsController*()> controller);
-
-  // Once, after the deployment step has filled the tools list.
-  void loadFolderTabs() { m_folderTabs.loadFolderTabs(); }
-
-  FolderTabs& folderTabs() { return m_folderTabs; }
-  DocumentOperations& documents() { return m_documents; }
+  FolderTabsController(MainWindow& window, Workspace& workspace, QObject* parent = nullptr);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -49,10 +26,7 @@ class FolderTabsController final : public QObject {
   void connectMenus();
 
   MainWindow& m_window;
-  std::unique_ptr<Clipboard> m_ownClipboard;  // when the platform brings none
-  WorkspaceFolderHost m_host;
-  FolderTabs m_folderTabs;
-  DocumentOperations m_documents;
+  Workspace& m_workspace;
   QLineEdit* m_pathEdit = nullptr;
   QLineEdit* m_nameEdit = nullptr;
 };

@@ -16,13 +16,34 @@ namespace lz {
 void ItemListModel::show(const ItemListData* data) {
   beginResetModel();
   m_data = data;
+  m_rowCount = data ? static_cast<int>(data->rows.size()) : 0;
   constexpr std::size_t kMaxCachedIcons = 4096;
   if (m_icons.size() > kMaxCachedIcons) m_icons.clear();
   endResetModel();
 }
 
+void ItemListModel::edit(const ListEdit& edit) {
+  if (!m_data || edit.count <= 0) return;
+  const int last = edit.row + edit.count - 1;
+  switch (edit.kind) {
+    case ListEdit::Kind::Appended:
+      beginInsertRows({}, edit.row, last);
+      m_rowCount += edit.count;
+      endInsertRows();
+      break;
+    case ListEdit::Kind::Removed:
+      beginRemoveRows({}, edit.row, last);
+      m_rowCount -= edit.count;
+      endRemoveRows();
+      break;
+    case ListEdit::Kind::Changed:
+      emit dataChanged(index(edit.row, 0), index(last, std::max(0, columnCount() - 1)));
+      break;
+  }
+}
+
 int ItemListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() || !m_data ? 0 : static_cast<int>(m_data->rows.size());
+  return parent.isValid() || !m_data ? 0 : m_rowCount;
 }
 
 int ItemListModel::columnCount(const QModelIndex& parent) const {
@@ -30,7 +51,9 @@ int ItemListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ItemListModel::data(const QModelIndex& index, int role) const {
-  if (!m_data || !index.isValid() || index.row() >= rowCount()) return {};
+  // The data may already hold fewer rows than the views know of while a removal is told.
+  if (!m_data || !index.isValid() || index.row() >= rowCount() || index.row() >= static_cast<int>(m_data->rows.size()))
+    return {};
   const ItemRow& row = m_data->rows[static_cast<std::size_t>(index.row())];
   if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
     return QString::fromStdString(row.text(static_cast<std::size_t>(index.column())));
@@ -116,6 +139,16 @@ void ItemListBinding::render(const ItemListData& list) {
     m_shownRevision = list.revision;
     m_shownOnce = true;
   }
+  applySelection(list.selected);
+}
+
+void ItemListBinding::renderEdit(const ItemListData& list, const ListEdit& edit) {
+  if (!m_list) return;
+  if (!m_shownOnce || list.revision != m_shownRevision) {
+    render(list);  // the views never saw this list: show it whole
+    return;
+  }
+  m_model->edit(edit);
   applySelection(list.selected);
 }
 

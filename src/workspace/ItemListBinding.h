@@ -19,6 +19,8 @@ class ItemListModel final : public QAbstractTableModel {
 
   // Shows `data` (kept by pointer until the next call; nullptr shows nothing).
   void show(const ItemListData* data);
+  // The shown data changed by these rows only (the data has already changed).
+  void edit(const ListEdit& edit);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -29,6 +31,7 @@ class ItemListModel final : public QAbstractTableModel {
   QIcon iconFor(int picture) const;
 
   const ItemListData* m_data = nullptr;
+  int m_rowCount = 0;  // the rows the views know of; edit() moves it with the data
   struct CachedIcon {
     Picture keepAlive;  // so the address that keys the cache is never reused
     QIcon icon;
@@ -48,6 +51,8 @@ class ItemListBinding final : public QObject {
   ~ItemListBinding() override;
 
   void render(const ItemListData& list);
+  // A few rows of the shown list changed; cheaper than render() after a new revision.
+  void renderEdit(const ItemListData& list, const ListEdit& edit);
   // Forgets the shown data (its owner is going away); the list shows nothing until render().
   void detach();
   ItemListView* widget() const { return m_list; }

@@ -52,6 +52,15 @@ struct ItemRow {
   }
 };
 
+// A change of a few rows, told to the view instead of a whole new list: `count` rows from
+// `row` were appended, were removed, or show new texts.
+struct ListEdit {
+  enum class Kind { Appended, Removed, Changed };
+  Kind kind = Kind::Changed;
+  int row = 0;
+  int count = 1;
+};
+
 // What `ItemList` shows: columns, rows, the attached picture group, the view mode and the
 // selected row (-1 when none).
 struct ItemListData {

@@ -2,7 +2,11 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/Processes.h"
@@ -33,15 +37,34 @@ bool isExistingFile(const std::string& path) {
 }
 
 bool isValidWindowsPath(const std::string& path) {
-  if (path.empty() || path.front() != '/') return false;
+  if (!path.starts_with('/')) return false;
   const std::string name = path.substr(path.find_last_of('/') + 1);
-  return !name.empty() && name.find_first_of("?/\\<>*|:\"") == std::string::npos;
+  return !name.empty() && name.find_first_of(kForbiddenNameChars) == std::string::npos;
+}
+
+bool renameNoReplace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the flag: a hard link cannot replace either, so a file moves
+  // without a window in which another one could be overwritten.
+  if (link(from.c_str(), to.c_str()) == 0) {
+    if (unlink(from.c_str()) == 0) return true;
+    const int error = errno;
+    // The old name could not go: take the new one back, so nothing changed.
+    if (unlink(to.c_str()) != 0) return false;
+    errno = error;
+    return false;
+  }
+  if (errno == EEXIST) return false;
+  // No hard links here (or a directory): check, then rename.
+  struct stat existing {};
+  if (lstat(to.c_str(), &existing) == 0 || errno != ENOENT) return false;
+  return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool renameIfValidPath(const std::string& oldPath, const std::string& newPath) {
-  if (!isValidWindowsPath(newPath)) return false;
   // Never replace an existing file, as a Windows rename would not.
-  return renameat2(AT_FDCWD, oldPath.c_str(), AT_FDCWD, newPath.c_str(), RENAME_NOREPLACE) == 0;
+  return isValidWindowsPath(newPath) && renameNoReplace(oldPath, newPath);
 }
 
 std::string pathWithExtension(const std::string& path, const std::string& extension) {

@@ -19,6 +19,6 @@ struct PackagePart {
 std::vector<PackagePart> emptyOfficePackage(OfficeDocumentKind kind);
 
 // Writes that package as a ZIP file at `path` (created or truncated); false on any failure.
-bool writeEmptyOfficeDocument(const std::string& path, OfficeDocumentKind kind);
+[[nodiscard]] bool writeEmptyOfficeDocument(const std::string& path, OfficeDocumentKind kind);
 
 }  // namespace lz

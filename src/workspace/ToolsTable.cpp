@@ -31,7 +31,7 @@ std::string toolRowName(const std::string& path, bool directory) {
   return dot == std::string::npos || directory ? part : part.substr(0, dot);
 }
 
-void addToolRecord(RecordTable& tools, FilePictures& pictures, const std::string& path, const std::string& name,
+bool addToolRecord(RecordTable& tools, FilePictures& pictures, const std::string& path, const std::string& name,
                    const std::vector<std::uint8_t>& icon) {
   const std::vector<std::uint8_t> picture = icon.empty() ? pictures.toolIconBytes(path) : icon;
   std::string rowName = name;
@@ -41,10 +41,12 @@ void addToolRecord(RecordTable& tools, FilePictures& pictures, const std::string
     std::error_code ec;
     rowName = toolRowName(path, std::filesystem::is_directory(path, ec));
   }
-  if (!tools.appendBlank()) return;
-  tools.writeText(kToolPathField, path);
-  tools.writeText(kToolNameField, rowName);
-  tools.writeBytes(kToolIconField, picture);
+  if (!tools.beginChanges()) return false;
+  const bool written = tools.appendBlank() && tools.writeText(kToolPathField, path) &&
+                       tools.writeText(kToolNameField, rowName) && tools.writeBytes(kToolIconField, picture);
+  if (written && tools.commitChanges()) return true;
+  tools.rollbackChanges();
+  return false;
 }
 
 DroppedToolKind classifyDroppedTool(const std::string& path, FileKind kind) {

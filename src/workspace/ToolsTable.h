@@ -22,9 +22,10 @@ std::string toolRowName(const std::string& path, bool directory = false);
 
 // Appends one tools record. An empty `icon` takes the icon of the file at `path` (none for a
 // directory, a missing file or a document); an empty `name` is the desktop entry's Name for a
-// ".desktop" file, otherwise derived from the path by toolRowName.
-void addToolRecord(RecordTable& tools, FilePictures& pictures, const std::string& path, const std::string& name,
-                   const std::vector<std::uint8_t>& icon);
+// ".desktop" file, otherwise derived from the path by toolRowName. The record is written in one
+// transaction: false, and no record at all, when any part of it could not be written.
+[[nodiscard]] bool addToolRecord(RecordTable& tools, FilePictures& pictures, const std::string& path,
+                                 const std::string& name, const std::vector<std::uint8_t>& icon);
 
 enum class FileKind;
 

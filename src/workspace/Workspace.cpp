@@ -1,5 +1,6 @@
 #include "workspace/Workspace.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -38,6 +39,13 @@ constexpr const char* kRunProgramQuestion = "是否运行此程序？";
 constexpr const char* kUntrustedLauncherQuestion = "此启动器不受信任，是否信任并运行它？";
 constexpr const char* kLauncherNotTrusted = "无法为此启动器设置执行权限，它没有运行。";
 
+// A folder's first screen is read before the fill returns; the worker sends the rest in
+// batches that double in size, so the view, which lays out all its rows after each
+// insertion, does about twice the work of one layout however large the folder is.
+constexpr std::size_t kFirstScreenRows = 256;
+constexpr std::size_t kFirstBatchRows = 2048;
+constexpr std::size_t kLargestBatchRows = 1 << 16;
+
 // Shell links are small; anything larger is not one and is not read into memory.
 constexpr std::uintmax_t kMaxLinkFileSize = 1 << 20;
 
@@ -64,8 +72,18 @@ bool looksLikePng(const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 Workspace::Workspace(Platform& platform, AutoHide& autoHide, RecordTable& tools, FilePictures& pictures,
-                     WorkspaceHooks hooks)
-    : m_platform(platform), m_autoHide(autoHide), m_tools(tools), m_pictures(pictures), m_hooks(std::move(hooks)) {}
+                     Clipboard& clipboard, std::filesystem::path configFile, WorkspaceHooks hooks)
+    : m_platform(platform),
+      m_autoHide(autoHide),
+      m_tools(tools),
+      m_pictures(pictures),
+      m_hooks(std::move(hooks)),
+      m_folders(*this, *platform.ui, autoHide, std::move(configFile)),
+      m_documents(*this, *platform.ui, clipboard, autoHide) {}
+
+Workspace::~Workspace() {
+  stopFolderFill();
+}
 
 std::unique_ptr<DialogGuard> Workspace::guardDialog(bool dropTopmost) {
   return std::make_unique<DialogGuard>(m_autoHide, dropTopmost ? AutoHide::OnTop::Drop : AutoHide::OnTop::Keep);
@@ -118,22 +136,45 @@ void Workspace::setCurrentTab(int index) {
   fillItemList();
 }
 
+void Workspace::switchToTab(int index) {
+  setCurrentTab(index);
+  if (onTabsChanged) onTabsChanged();
+}
+
 bool Workspace::tabRightClicked(int index) {
-  if (index != m_currentTab) {
-    setCurrentTab(index);
-    if (onTabsChanged) onTabsChanged();
-  }
+  if (index != m_currentTab) switchToTab(index);
   return isFolderTabCurrent();
 }
 
-void Workspace::removeCurrentFolderTab() {
-  const auto index = static_cast<std::size_t>(m_currentTab - kFirstFolderTab);
-  const FolderTab removed = m_folderTabs[index];
-  m_folderTabs.erase(m_folderTabs.begin() + static_cast<std::ptrdiff_t>(index));
-  if (m_hooks.forgetFolderTab) m_hooks.forgetFolderTab(removed);
-  m_currentTab = kToolsTab;
+void Workspace::insertFolderTab(int index, const FolderTab& tab) {
+  const auto at = std::clamp(index - kFirstFolderTab, 0, static_cast<int>(m_folderTabs.size()));
+  m_folderTabs.insert(m_folderTabs.begin() + at, tab);
+  if (m_currentTab >= kFirstFolderTab + at) ++m_currentTab;  // the current tab keeps its page
   if (onTabsChanged) onTabsChanged();
-  fillItemList();
+}
+
+void Workspace::removeFolderTab(int index) {
+  const int at = index - kFirstFolderTab;
+  if (at < 0 || at >= static_cast<int>(m_folderTabs.size())) return;
+  const bool wasCurrent = index == m_currentTab;
+  m_folderTabs.erase(m_folderTabs.begin() + at);
+  if (wasCurrent)
+    m_currentTab = kToolsTab;
+  else if (m_currentTab > index)
+    --m_currentTab;
+  if (onTabsChanged) onTabsChanged();
+  if (wasCurrent) fillItemList();
+}
+
+void Workspace::renameFolderTab(int index, const std::string& name) {
+  const int at = index - kFirstFolderTab;
+  if (at < 0 || at >= static_cast<int>(m_folderTabs.size())) return;
+  m_folderTabs[static_cast<std::size_t>(at)].name = name;  // caption and tooltip follow the name
+  if (onTabsChanged) onTabsChanged();
+}
+
+void Workspace::tabPicturesChanged() {
+  if (onTabPicturesChanged) onTabPicturesChanged();
 }
 
 // ---- filling the list ----
@@ -143,7 +184,22 @@ void Workspace::listChanged() {
   if (onListChanged) onListChanged();
 }
 
+void Workspace::listEdited(const ListEdit& edit) {
+  if (onListEdited)
+    onListEdited(edit);
+  else
+    listChanged();
+}
+
+void Workspace::stopFolderFill() {
+  ++m_fillGeneration;
+  if (!m_fillWorker.joinable()) return;
+  m_fillCancel->store(true);
+  m_fillWorker.join();  // it stops at its next entry
+}
+
 void Workspace::fillItemList() {
+  stopFolderFill();
   if (m_currentTab == kToolsTab) {
     fillTools();
   } else if (m_currentTab == kSearchTab) {
@@ -152,7 +208,12 @@ void Workspace::fillItemList() {
   } else if (const FolderTab* tab = currentFolderTab()) {
     std::error_code ec;
     if (!std::filesystem::is_directory(tab->path, ec)) {
-      removeCurrentFolderTab();  // the folder is gone: its tab goes silently
+      // The folder is gone: its tab and its config.ini key go silently.
+      const FolderTab removed = *tab;
+      removeFolderTab(m_currentTab);
+      // Quietly, as the tab went: a key left behind only brings the tab back at the next
+      // start, where it goes again the same way.
+      static_cast<void>(m_folders.forgetFolderTab(removed));
       return;
     }
     fillFolder(*tab);
@@ -188,29 +249,58 @@ void Workspace::fillFolder(const FolderTab& tab) {
   m_list.rows.clear();
   m_list.selected = -1;
   m_list.columns = {{"应用名称", 180}, {"应用所在目录", 130}};
-  if (m_list.mode == ItemViewMode::Detail)
-    m_list.columns.insert(m_list.columns.end(), {{"创建时间", 100}, {"文档大小", 100}, {"", 0}});
-  const bool use24Hours = localeUses24Hours();
-  for (const std::string& name : listFiles(tab.path, "*.*")) addFolderRow(tab.path, name, use24Hours);
+  const bool detail = m_list.mode == ItemViewMode::Detail;
+  if (detail) m_list.columns.insert(m_list.columns.end(), {{"创建时间", 100}, {"文档大小", 100}, {"", 0}});
+  FolderReader reader(tab.path, detail, localeUses24Hours());
+  std::vector<FolderEntry> entries;
+  const bool more = reader.read(m_post ? kFirstScreenRows : SIZE_MAX, entries);
+  m_list.rows.reserve(entries.size());
+  for (const FolderEntry& entry : entries) m_list.rows.push_back(folderRow(entry));
+  if (!more) return;
+  // The rest comes from a worker: the event loop stays free, and a newer fill or another
+  // tab drops what it still sends.
+  const std::uint64_t generation = m_fillGeneration;
+  m_fillCancel = std::make_shared<std::atomic<bool>>(false);
+  m_fillWorker = std::thread([this, reader = std::move(reader), cancel = m_fillCancel, post = m_post,
+                              alive = std::weak_ptr<int>(m_alive), generation]() mutable {
+    bool unread = true;
+    std::size_t batchRows = kFirstBatchRows;
+    while (unread && !cancel->load()) {
+      std::vector<FolderEntry> batch;
+      batch.reserve(batchRows);
+      while (unread && batch.size() < batchRows && !cancel->load()) unread = reader.read(256, batch);
+      batchRows = std::min(batchRows * 2, kLargestBatchRows);
+      post([this, alive, generation, batch = std::move(batch), last = !unread]() mutable {
+        if (!alive.expired()) appendFolderBatch(generation, std::move(batch), last);
+      });
+    }
+  });
 }
 
-void Workspace::addFolderRow(const std::string& directory, const std::string& name, bool use24Hours) {
-  const bool detail = m_list.mode == ItemViewMode::Detail;
-  const std::string path = joinPath(directory, name);
-  const FileDetails details = fileDetails(path, detail, use24Hours);
-  // A file that vanished since the listing still gets its row, without details.
-  if (isSkippedInFolderList(details.attributes)) return;
-  const int picture = m_list.pictures.append(m_pictures.fileTypePicture(extensionOf(name)));
+ItemRow Workspace::folderRow(const FolderEntry& entry) {
+  const int picture = m_list.pictures.append(m_pictures.fileTypePicture(extensionOf(entry.name)));
   ItemRow row;
   row.picture = picture;
   row.itemValue = picture;
-  if (detail) {
-    row.texts = {name, details.times.lastWrite, details.times.creation, std::to_string(details.size),
+  if (m_list.mode == ItemViewMode::Detail) {
+    const FileDetails& details = entry.details;
+    row.texts = {entry.name, details.times.lastWrite, details.times.creation, std::to_string(details.size),
                  std::to_string(picture)};
     row.sortKeys = {std::nullopt, details.lastWriteDay, details.creationDay, static_cast<double>(details.size)};
-  } else
-    row.texts = {name};
-  m_list.rows.push_back(std::move(row));
+  } else {
+    row.texts = {entry.name};
+  }
+  return row;
+}
+
+void Workspace::appendFolderBatch(std::uint64_t generation, std::vector<FolderEntry> batch, bool last) {
+  if (generation != m_fillGeneration) return;                // a newer fill or another tab
+  if (last && m_fillWorker.joinable()) m_fillWorker.join();  // it has posted its last batch
+  if (batch.empty()) return;
+  const int first = static_cast<int>(m_list.rows.size());
+  m_list.rows.reserve(m_list.rows.size() + batch.size());
+  for (const FolderEntry& entry : batch) m_list.rows.push_back(folderRow(entry));
+  listEdited({ListEdit::Kind::Appended, first, static_cast<int>(batch.size())});
 }
 
 void Workspace::addDocumentRow(const std::string& name) {
@@ -219,7 +309,70 @@ void Workspace::addDocumentRow(const std::string& name) {
   row.itemValue = row.picture;
   row.texts = {name};
   m_list.rows.push_back(std::move(row));
-  listChanged();
+  listEdited({ListEdit::Kind::Appended, static_cast<int>(m_list.rows.size()) - 1, 1});
+}
+
+int Workspace::rowNamed(const std::string& name) const {
+  if (m_list.hasSelection() && m_list.rows[static_cast<std::size_t>(m_list.selected)].text(0) == name)
+    return m_list.selected;
+  for (std::size_t r = 0; r < m_list.rows.size(); ++r)
+    if (m_list.rows[r].text(0) == name) return static_cast<int>(r);
+  return -1;
+}
+
+std::optional<FolderEntry> Workspace::currentFolderEntry(const std::string& name) const {
+  const FolderTab* tab = currentFolderTab();
+  if (!tab) return std::nullopt;
+  return FolderReader(tab->path, m_list.mode == ItemViewMode::Detail, localeUses24Hours()).entry(name);
+}
+
+void Workspace::dropSelection() {
+  m_list.selected = -1;
+  if (onListChanged) onListChanged();
+}
+
+void Workspace::folderFileAdded(const std::string& name) {
+  // While rows still arrive the worker may list the file too: a fill shows it once.
+  if (isFilling() || rowNamed(name) >= 0) {
+    fillItemList();
+    return;
+  }
+  m_list.selected = -1;
+  if (const auto entry = currentFolderEntry(name)) {
+    m_list.rows.push_back(folderRow(*entry));
+    listEdited({ListEdit::Kind::Appended, static_cast<int>(m_list.rows.size()) - 1, 1});
+  }
+  dropSelection();
+}
+
+void Workspace::folderFileRemoved(const std::string& name) {
+  m_list.selected = -1;
+  if (const int row = rowNamed(name); row >= 0) {
+    m_list.rows.erase(m_list.rows.begin() + row);
+    listEdited({ListEdit::Kind::Removed, row, 1});
+  }
+  dropSelection();
+}
+
+void Workspace::folderFileRenamed(const std::string& oldName, const std::string& newName) {
+  const int row = rowNamed(oldName);
+  const auto entry = currentFolderEntry(newName);
+  if (row < 0) {
+    if (entry) folderFileAdded(newName);
+    return;
+  }
+  if (!entry) {
+    folderFileRemoved(oldName);  // now hidden, or no file any more
+    return;
+  }
+  m_list.selected = -1;
+  m_list.rows[static_cast<std::size_t>(row)] = folderRow(*entry);
+  listEdited({ListEdit::Kind::Changed, row, 1});
+  dropSelection();
+}
+
+void Workspace::folderFileChanged(const std::string& name) {
+  folderFileRenamed(name, name);
 }
 
 void Workspace::selectRow(int row) {
@@ -258,9 +411,14 @@ ItemMenuState Workspace::itemMenuState() const {
                          folder ? folder->path : std::string{});
 }
 
+std::string Workspace::selectedName() const {
+  const ItemRow* row = m_list.selectedRow();
+  return row ? row->text(0) : std::string{};
+}
+
 void Workspace::renameItem() {
   if (isFolderTabCurrent()) {
-    if (m_hooks.renameDocument) m_hooks.renameDocument();
+    m_documents.renameDocument();
   } else {
     renameSelectedTool();
   }
@@ -268,7 +426,7 @@ void Workspace::renameItem() {
 
 void Workspace::deleteItem() {
   if (isFolderTabCurrent()) {
-    if (m_hooks.deleteDocument) m_hooks.deleteDocument();
+    m_documents.deleteDocument();
   } else {
     deleteSelectedTool();
   }
@@ -379,8 +537,8 @@ void Workspace::addToolFromPath() {
   pendingToolPath.clear();
   addFromPendingPath = false;
   if (path.empty()) return;
-  addToolRecord(m_tools, m_pictures, path, "", {});
-  fillItemList();
+  // A record that could not be written left nothing behind, so the list is already right.
+  if (addToolRecord(m_tools, m_pictures, path, "", {})) fillItemList();
 }
 
 void Workspace::addFolderTool() {
@@ -398,7 +556,7 @@ void Workspace::addPathAsTool(const std::string& path) {
 
 void Workspace::addDroppedPath(const std::string& path) {
   if (isFolderTabCurrent()) {
-    if (m_hooks.addDroppedPathOnFolderTab) m_hooks.addDroppedPathOnFolderTab(path);
+    m_documents.addDroppedPathOnFolderTab(path);
     return;
   }
   switch (classifyDroppedTool(path, fileKindOf(path, *m_platform.shell))) {
@@ -428,6 +586,7 @@ void Workspace::renameSelectedTool() {
     const auto answer = m_platform.ui->inputBox(kRenamePrompt, kRenamePrompt, current);
     if (!answer) return;
     if (!answer->empty()) {
+      // A name that could not be written leaves the old one, which the refill shows.
       if (m_tools.goTo(record)) m_tools.writeText(kToolNameField, *answer);
       fillItemList();
       return;
@@ -449,8 +608,9 @@ void Workspace::deleteSelectedTool() {
   if (m_platform.ui->messageBox(kDeleteQuestion, kDefaultMessageTitle, MessageButtons::OkCancel,
                                 MessageIcon::Question) == kAnswerOk &&
       m_tools.goTo(record)) {
-    m_tools.deleteCurrent();
-    m_tools.purge();
+    // A record only marked (the purge failed) is purged with the next delete; either way the
+    // refill shows what the table holds.
+    if (m_tools.deleteCurrent()) m_tools.purge();
   }
   fillItemList();
 }
@@ -461,7 +621,10 @@ void Workspace::deleteAllTools() {
   if (m_platform.ui->messageBox(kDeleteAllQuestion, kDefaultMessageTitle, MessageButtons::OkCancel,
                                 MessageIcon::Question) != kAnswerOk)
     return;
-  m_tools.clear();
+  if (!m_tools.clear()) {
+    fillItemList();  // the rows that stayed in the table stay in the list
+    return;
+  }
   m_list.rows.clear();
   m_list.selected = -1;
   listChanged();

@@ -8,6 +8,7 @@
 #include <QTabWidget>
 
 #include "platform/Platform.h"
+#include "platform/linux/QtClipboard.h"
 #include "shell/ItemListView.h"
 #include "shell/MenuBuilder.h"
 #include "workspace/ItemListBinding.h"
@@ -19,6 +20,12 @@ QString toQt(const std::string& text) {
   return QString::fromStdString(text);
 }
 
+Clipboard& clipboardOf(Platform& platform, std::unique_ptr<Clipboard>& own) {
+  if (platform.clipboard) return *platform.clipboard;
+  own = std::make_unique<QtClipboard>();
+  return *own;
+}
+
 // Menu captions treat "&" as a mnemonic marker; a path shown in one must keep its own.
 QString escapeMnemonics(QString text) {
   return text.replace('&', QStringLiteral("&&"));
@@ -27,17 +34,24 @@ QString escapeMnemonics(QString text) {
 }  // namespace
 
 WorkspaceController::WorkspaceController(QWidget& mainWindow, Platform& platform, AutoHide& autoHide,
-                                         RecordTable& tools, WorkspaceHooks hooks, QObject* parent)
+                                         RecordTable& tools, std::filesystem::path configFile, WorkspaceHooks hooks,
+                                         QObject* parent)
     : QObject(parent),
       m_pictures(*platform.fileIcons),
-      m_workspace(platform, autoHide, tools, m_pictures, std::move(hooks)),
+      m_workspace(platform, autoHide, tools, m_pictures, clipboardOf(platform, m_ownClipboard), std::move(configFile),
+                  std::move(hooks)),
       m_tabs(mainWindow.findChild<QTabWidget*>("WorkspaceTabs")),
       m_binding(new ItemListBinding(*mainWindow.findChild<ItemListView*>("ItemList"), this)),
       m_itemMenu(mainWindow.findChild<QMenu*>("ItemMenu")),
       m_folderTabMenu(mainWindow.findChild<QMenu*>("FolderTabMenu")) {
   Q_ASSERT_X(m_tabs && m_itemMenu, "WorkspaceController", "WorkspaceTabs, ItemList and ItemMenu are needed");
   m_workspace.onListChanged = [this] { renderList(); };
+  m_workspace.onListEdited = [this](const ListEdit& edit) { m_binding->renderEdit(m_workspace.list(), edit); };
+  // Queued on this object: a task posted after the controller is gone is dropped with it.
+  m_workspace.setEventLoopPoster(
+      [this](std::function<void()> task) { QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection); });
   m_workspace.onTabsChanged = [this] { syncTabs(); };
+  m_workspace.onTabPicturesChanged = [this] { emit folderTabsChanged(); };
   connectTabs();
   connectList();
   connectMenu();
@@ -46,8 +60,11 @@ WorkspaceController::WorkspaceController(QWidget& mainWindow, Platform& platform
 }
 
 WorkspaceController::~WorkspaceController() {
+  m_workspace.stopFolderFill();  // its worker posts to this object
   m_workspace.onListChanged = nullptr;
   m_workspace.onTabsChanged = nullptr;
+  m_workspace.onTabPicturesChanged = nullptr;
+  m_workspace.onListEdited = nullptr;
   m_binding->detach();  // the list data dies with the workspace
 }
 

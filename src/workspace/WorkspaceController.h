@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -23,8 +24,9 @@ class ItemListView;
 class WorkspaceController final : public QObject {
   Q_OBJECT
  public:
+  // `configFile` keeps the folder tabs.
   WorkspaceController(QWidget& mainWindow, Platform& platform, AutoHide& autoHide, RecordTable& tools,
-                      WorkspaceHooks hooks, QObject* parent = nullptr);
+                      std::filesystem::path configFile, WorkspaceHooks hooks, QObject* parent = nullptr);
   ~WorkspaceController() override;
 
   Workspace& workspace() { return m_workspace; }
@@ -35,7 +37,8 @@ class WorkspaceController final : public QObject {
   ItemListBinding& itemList() { return *m_binding; }
 
  signals:
-  // Folder tabs were inserted or removed (the window re-applies its tab pictures).
+  // Folder tabs were loaded, inserted, renamed or removed (the window re-applies its tab
+  // pictures).
   void folderTabsChanged();
 
  private:
@@ -47,6 +50,7 @@ class WorkspaceController final : public QObject {
   void showItemMenu(const QPoint& globalPos);
   void showTabMenu(const QPoint& tabBarPos);
 
+  std::unique_ptr<Clipboard> m_ownClipboard;  // when the platform brings none
   FilePictures m_pictures;
   Workspace m_workspace;
   QTabWidget* m_tabs = nullptr;

@@ -22,7 +22,6 @@ target_sources(lz_core PRIVATE
   workspace/DocumentOperations.cpp
   workspace/FolderTabs.cpp
   workspace/OfficeDocuments.cpp
-  workspace/WorkspaceFolderHost.cpp
 )
 target_sources(lz_gui PRIVATE
   workspace/FolderTabsController.cpp

@@ -1,7 +1,7 @@
 # Folder tabs and document operations.
 lz_add_test(test_folders_core LABEL core
   SOURCES workspace/FolderTabsTest.cpp workspace/ClipboardFilesTest.cpp workspace/DocumentOperationsTest.cpp
-          workspace/OfficeDocumentsTest.cpp workspace/WorkspaceFolderHostTest.cpp
+          workspace/OfficeDocumentsTest.cpp workspace/WorkspaceFolderTabsTest.cpp
   LIBS lz_core lz_test_process)
 
 lz_add_test(test_folders_gui LABEL gui

@@ -9,47 +9,53 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct DocumentOperationsTest : ::testing::Test {
+// The document operations on the real workspace, with the folder tab "Docs" current.
+struct DocumentOperationsTest : WorkspaceFixture {
   FolderTempDir root;
   std::string folder = root.dir("Docs");
-  FakeFolderHost host;
-  FakeUi ui;
-  FakeClipboard clipboard;
-  AutoHide autoHide;
-  std::vector<bool> topmost;
-  DocumentOperations operations{host, ui, clipboard, autoHide};
+  std::vector<bool>& topmost = stayOnTopCalls;
+  DocumentOperations& operations = workspace.documents();
 
   DocumentOperationsTest() {
-    autoHide.setTopmostSwitch([this](bool on) { topmost.push_back(on); });
-    host.tabs = {{"Docs", folder}};
-    host.current = 3;
-    host.operations = &operations;
+    workspace.folderTabs() = {{"Docs", folder}};
+    workspace.setCurrentTab(kFirstFolderTab);
+    listChanges = 0;
   }
   std::string inFolder(const std::string& name) const { return folder + "/" + name; }
-  void select(const std::string& name) { host.selected = name; }
+  std::vector<std::string> toolPaths() {
+    std::vector<std::string> paths;
+    for (int n = 1; n <= tools.recordCount(); ++n) {
+      tools.goTo(n);
+      paths.push_back(tools.readText(kToolPathField));
+    }
+    return paths;
+  }
 };
 
 // ---- copy and cut ----
 
 TEST_F(DocumentOperationsTest, CopyAndCutPutTheSelectedFileOnTheClipboard) {
   root.file("Docs/报告 1.docx");
-  select("报告 1.docx");
+  ASSERT_TRUE(select("报告 1.docx"));
   operations.copyDocument();
   EXPECT_EQ(getFilesFromClipboard(clipboard).paths, std::vector<std::string>{inFolder("报告 1.docx")});
   EXPECT_FALSE(getFilesFromClipboard(clipboard).cut);
-  EXPECT_TRUE(host.fills.empty());
+  const int before = listChanges;
 
   operations.cutDocument();
   EXPECT_TRUE(getFilesFromClipboard(clipboard).cut);
   EXPECT_EQ(clipboard.formats.at(kKdeCutSelectionFormat), "1");
   EXPECT_TRUE(fs::exists(inFolder("报告 1.docx")));  // only a paste elsewhere moves it
-  EXPECT_EQ(host.fills.size(), 1u);
+  EXPECT_EQ(listChanges, before + 1);                // the list is shown again
   EXPECT_TRUE(autoHide.enabled());
 }
 
 TEST_F(DocumentOperationsTest, AFolderCannotBeCutEvenWithADotInItsName) {
+  // The list shows files only: the row's file became a folder after the fill.
+  root.file("Docs/my.project");
+  ASSERT_TRUE(select("my.project"));
+  fs::remove(inFolder("my.project"));
   root.dir("Docs/my.project");
-  select("my.project");
   operations.cutDocument();
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"文件夹不能剪切！"});
   EXPECT_TRUE(clipboard.formats.empty());
@@ -67,8 +73,8 @@ TEST_F(DocumentOperationsTest, PasteCopiesFilesAndFoldersAndReportsEachConflict)
   const std::string folderClash = source.dir("Sub");
   root.file("Docs/clash.txt", "ours");
   root.dir("Docs/Sub");
-  putFilesOnClipboard(clipboard, {report, readme, project, clash, folderClash, source.path.string() + "/gone.txt"},
-                      false);
+  ASSERT_TRUE(putFilesOnClipboard(
+      clipboard, {report, readme, project, clash, folderClash, source.path.string() + "/gone.txt"}, false));
 
   operations.paste();
   EXPECT_EQ(readFile(inFolder("report.docx")), "new");
@@ -78,7 +84,9 @@ TEST_F(DocumentOperationsTest, PasteCopiesFilesAndFoldersAndReportsEachConflict)
   EXPECT_EQ(ui.messages(), (std::vector<std::string>{"粘贴失败！此目录中有同名文件", "粘贴失败！此目录有同名文件夹",
                                                      "粘贴失败！源文件不存在"}));
   EXPECT_TRUE(fs::exists(report));
-  EXPECT_EQ(host.fills.size(), 3u);  // after each change
+  EXPECT_TRUE(listShows("report.docx"));
+  EXPECT_TRUE(listShows("README"));
+  EXPECT_FALSE(listShows("my.project"));  // folders have no rows
   EXPECT_TRUE(autoHide.enabled());
   EXPECT_FALSE(clipboard.formats.empty());
 }
@@ -95,7 +103,7 @@ TEST_F(DocumentOperationsTest, CopiesKeepTimesAndPermissions) {
   const timespec old[2] = {{1000000000, 0}, {1000000000, 123456789}};  // 2001-09-09
   for (const std::string& path : {script, inner, tree + "/sub", tree})
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0) << path;
-  putFilesOnClipboard(clipboard, {script, tree}, false);
+  ASSERT_TRUE(putFilesOnClipboard(clipboard, {script, tree}, false));
 
   operations.paste();
   ASSERT_TRUE(ui.shown.empty());
@@ -123,7 +131,7 @@ TEST_F(DocumentOperationsTest, CutAndPasteOnOneFileSystemMoves) {
   ASSERT_EQ(utimensat(AT_FDCWD, report.c_str(), old, 0), 0);
   struct stat before {};
   stat(report.c_str(), &before);
-  putFilesOnClipboard(clipboard, {report, project}, true);
+  ASSERT_TRUE(putFilesOnClipboard(clipboard, {report, project}, true));
 
   operations.paste();
   EXPECT_TRUE(ui.shown.empty());
@@ -134,12 +142,12 @@ TEST_F(DocumentOperationsTest, CutAndPasteOnOneFileSystemMoves) {
   EXPECT_EQ(after.st_ino, before.st_ino);  // renamed, not copied
   EXPECT_EQ(after.st_mtim.tv_sec, 1000000000);
   EXPECT_EQ(readFile(inFolder("project/a.txt")), "a");
-  EXPECT_EQ(host.fills.size(), 2u);
+  EXPECT_TRUE(listShows("report.docx"));
   EXPECT_TRUE(getFilesFromClipboard(clipboard).paths.empty());  // a cut list is used up
 
   // A name already taken stops the move; the source stays.
   const std::string again = source.file("report.docx", "second");
-  putFilesOnClipboard(clipboard, {again}, true);
+  ASSERT_TRUE(putFilesOnClipboard(clipboard, {again}, true));
   operations.paste();
   EXPECT_EQ(ui.messages(), std::vector<std::string>{"粘贴失败！此目录中有同名文件"});
   EXPECT_EQ(readFile(again), "second");
@@ -156,7 +164,7 @@ TEST_F(DocumentOperationsTest, AFolderIsNeverPastedIntoItself) {
   // The tab shows A/B; pasting A (also by another spelling of its path) must not copy A into A/B/A.
   const std::string a = root.dir("A");
   root.file("A/x.txt");
-  host.tabs = {{"B", root.dir("A/B")}};
+  workspace.folderTabs() = {{"B", root.dir("A/B")}};
   for (const std::string& pasted : {a, a + "/", root.path.string() + "/A/B/..", a + "/B"}) {
     ui.shown.clear();
     operations.addDroppedPathOnFolderTab(pasted);
@@ -166,16 +174,16 @@ TEST_F(DocumentOperationsTest, AFolderIsNeverPastedIntoItself) {
   EXPECT_FALSE(fs::exists(a + "/B/B"));
 
   // A sibling whose name merely starts the same is no container.
-  host.tabs = {{"AB", root.dir("AB")}};
+  workspace.folderTabs() = {{"AB", root.dir("AB")}};
   operations.addDroppedPathOnFolderTab(a);
   EXPECT_TRUE(fs::exists(root.path / "AB/A/x.txt"));
 }
 
 TEST_F(DocumentOperationsTest, PasteOnTheToolsTabGoesToTheToolsBranch) {
-  host.current = 0;
+  workspace.setCurrentTab(kToolsTab);
   clipboard.formats = {{kUriListFormat, "file:///usr/bin/env\r\n"}};
   operations.paste();
-  EXPECT_EQ(host.toolDrops, std::vector<std::string>{"/usr/bin/env"});
+  EXPECT_EQ(toolPaths(), std::vector<std::string>{"/usr/bin/env"});
 }
 
 // ---- delete ----
@@ -183,13 +191,16 @@ TEST_F(DocumentOperationsTest, PasteOnTheToolsTabGoesToTheToolsBranch) {
 TEST_F(DocumentOperationsTest, DeleteAsksAndDeletesOnlyFiles) {
   root.file("Docs/README");
   root.file("Docs/keep.txt");
-  root.dir("Docs/folder");
+  root.file("Docs/folder");
   ui.messageAnswers = {kAnswerOk, kAnswerCancel};
-  select("README");
+  ASSERT_TRUE(select("README"));
   operations.deleteDocument();
-  select("keep.txt");
+  EXPECT_FALSE(listShows("README"));
+  ASSERT_TRUE(select("keep.txt"));
   operations.deleteDocument();
-  select("folder");
+  ASSERT_TRUE(select("folder"));
+  fs::remove(inFolder("folder"));  // a file that became a folder after the fill
+  root.dir("Docs/folder");
   operations.deleteDocument();
   EXPECT_FALSE(fs::exists(inFolder("README")));  // a file, though its name has no "."
   EXPECT_TRUE(fs::exists(inFolder("keep.txt")));
@@ -197,7 +208,8 @@ TEST_F(DocumentOperationsTest, DeleteAsksAndDeletesOnlyFiles) {
   EXPECT_EQ(ui.messages(),
             (std::vector<std::string>{"这是文档的删除，原文档也同时删除！，确定要删除？",
                                       "这是文档的删除，原文档也同时删除！，确定要删除？", "不能删除文件夹！"}));
-  EXPECT_EQ(host.fills.size(), 3u);
+  EXPECT_TRUE(listShows("keep.txt"));
+  EXPECT_TRUE(listShows("folder"));
   EXPECT_EQ(topmost, (std::vector<bool>{false, true, false, true, false, true}));
   EXPECT_TRUE(autoHide.enabled());
 }
@@ -206,7 +218,7 @@ TEST_F(DocumentOperationsTest, DeleteAsksAndDeletesOnlyFiles) {
 
 TEST_F(DocumentOperationsTest, RenameOffersTheBaseNameAndKeepsTheExtension) {
   root.file("Docs/report.old.docx", "content");
-  select("report.old.docx");
+  ASSERT_TRUE(select("report.old.docx"));
   ui.inputAnswers = {std::string("final")};
   operations.renameDocument();
   ASSERT_EQ(ui.shown.size(), 1u);
@@ -214,14 +226,15 @@ TEST_F(DocumentOperationsTest, RenameOffersTheBaseNameAndKeepsTheExtension) {
   EXPECT_EQ(ui.shown[0].title, "请输入新文档名：");
   EXPECT_EQ(readFile(inFolder("final.docx")), "content");
   EXPECT_FALSE(fs::exists(inFolder("report.old.docx")));
-  EXPECT_EQ(host.fills.size(), 1u);
+  EXPECT_TRUE(listShows("final.docx"));
+  EXPECT_FALSE(listShows("report.old.docx"));
 }
 
 TEST_F(DocumentOperationsTest, InvalidOrTakenNamesChangeNothingAndSayNothing) {
   root.file("Docs/a.txt", "a");
   root.file("Docs/taken.txt", "taken");
   root.dir("Docs/sub");
-  select("a.txt");
+  ASSERT_TRUE(select("a.txt"));
   const std::vector<std::string> names = {"x:y", "what?", "sub/a", "\"q\"", "taken", std::string(300, 'n')};
   for (const std::string& name : names) {
     ui.inputAnswers = {name};
@@ -235,7 +248,7 @@ TEST_F(DocumentOperationsTest, InvalidOrTakenNamesChangeNothingAndSayNothing) {
 
 TEST_F(DocumentOperationsTest, AnEmptyNameAsksAgainUntilCancelled) {
   root.file("Docs/a.txt");
-  select("a.txt");
+  ASSERT_TRUE(select("a.txt"));
   ui.inputAnswers = {std::string(), std::string(), std::string("b")};
   ui.messageAnswers = {kAnswerOk, kAnswerOk};
   operations.renameDocument();
@@ -243,23 +256,13 @@ TEST_F(DocumentOperationsTest, AnEmptyNameAsksAgainUntilCancelled) {
   EXPECT_TRUE(fs::exists(inFolder("b.txt")));
 
   ui.shown.clear();
-  select("b.txt");
+  ASSERT_TRUE(select("b.txt"));
   ui.inputAnswers = {std::string()};
   ui.messageAnswers = {kAnswerCancel};
   operations.renameDocument();
   EXPECT_EQ(ui.shown.size(), 2u);  // the input box and the one message
   EXPECT_TRUE(fs::exists(inFolder("b.txt")));
   EXPECT_EQ(topmost, (std::vector<bool>{false, true, false, true, false, true}));
-}
-
-TEST(ValidPaths, AbsoluteWithAPlainLastComponent) {
-  const struct {
-    const char* path;
-    bool valid;
-  } cases[] = {{"/home/u/a.txt", true}, {"/记录.txt", true}, {"home/a.txt", false}, {"/home/u/", false},
-               {"/a/b?.txt", false},    {"/a/b:c", false},   {"/a/<b>", false},     {"/a/b|c", false},
-               {"/a/b*", false},        {"/a/\"b\"", false}, {"/a/b\\c", false},    {"", false}};
-  for (const auto& c : cases) EXPECT_EQ(IsValidWindowsPath(c.path), c.valid) << c.path;
 }
 
 // ---- new documents ----
@@ -272,8 +275,8 @@ TEST_F(DocumentOperationsTest, NewTextDocumentIsEmptyAndAddedAsTheLastRow) {
   EXPECT_EQ(ui.shown[0].title, "新建txt文本文档");
   EXPECT_TRUE(fs::is_regular_file(inFolder("记录.txt")));
   EXPECT_EQ(fs::file_size(inFolder("记录.txt")), 0u);
-  EXPECT_EQ(host.addedRows, std::vector<std::string>{"记录.txt"});
-  EXPECT_TRUE(host.fills.empty());
+  ASSERT_FALSE(workspace.list().rows.empty());
+  EXPECT_EQ(workspace.list().rows.back().text(0), "记录.txt");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);  // no temporary left
 }
 
@@ -286,8 +289,8 @@ TEST_F(DocumentOperationsTest, NewDocumentAsksBeforeReplacing) {
   operations.newDocument(NewDocumentKind::Text);
   EXPECT_EQ(readFile(inFolder("plan.txt")), "");
   EXPECT_EQ(ui.messages(), std::vector<std::string>(2, "文件已存在，是否替换？"));
-  EXPECT_TRUE(host.addedRows.empty());  // the replaced file had its row
-  EXPECT_EQ(host.fills.size(), 1u);
+  ASSERT_EQ(workspace.list().rows.size(), 1u);  // the replaced file keeps its one row
+  EXPECT_EQ(workspace.list().rows[0].text(0), "plan.txt");
 }
 
 TEST_F(DocumentOperationsTest, NewDocumentRefusesNamesThatAreNoFileNames) {
@@ -302,7 +305,7 @@ TEST_F(DocumentOperationsTest, NewDocumentRefusesNamesThatAreNoFileNames) {
                                       "文档名不能为空，也不能含有 ? / \\ < > * | : \" 这些字符！",
                                       "文档名不能为空，也不能含有 ? / \\ < > * | : \" 这些字符！", "新建文档失败！"}));
   EXPECT_EQ(fs::directory_iterator(folder), fs::directory_iterator());
-  EXPECT_TRUE(host.addedRows.empty());
+  EXPECT_TRUE(workspace.list().rows.empty());
 }
 
 }  // namespace

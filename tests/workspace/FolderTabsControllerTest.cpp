@@ -29,14 +29,13 @@ struct FolderTabsControllerTest : ::testing::Test {
   Platform platform{.ui = &ui, .processes = &processes, .shell = &shell, .fileIcons = &icons, .clipboard = &clipboard};
   TempDir run;
   MainWindow window;
-  std::unique_ptr<FolderTabsController> folders;
   std::unique_ptr<WorkspaceController> workspace;
+  std::unique_ptr<FolderTabsController> folders;
 
   void SetUp() override {
-    WorkspaceHooks hooks;
-    FolderTabsController::routeWorkspaceHooks(hooks, [this] { return folders.get(); });
-    workspace = std::make_unique<WorkspaceController>(window, platform, autoHide, tools, hooks);
-    folders = std::make_unique<FolderTabsController>(window, *workspace, platform, autoHide, run.path / "config.ini");
+    workspace = std::make_unique<WorkspaceController>(window, platform, autoHide, tools, run.path / "config.ini",
+                                                      WorkspaceHooks{});
+    folders = std::make_unique<FolderTabsController>(window, workspace->workspace());
     window.show();
   }
   void TearDown() override {
@@ -78,9 +77,9 @@ TEST_F(FolderTabsControllerTest, AddFolderPageAddsATabThatTheNextStartLoads) {
 
   // A second start reads the tab back with tab 0 current.
   MainWindow second;
-  WorkspaceController secondWorkspace(second, platform, autoHide, tools, {});
-  FolderTabsController secondFolders(second, secondWorkspace, platform, autoHide, run.path / "config.ini");
-  secondFolders.loadFolderTabs();
+  WorkspaceController secondWorkspace(second, platform, autoHide, tools, run.path / "config.ini", {});
+  FolderTabsController secondFolders(second, secondWorkspace.workspace());
+  secondWorkspace.workspace().folders().loadFolderTabs();
   EXPECT_EQ(second.workspaceTabs()->count(), 5);
   EXPECT_EQ(second.workspaceTabs()->tabText(3), QStringLiteral("文档"));
   EXPECT_EQ(second.workspaceTabs()->currentIndex(), 0);
@@ -89,7 +88,7 @@ TEST_F(FolderTabsControllerTest, AddFolderPageAddsATabThatTheNextStartLoads) {
 TEST_F(FolderTabsControllerTest, FolderTabMenuRenamesAndRemoves) {
   std::ofstream(run.path / "config.ini", std::ios::binary)
       << utf8ToGb18030("[wenjianjia]\r\nA=" + run.dir("a") + "\r\nB=" + run.dir("b") + "\r\n");
-  folders->loadFolderTabs();
+  workspace->workspace().folders().loadFolderTabs();
   EXPECT_EQ(captions(), (QStringList{"工具栏", "备忘录", "搜索", "A", "B", ""}));
   tabs()->setCurrentIndex(3);
   ui.inputAnswers = {std::string("C")};
@@ -105,7 +104,7 @@ TEST_F(FolderTabsControllerTest, ANewDocumentIsAppendedWithoutARefill) {
   const std::string dir = run.dir("docs");
   run.file("docs/old.txt", "x");
   std::ofstream(run.path / "config.ini", std::ios::binary) << "[wenjianjia]\r\nD=" << dir << "\r\n";
-  folders->loadFolderTabs();
+  workspace->workspace().folders().loadFolderTabs();
   tabs()->setCurrentIndex(3);
   trigger(MenuItemId::DetailView);
 
@@ -122,7 +121,7 @@ TEST_F(FolderTabsControllerTest, ANewDocumentIsAppendedWithoutARefill) {
 TEST_F(FolderTabsControllerTest, ItemMenuCreatesCopiesAndPastesDocuments) {
   const std::string dir = run.dir("docs");
   std::ofstream(run.path / "config.ini", std::ios::binary) << "[wenjianjia]\r\nD=" << dir << "\r\n";
-  folders->loadFolderTabs();
+  workspace->workspace().folders().loadFolderTabs();
   tabs()->setCurrentIndex(3);
 
   ui.inputAnswers = {std::string("记录")};
@@ -137,13 +136,13 @@ TEST_F(FolderTabsControllerTest, ItemMenuCreatesCopiesAndPastesDocuments) {
   EXPECT_EQ(clipboard.formats.at(kGnomeCopiedFilesFormat), "copy\n" + fileUriFromPath(dir + "/记录.txt"));
 
   const std::string outside = run.file("outside.txt", "o");
-  putFilesOnClipboard(clipboard, {outside}, true);
+  ASSERT_TRUE(putFilesOnClipboard(clipboard, {outside}, true));
   trigger(MenuItemId::Paste);
   EXPECT_TRUE(std::filesystem::exists(dir + "/outside.txt"));
   EXPECT_FALSE(std::filesystem::exists(outside));  // a cut file moves within one file system
   EXPECT_EQ(workspace->workspace().list().rows.size(), 2u);
 
-  // "改名" and "删除" reach the documents through the workspace's hooks.
+  // "改名" and "删除" on a folder tab are the documents' own.
   workspace->workspace().selectRow(0);
   const std::string first = workspace->workspace().list().rows[0].text(0);
   ui.messageAnswers = {kAnswerOk};

@@ -12,19 +12,11 @@ std::string readConfig(const std::filesystem::path& path) {
   return gb18030ToUtf8(readFile(path));
 }
 
-struct FolderTabsTest : ::testing::Test {
-  FolderTempDir run;
-  std::filesystem::path config = run.path / "config.ini";
-  FakeFolderHost host;
-  FakeUi ui;
-  AutoHide autoHide;
-  FolderTabs folders{host, ui, autoHide, config};
+struct FolderTabsTest : WorkspaceFixture {
+  FolderTabs& folders = workspace.folders();
 
-  std::vector<std::string> names() const {
-    std::vector<std::string> result;
-    for (const auto& tab : host.tabs) result.push_back(tab.name);
-    return result;
-  }
+  FolderTabsTest() { listChanges = 0; }
+  std::vector<std::string> names() const { return tabNames(); }
 };
 
 TEST_F(FolderTabsTest, LoadsTheSectionInFileOrderFromAHandEditedConfig) {
@@ -35,18 +27,20 @@ TEST_F(FolderTabsTest, LoadsTheSectionInFileOrderFromAHandEditedConfig) {
               "照片=/media/E/\r\nWeird=/srv/a=b\r\nweird=/elsewhere\r\n[other]\r\nx=1\r\n[wenjianjia2]\r\nNo=/x");
   folders.loadFolderTabs();
   ASSERT_EQ(names(), (std::vector<std::string>{"文档", "照片", "Weird"}));
-  EXPECT_EQ(host.tabs[0].path, "/home/u/Docs");
-  EXPECT_EQ(host.tabs[1].path, "/media/E/");
-  EXPECT_EQ(host.tabs[2].path, "/srv/a=b");
-  EXPECT_EQ(host.tabCount(), 7);  // the add-folder tab at index 6
-  EXPECT_EQ(host.current, 0);
-  EXPECT_TRUE(host.fills.empty());  // the tools tab stays as it was filled
-  EXPECT_EQ(host.pictureRefreshes, 1);
+  const auto& tabs = workspace.folderTabs();
+  EXPECT_EQ(tabs[0].path, "/home/u/Docs");
+  EXPECT_EQ(tabs[1].path, "/media/E/");
+  EXPECT_EQ(tabs[2].path, "/srv/a=b");
+  EXPECT_EQ(workspace.tabCount(), 7);  // the add-folder tab at index 6
+  EXPECT_EQ(workspace.tabCaption(6), "");
+  EXPECT_EQ(workspace.currentTab(), kToolsTab);
+  EXPECT_EQ(listChanges, 0);  // the tools tab stays as it was filled
+  EXPECT_EQ(tabPictureChanges, 1);
 
-  FolderTabs missing(host, ui, autoHide, run.path / "none.ini");
-  host.tabs.clear();
+  FolderTabs missing(workspace, ui, autoHide, runFolder.path / "none.ini");
+  workspace.folderTabs().clear();
   missing.loadFolderTabs();
-  EXPECT_TRUE(host.tabs.empty());
+  EXPECT_TRUE(workspace.folderTabs().empty());
 }
 
 TEST_F(FolderTabsTest, AddRefusesMissingTextsAndTakenNamesWithoutWriting) {
@@ -79,25 +73,29 @@ TEST_F(FolderTabsTest, AddRefusesMissingTextsAndTakenNamesWithoutWriting) {
 TEST_F(FolderTabsTest, AddAppendsTabAndKeyAndSurvivesARestart) {
   writeConfig(config, "[wenjianjia]\r\nDocs=/d\r\n[other]\r\nx=1\r\n");
   folders.loadFolderTabs();
-  folders.addFolderTab("/home/u/照片", "  照片 ");
+  const std::string photos = runFolder.dir("照片");
+  runFolder.file("照片/a.png");
+  folders.addFolderTab(photos, "  照片 ");
   EXPECT_TRUE(ui.messages().empty());
   EXPECT_EQ(names(), (std::vector<std::string>{"Docs", "照片"}));
-  EXPECT_EQ(host.current, 4);
-  EXPECT_EQ(host.fills, std::vector<int>{4});
-  EXPECT_EQ(host.pictureRefreshes, 2);
-  EXPECT_EQ(readConfig(config), "[wenjianjia]\r\nDocs=/d\r\n照片=/home/u/照片\r\n[other]\r\nx=1\r\n");
+  EXPECT_EQ(workspace.currentTab(), 4);
+  EXPECT_EQ(listChanges, 1);
+  EXPECT_TRUE(listShows("a.png"));
+  EXPECT_EQ(tabPictureChanges, 2);
+  EXPECT_EQ(readConfig(config), "[wenjianjia]\r\nDocs=/d\r\n照片=" + photos + "\r\n[other]\r\nx=1\r\n");
 
-  FakeFolderHost restarted;
-  FolderTabs(restarted, ui, autoHide, config).loadFolderTabs();
-  ASSERT_EQ(restarted.tabs.size(), 2u);
-  EXPECT_EQ(restarted.tabs[1].name, "照片");
-  EXPECT_EQ(restarted.tabs[1].path, "/home/u/照片");
+  Workspace restarted{platform, autoHide, tools, pictures, clipboard, config};
+  restarted.folders().loadFolderTabs();
+  ASSERT_EQ(restarted.folderTabs().size(), 2u);
+  EXPECT_EQ(restarted.folderTabs()[1].name, "照片");
+  EXPECT_EQ(restarted.folderTabs()[1].path, photos);
 }
 
 TEST_F(FolderTabsTest, RenameRefusesTakenNamesAndMovesTheKeyToTheEnd) {
-  writeConfig(config, "[wenjianjia]\r\nA=/a\r\nB=/b\r\nC=/c\r\n[other]\r\nx=1\r\n");
+  const std::string a = runFolder.dir("a");
+  writeConfig(config, "[wenjianjia]\r\nA=" + a + "\r\nB=/b\r\nC=/c\r\n[other]\r\nx=1\r\n");
   folders.loadFolderTabs();
-  host.current = 3;  // A
+  workspace.switchToTab(kFirstFolderTab);  // A
   const std::string before = readConfig(config);
 
   ui.inputAnswers = {std::nullopt};  // cancelled: nothing at all
@@ -115,8 +113,9 @@ TEST_F(FolderTabsTest, RenameRefusesTakenNamesAndMovesTheKeyToTheEnd) {
   ui.inputAnswers = {std::string("新A")};
   folders.renameFolderTab();
   EXPECT_EQ(names(), (std::vector<std::string>{"新A", "B", "C"}));  // keeps its place for this run
-  EXPECT_EQ(host.tabs[0].path, "/a");
-  EXPECT_EQ(readConfig(config), "[wenjianjia]\r\nB=/b\r\nC=/c\r\n新A=/a\r\n[other]\r\nx=1\r\n");
+  EXPECT_EQ(workspace.folderTabs()[0].path, a);
+  EXPECT_EQ(workspace.tabTooltip(kFirstFolderTab), "新A的文件夹，可以拖拽、复制、粘贴、删除文档，双击打开文档。");
+  EXPECT_EQ(readConfig(config), "[wenjianjia]\r\nB=/b\r\nC=/c\r\n新A=" + a + "\r\n[other]\r\nx=1\r\n");
 }
 
 TEST_F(FolderTabsTest, RemovingTheMiddleTabDeletesExactlyItsLine) {
@@ -127,13 +126,14 @@ TEST_F(FolderTabsTest, RemovingTheMiddleTabDeletesExactlyItsLine) {
       "\r\nC=/c\r\n\r\n[other]\r\nB=stays\r\n";
   writeConfig(config, text);
   folders.loadFolderTabs();
-  host.current = 4;
+  workspace.switchToTab(kFirstFolderTab + 1);
+  ui.shown.clear();
   folders.removeFolderTab();
   EXPECT_EQ(readConfig(config),
             "; kept as written\r\n[setting]\r\nstyle = 4\r\n[wenjianjia]\r\nA=/a\r\nC=/c\r\n\r\n"
             "[other]\r\nB=stays\r\n");
   EXPECT_EQ(names(), (std::vector<std::string>{"A", "C"}));
-  EXPECT_EQ(host.current, 0);
+  EXPECT_EQ(workspace.currentTab(), kToolsTab);
   EXPECT_TRUE(ui.shown.empty());  // no question
   EXPECT_TRUE(std::filesystem::exists(documents.path / "keep.txt"));
 }

@@ -1,9 +1,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
+#include <deque>
+#include <mutex>
 
 #include "WorkspaceFixture.h"
+#include "workspace/ClipboardFiles.h"
 
 namespace lz {
 namespace {
@@ -95,6 +101,7 @@ TEST_F(ItemList, FolderSpecialCases) {
   dir.dir("only/sub1");
   dir.dir("only/sub2");
   workspace.folderTabs() = {{"Only", dir.path.string() + "/only"}, {"Gone", dir.path.string() + "/gone"}};
+  std::ofstream(config, std::ios::binary) << "[wenjianjia]\r\nOnly=" << dir.path.string() << "/only\r\nGone=/x\r\n";
   workspace.setCurrentTab(3);
   EXPECT_TRUE(workspace.list().rows.empty());
 
@@ -104,7 +111,9 @@ TEST_F(ItemList, FolderSpecialCases) {
   workspace.setCurrentTab(4);
   EXPECT_EQ(workspace.currentTab(), kToolsTab);
   EXPECT_EQ(workspace.folderTabs().size(), 1u);
-  EXPECT_EQ(forgottenTabs, std::vector<std::string>{"Gone"});
+  std::ifstream in(config, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+            "[wenjianjia]\r\nOnly=" + dir.path.string() + "/only\r\n");  // the key went with the tab
   EXPECT_EQ(tabChanges, 1);
   EXPECT_EQ(column(0), std::vector<std::string>{"edit"});
   EXPECT_TRUE(ui.shown.empty());
@@ -341,6 +350,133 @@ TEST_F(ItemList, FolderColumnsSortSizesAsNumbersAndTimesAsTimes) {
   workspace.headerClicked(1);  // descending by last write
   EXPECT_EQ(column(0), (std::vector<std::string>{"six.txt", "photo.jpg", "copy.txt", "video.mkv"}));
   for (const auto& row : workspace.list().rows) EXPECT_EQ(std::to_string(row.picture), row.text(4));
+}
+
+// ---- large folders and single-row updates ----
+
+// The event loop of a test: tasks posted from the fill's worker wait here until run.
+struct PostedTasks {
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::deque<std::function<void()>> tasks;
+
+  std::function<void(std::function<void()>)> poster() {
+    return [this](std::function<void()> task) {
+      std::lock_guard lock(mutex);
+      tasks.push_back(std::move(task));
+      arrived.notify_all();
+    };
+  }
+  // Runs posted tasks until `done` holds; false when the worker stopped posting.
+  bool runUntil(const std::function<bool()>& done) {
+    while (!done()) {
+      std::function<void()> task;
+      {
+        std::unique_lock lock(mutex);
+        if (!arrived.wait_for(lock, std::chrono::seconds(10), [this] { return !tasks.empty(); })) return false;
+        task = std::move(tasks.front());
+        tasks.pop_front();
+      }
+      task();
+    }
+    return true;
+  }
+};
+
+TEST_F(ItemList, ALargeFolderShowsItsFirstScreenAtOnceAndTheRestInOrder) {
+  TempDir dir;
+  for (int i = 0; i < 3000; ++i) dir.file("f" + std::to_string(i) + (i % 2 ? ".txt" : ".png"));
+  dir.dir("sub");
+  dir.file(".hidden");
+  PostedTasks loop;
+  for (const bool detail : {false, true}) {
+    // The order is the file system's, the same as a fill read at once.
+    workspace.setEventLoopPoster(nullptr);
+    if (detail) workspace.showDetailView();
+    workspace.folderTabs() = {{"Big", dir.path.string()}};
+    workspace.setCurrentTab(kFirstFolderTab);
+    const auto whole = column(0);
+    ASSERT_EQ(whole.size(), 3000u);
+
+    workspace.setEventLoopPoster(loop.poster());
+    std::vector<ListEdit> edits;
+    workspace.onListEdited = [&](const ListEdit& edit) { edits.push_back(edit); };
+    workspace.fillItemList();
+    const std::size_t firstScreen = workspace.list().rows.size();
+    EXPECT_GT(firstScreen, 0u);
+    EXPECT_LT(firstScreen, 3000u);
+    ASSERT_TRUE(loop.runUntil([&] { return !workspace.isFilling(); }));
+    EXPECT_EQ(column(0), whole);
+    std::size_t appended = firstScreen;
+    for (const ListEdit& edit : edits) {
+      EXPECT_EQ(edit.kind, ListEdit::Kind::Appended);
+      EXPECT_EQ(edit.row, static_cast<int>(appended));
+      appended += static_cast<std::size_t>(edit.count);
+    }
+    EXPECT_EQ(appended, 3000u);
+    if (detail) {
+      EXPECT_EQ(workspace.list().rows[5].texts.size(), 5u);
+    }
+    workspace.onListEdited = nullptr;
+  }
+}
+
+TEST_F(ItemList, ANewerFillOrAnotherTabDropsTheBatchesStillUnderWay) {
+  TempDir dir;
+  for (int i = 0; i < 2000; ++i) dir.file("f" + std::to_string(i));
+  addTool("edit", "/apps/edit");
+  PostedTasks loop;
+  workspace.setEventLoopPoster(loop.poster());
+  workspace.folderTabs() = {{"Big", dir.path.string()}};
+  workspace.setCurrentTab(kFirstFolderTab);
+  workspace.setCurrentTab(kToolsTab);  // before any batch arrived
+  EXPECT_FALSE(workspace.isFilling());
+  std::lock_guard lock(loop.mutex);
+  for (auto& task : loop.tasks) task();  // late batches of the folder
+  EXPECT_EQ(column(0), std::vector<std::string>{"edit"});
+}
+
+TEST_F(ItemList, DocumentOperationsChangeOnlyTheirRows) {
+  TempDir folder;
+  for (const char* name : {"a.txt", "b.txt", "c.txt", "plan.txt"}) folder.file(name);
+  workspace.folderTabs() = {{"Docs", folder.path.string()}};
+  workspace.showDetailView();
+  workspace.setCurrentTab(kFirstFolderTab);
+  const std::uint64_t revision = workspace.list().revision;
+  std::vector<ListEdit> edits;
+  workspace.onListEdited = [&](const ListEdit& edit) { edits.push_back(edit); };
+  const auto rowOf = [&](const std::string& name) {
+    const auto names = column(0);
+    return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
+  };
+
+  ui.messageAnswers = {kAnswerOk};
+  const int b = rowOf("b.txt");
+  ASSERT_TRUE(select("b.txt"));
+  workspace.deleteItem();
+  EXPECT_FALSE(listShows("b.txt"));
+  ASSERT_TRUE(select("a.txt"));
+  ui.inputAnswers = {std::string("renamed")};
+  const int a = rowOf("a.txt");
+  workspace.renameItem();
+  EXPECT_EQ(rowOf("renamed.txt"), a);  // in place, with its details
+  EXPECT_EQ(workspace.list().rows[static_cast<std::size_t>(a)].texts.size(), 5u);
+  const TempDir elsewhere;
+  const std::string pasted = elsewhere.file("pasted.txt", "12345");
+  ASSERT_TRUE(putFilesOnClipboard(clipboard, {pasted}, false));
+  workspace.documents().paste();
+  EXPECT_EQ(column(0).back(), "pasted.txt");
+  EXPECT_EQ(workspace.list().rows.back().text(3), "5");
+  EXPECT_EQ(workspace.list().selected, -1);
+
+  // select() refills; the operations themselves never did.
+  EXPECT_EQ(workspace.list().revision, revision + 2);
+  ASSERT_EQ(edits.size(), 3u);
+  EXPECT_EQ(edits[0].kind, ListEdit::Kind::Removed);
+  EXPECT_EQ(edits[0].row, b);
+  EXPECT_EQ(edits[1].kind, ListEdit::Kind::Changed);
+  EXPECT_EQ(edits[2].kind, ListEdit::Kind::Appended);
+  EXPECT_EQ(edits[2].row, 3);
 }
 
 }  // namespace

@@ -4,6 +4,11 @@
 namespace lz {
 namespace {
 
+std::string readFileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 TEST(Launching, EndProcessesByName) {
   FakeProcesses processes;
   processes.running = {{10, "pelu.exe"}, {11, "pelu"}, {12, "Pelu.exe"}, {13, "bash"}, {14, "pelu.exe"}};
@@ -42,10 +47,22 @@ TEST(Launching, ExistingFilesAndRenames) {
   const std::string other = dir.file("file/Kavrin/pelu.dll", "new");
   EXPECT_FALSE(renameIfValidPath(other, dir.path.string() + "/file/Kavrin/pelu.exe"));
   EXPECT_TRUE(isExistingFile(other));
+  EXPECT_EQ(readFileText(dir.path / "file/Kavrin/pelu.exe"), "x");
+  // Nor a folder, and an invalid target name is never tried.
+  const std::string folder = dir.dir("file/Sub");
+  EXPECT_FALSE(renameNoReplace(other, folder));
+  EXPECT_FALSE(renameIfValidPath(other, dir.path.string() + "/file/a:b"));
+  EXPECT_TRUE(renameIfValidPath(other, dir.path.string() + "/file/记录.dll"));
+  EXPECT_TRUE(isExistingFile(dir.path.string() + "/file/记录.dll"));
+}
 
-  const std::pair<const char*, bool> valid[] = {{"/a/b.exe", true},   {"relative/b.exe", false}, {"/a/", false},
-                                                {"/a/b?.exe", false}, {"/a/b:c", false},         {"/a/b\"c", false}};
-  for (const auto& [path, ok] : valid) EXPECT_EQ(isValidWindowsPath(path), ok) << path;
+TEST(Launching, ValidPathsAreAbsoluteWithAPlainLastComponent) {
+  const std::pair<const char*, bool> cases[] = {
+      {"/home/u/a.txt", true}, {"/记录.txt", true}, {"/a/b.c/d", true}, {"relative/b.exe", false},
+      {"home/a.txt", false},   {"/home/u/", false}, {"/", false},       {"", false},
+      {"/a/b?.txt", false},    {"/a/b:c", false},   {"/a/<b>", false},  {"/a/b|c", false},
+      {"/a/b*", false},        {"/a/\"b\"", false}, {"/a/b\\c", false}};
+  for (const auto& [path, valid] : cases) EXPECT_EQ(isValidWindowsPath(path), valid) << path;
 }
 
 }  // namespace

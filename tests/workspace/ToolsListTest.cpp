@@ -27,6 +27,19 @@ TEST(ToolRowName, NamingRule) {
 
 using ToolsList = WorkspaceFixture;
 
+TEST_F(ToolsList, AFailedWriteLeavesNoBlankRecord) {
+  addTool("kept", "/apps/kept");
+  tools.failWrites = true;
+  EXPECT_FALSE(addToolRecord(tools, pictures, "/usr/bin/env", "", {}));
+  workspace.pendingToolPath = "/usr/bin/env";
+  workspace.addFromPendingPath = true;
+  workspace.addToolFromPath();
+  tools.failWrites = false;
+  EXPECT_EQ(recordNames(), std::vector<std::string>{"kept"});
+  workspace.fillItemList();
+  EXPECT_EQ(workspace.list().rows.size(), 1u);
+}
+
 TEST_F(ToolsList, AddToolRecordTakesIconAndNameFromTheFile) {
   TempDir dir;
   icons.program = RgbaImage(32, 32, argb(255, 10, 20, 30));
@@ -36,11 +49,11 @@ TEST_F(ToolsList, AddToolRecordTakesIconAndNameFromTheFile) {
                                      "[Desktop Entry]\nType=Application\nName=Editor\nName[zh_CN]=文本编辑器\n"
                                      "Exec=gedit %U\nIcon=accessories-text-editor\n");
   const std::string document = dir.file("notes.txt");
-  addToolRecord(tools, pictures, program, "", {});
-  addToolRecord(tools, pictures, entry, "", {});
-  addToolRecord(tools, pictures, document, "", {});
-  addToolRecord(tools, pictures, dir.path.string(), "", {});
-  addToolRecord(tools, pictures, "/gone/app.exe", "十二个汉字十二个汉字十二", {7, 7});
+  ASSERT_TRUE(addToolRecord(tools, pictures, program, "", {}));
+  ASSERT_TRUE(addToolRecord(tools, pictures, entry, "", {}));
+  ASSERT_TRUE(addToolRecord(tools, pictures, document, "", {}));
+  ASSERT_TRUE(addToolRecord(tools, pictures, dir.path.string(), "", {}));
+  ASSERT_TRUE(addToolRecord(tools, pictures, "/gone/app.exe", "十二个汉字十二个汉字十二", {7, 7}));
 
   EXPECT_EQ(recordNames(), (std::vector<std::string>{"run", "文本编辑器", "notes", dir.path.filename().string(),
                                                      "十二个汉字十二个汉字"}));  // 20 bytes at most
@@ -230,7 +243,7 @@ TEST_F(ToolsList, LaunchingASiblingToolGoesThroughItsHook) {
     return path.find("Zeldor") != std::string::npos ? std::nullopt
                                                     : std::optional<std::string>("/run/file/Kavrin/pelu.exe");
   };
-  Workspace ws(platform, autoHide, tools, pictures, h);
+  Workspace ws(platform, autoHide, tools, pictures, clipboard, config, h);
   addTool("*音乐下载", "/run/file/Kavrin/pelu.dll");
   addTool("*万能格式转换", "/run/file/Zeldor/tirn.dll");
   addTool("upper", "/run/file/X/A.DLL");

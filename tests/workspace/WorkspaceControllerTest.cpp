@@ -49,7 +49,8 @@ struct MainWindowFixture : ::testing::Test {
     tabs->resize(420, 300);
     WorkspaceHooks hooks;
     hooks.hideMainWindow = [this] { ++hides; };
-    controller = std::make_unique<WorkspaceController>(window, platform, autoHide, tools, hooks);
+    controller =
+        std::make_unique<WorkspaceController>(window, platform, autoHide, tools, dir.path / "config.ini", hooks);
     window.resize(440, 320);
     window.show();
   }

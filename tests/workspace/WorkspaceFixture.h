@@ -4,6 +4,7 @@
 
 #include "TempDir.h"
 #include "platform/Platform.h"
+#include "platform/fake/FakeClipboard.h"
 #include "platform/fake/FakeFileIcons.h"
 #include "platform/fake/FakeMemoryRecordTable.h"
 #include "platform/fake/FakeProcesses.h"
@@ -23,22 +24,29 @@ struct WorkspaceFixture : ::testing::Test {
   FakeProcesses processes;
   FakeFileIcons icons;
   FakeMemoryRecordTable tools{toolsTableLayout()};
+  FakeClipboard clipboard;
+  TempDir runFolder;  // the run folder: config.ini
+  std::filesystem::path config = runFolder.path / "config.ini";
   AutoHide autoHide;
   Platform platform{.ui = &ui, .processes = &processes, .shell = &shell, .fileIcons = &icons};
   FilePictures pictures{icons};
   int hides = 0;
   std::vector<bool> stayOnTopCalls;
-  std::vector<std::string> forgottenTabs;
-  Workspace workspace{platform, autoHide, tools, pictures, hooks()};
+  int listChanges = 0;
+  int tabPictureChanges = 0;
+  Workspace workspace{platform, autoHide, tools, pictures, clipboard, config, hooks()};
 
   // Program icons come from the fakes only, never from the machine's launchers.
-  WorkspaceFixture() { pictures.setApplicationFolders({"/nonexistent/applications"}); }
+  WorkspaceFixture() {
+    pictures.setApplicationFolders({"/nonexistent/applications"});
+    workspace.onListChanged = [this] { ++listChanges; };
+    workspace.onTabPicturesChanged = [this] { ++tabPictureChanges; };
+  }
 
   WorkspaceHooks hooks() {
     WorkspaceHooks h;
     h.hideMainWindow = [this] { ++hides; };
     autoHide.setTopmostSwitch([this](bool on) { stayOnTopCalls.push_back(on); });
-    h.forgetFolderTab = [this](const FolderTab& tab) { forgottenTabs.push_back(tab.name); };
     return h;
   }
 
@@ -53,6 +61,30 @@ struct WorkspaceFixture : ::testing::Test {
     std::vector<std::string> texts;
     for (const auto& row : workspace.list().rows) texts.push_back(row.text(c));
     return texts;
+  }
+
+  std::vector<std::string> tabNames() const {
+    std::vector<std::string> names;
+    for (const FolderTab& tab : workspace.folderTabs()) names.push_back(tab.name);
+    return names;
+  }
+
+  // Selects the row showing `name` after a fill; false when no row shows it.
+  bool select(const std::string& name) {
+    workspace.fillItemList();
+    const auto& rows = workspace.list().rows;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      if (rows[r].text(0) == name) {
+        workspace.selectRow(static_cast<int>(r));
+        return true;
+      }
+    return false;
+  }
+
+  bool listShows(const std::string& name) const {
+    for (const auto& row : workspace.list().rows)
+      if (row.text(0) == name) return true;
+    return false;
   }
 
   std::vector<std::string> recordNames() {
