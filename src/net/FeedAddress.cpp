@@ -26,7 +26,7 @@ bool isAcceptedFeedOverride(std::string_view address) {
 }
 
 std::string feedUrlFor(SettingsStore& settings, const std::string& builtIn) {
-  const std::string configured = trimBlanks(settings.read("gengxin", "feed"));
+  const std::string configured(trimBlanks(settings.read("gengxin", "feed")));
   return isAcceptedFeedOverride(configured) ? configured : builtIn;
 }
 

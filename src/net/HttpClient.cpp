@@ -11,21 +11,16 @@ namespace {
 
 constexpr std::string_view kLineBreak = "\r\n";
 
-std::vector<std::string> splitAt(std::string_view text, std::string_view separator) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (std::size_t pos = text.find(separator); pos != std::string_view::npos; pos = text.find(separator, start)) {
-    parts.emplace_back(text.substr(start, pos - start));
-    start = pos + separator.size();
-  }
-  parts.emplace_back(text.substr(start));
-  return parts;
+// The pieces as strings of their own (splitAt gives views into the text).
+std::vector<std::string> splitToStrings(std::string_view text, std::string_view separator) {
+  const auto pieces = splitAt(text, separator);
+  return {pieces.begin(), pieces.end()};
 }
 
 // Lists as the cookie texts use them: a trailing separator gives no empty last item.
 std::vector<std::string> splitNonEmpty(std::string_view text, std::string_view separator) {
   std::vector<std::string> parts;
-  for (auto& part : splitAt(text, separator))
+  for (auto& part : splitToStrings(text, separator))
     if (!part.empty()) parts.push_back(std::move(part));
   return parts;
 }
@@ -150,10 +145,10 @@ std::string urlPath(std::string_view url) {
 
 std::string normalizeHeaderNames(std::string_view headers) {
   std::vector<std::string> lines;
-  for (const auto& line : splitAt(headers, kLineBreak)) {
+  for (const auto& line : splitToStrings(headers, kLineBreak)) {
     const auto colon = line.find(':');
     if (colon == std::string::npos) continue;
-    std::vector<std::string> words = splitAt(std::string_view(line).substr(0, colon), "-");
+    std::vector<std::string> words = splitToStrings(std::string_view(line).substr(0, colon), "-");
     for (auto& word : words)
       if (!word.empty()) word[0] = upperAscii(word[0]);
     lines.push_back(joinWith(words, "-") + line.substr(colon));
@@ -163,7 +158,7 @@ std::string normalizeHeaderNames(std::string_view headers) {
 
 std::string userAgentOf(std::string_view headers) {
   if (!mentionsHeader(headers, "User-Agent:")) return kDefaultUserAgent;
-  std::string agent = trimBlanks(cutBetween(std::string(headers) + std::string(kLineBreak), "User-Agent:", kLineBreak));
+  std::string agent(trimBlanks(cutBetween(std::string(headers) + std::string(kLineBreak), "User-Agent:", kLineBreak)));
   if (agent.empty()) agent = trimBlanks(headers.substr(headers.find(':') + 1));
   return agent;
 }
@@ -180,15 +175,15 @@ std::string completeHeaders(std::string headers, std::string_view url, int metho
 
 std::string collectCookies(std::string_view rawHeaders) {
   std::vector<std::string> pairs;
-  for (const auto& line : splitAt(rawHeaders, kLineBreak)) {
+  for (const auto& line : splitToStrings(rawHeaders, kLineBreak)) {
     if (textBeforeFirst(line, ": ") != "Set-Cookie") continue;
     if (line.find(';') == std::string::npos) {
       std::string value = line;
       for (auto pos = value.find("Set-Cookie:"); pos != std::string::npos; pos = value.find("Set-Cookie:"))
         value.erase(pos, 11);
-      pairs.push_back(trimBlanks(value));
+      pairs.emplace_back(trimBlanks(value));
     } else {
-      pairs.push_back(trimBlanks(cutBetween(line, "Set-Cookie:", ";")));
+      pairs.emplace_back(trimBlanks(cutBetween(line, "Set-Cookie:", ";")));
     }
   }
   return joinWith(pairs, "; ");
@@ -196,13 +191,13 @@ std::string collectCookies(std::string_view rawHeaders) {
 
 std::string mergeCookies(std::string_view oldCookies, std::string_view newCookies) {
   auto prepare = [](std::string_view text) {
-    std::string trimmed = trimBlanks(text);
+    std::string trimmed(trimBlanks(text));
     if (trimmed.ends_with(';')) trimmed += ' ';
     return splitNonEmpty(trimmed, "; ");
   };
-  auto nameOf = [](const std::string& item) {
+  auto nameOf = [](const std::string& item) -> std::string {
     const auto equals = item.find('=');
-    return trimBlanks(equals == std::string::npos ? item : item.substr(0, equals));
+    return std::string(trimBlanks(std::string_view(item).substr(0, equals)));
   };
   const std::vector<std::string> older = prepare(oldCookies);
   std::vector<std::string> merged = prepare(newCookies);

@@ -99,21 +99,4 @@ std::string textAfterLast(std::string_view text, std::string_view marker) {
   return gb18030ToUtf8(std::string_view(bytes).substr(*pos + markerBytes.size()));
 }
 
-std::string trimBlanks(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t");
-  return std::string(text.substr(first, last - first + 1));
-}
-
-std::string asciiLower(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = foldAscii(c);
-  return result;
-}
-
-bool containsIgnoringCase(std::string_view text, std::string_view part) {
-  return asciiLower(text).find(asciiLower(part)) != std::string::npos;
-}
-
 }  // namespace lz

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/TextTools.h"
+
 // Cutting pieces out of pages and feed texts. Texts are UTF-8; markers are matched as the
 // program's ANSI text (GB18030), whole characters only, so a trail byte of a double-byte
 // character never pairs with an ASCII marker.
@@ -17,11 +19,5 @@ std::string textBeforeFirst(std::string_view text, std::string_view marker);
 // The text before, or after, the last `marker`; empty when it does not occur.
 std::string textBeforeLast(std::string_view text, std::string_view marker);
 std::string textAfterLast(std::string_view text, std::string_view marker);
-
-// Spaces and tabs removed at both ends.
-std::string trimBlanks(std::string_view text);
-// ASCII letters lower-cased, everything else unchanged.
-std::string asciiLower(std::string_view text);
-bool containsIgnoringCase(std::string_view text, std::string_view part);
 
 }  // namespace lz

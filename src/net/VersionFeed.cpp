@@ -13,13 +13,6 @@ namespace {
 
 constexpr const char* kKnownDigestNames[] = {kProgramDigestName, "Kavrin1", "Zeldor1", "Zeldor2"};
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The value of `count` hex digits at text[pos], or -1.
 long hexAt(std::string_view text, std::size_t pos, std::size_t count) {
   if (pos + count > text.size()) return -1;
@@ -63,8 +56,8 @@ std::vector<std::pair<std::string, std::string>> parseDigests(std::string_view u
   for (const auto& item : splitAtBang(unescaped)) {
     const auto equals = item.find('=');
     if (equals == std::string::npos) continue;
-    const std::string name = trimBlanks(item.substr(0, equals));
-    const std::string digest = trimBlanks(item.substr(equals + 1));
+    const std::string name(trimBlanks(item.substr(0, equals)));
+    const std::string digest(trimBlanks(item.substr(equals + 1)));
     if (name.empty() ||
         name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-") != std::string::npos)
       continue;
@@ -76,7 +69,7 @@ std::vector<std::pair<std::string, std::string>> parseDigests(std::string_view u
 }
 
 std::optional<std::vector<unsigned long long>> parseVersion(std::string_view text) {
-  const std::string trimmed = trimBlanks(text);
+  const std::string trimmed(trimBlanks(text));
   std::vector<unsigned long long> parts;
   std::size_t start = 0;
   while (true) {

@@ -8,15 +8,10 @@
 #include <fstream>
 #include <map>
 
+#include "platform/TextTools.h"
+
 namespace lz {
 namespace {
-
-std::string_view trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r");
-  return text.substr(first, last - first + 1);
-}
 
 // Escapes of string values: \s \n \t \r \\ (others are kept as written).
 std::string unescapeValue(std::string_view value) {
@@ -68,7 +63,7 @@ std::optional<DesktopEntry> parseDesktopEntry(std::string_view text, std::string
   bool sawEntryGroup = false;
   while (!text.empty()) {
     const auto end = text.find('\n');
-    const std::string_view line = trim(text.substr(0, end));
+    const std::string_view line = trimBlanks(text.substr(0, end));
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     if (line.empty() || line.front() == '#') continue;
     if (line.front() == '[') {
@@ -78,8 +73,8 @@ std::optional<DesktopEntry> parseDesktopEntry(std::string_view text, std::string
     }
     const auto equals = line.find('=');
     if (!inEntryGroup || equals == std::string_view::npos) continue;
-    const std::string key(trim(line.substr(0, equals)));
-    if (!values.contains(key)) values.emplace(key, unescapeValue(trim(line.substr(equals + 1))));
+    const std::string key(trimBlanks(line.substr(0, equals)));
+    if (!values.contains(key)) values.emplace(key, unescapeValue(trimBlanks(line.substr(equals + 1))));
   }
   if (!sawEntryGroup) return std::nullopt;
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/TextCodec.h"
+#include "platform/TextTools.h"
 #include "settings/AtomicFile.h"
 
 namespace lz {
@@ -15,12 +16,6 @@ namespace {
 
 bool isBlank(char c) {
   return c == ' ' || c == '\t';
-}
-
-std::string_view trimBlanks(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 char asciiLower(char c) {

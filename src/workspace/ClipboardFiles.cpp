@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/Clipboard.h"
+#include "platform/TextTools.h"
 
 namespace lz {
 namespace {
@@ -10,13 +11,6 @@ namespace {
 bool isUnreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
          c == '_' || c == '~';
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 std::optional<std::string> percentDecode(std::string_view text) {

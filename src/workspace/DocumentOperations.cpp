@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/Clipboard.h"
+#include "platform/TextTools.h"
 #include "platform/Ui.h"
 #include "shell/DialogGuard.h"
 #include "workspace/ClipboardFiles.h"
@@ -53,10 +54,6 @@ NewDocumentTexts newDocumentTexts(NewDocumentKind kind) {
       break;
   }
   return {"新建Txt文本文档", "新建txt文本文档", ".txt"};
-}
-
-std::string joinPath(const std::string& directory, const std::string& name) {
-  return directory.ends_with('/') ? directory + name : directory + "/" + name;
 }
 
 bool isDirectory(const std::string& path) {

@@ -1,5 +1,6 @@
 #include "workspace/FolderTabs.h"
 
+#include "platform/TextTools.h"
 #include "platform/Ui.h"
 #include "settings/IniFile.h"
 #include "shell/DialogGuard.h"
@@ -16,12 +17,6 @@ constexpr const char* kConfigNotWritten = "无法写入config.ini，文件夹设
 constexpr const char* kPickerTitle = "选择目标文件夹";
 constexpr const char* kRenamePrompt = "输入更改后的文件夹名称";
 constexpr const char* kRenameTitle = "修改文件夹名称";
-
-std::string trimBlanks(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 // config.ini matches key names without regard to ASCII letter case, so two captions that
 // differ only so would share one key.
@@ -76,7 +71,7 @@ void FolderTabs::addFolderTab(const std::string& pathText, const std::string& na
     m_ui.messageBox(kEnterName);
     return;
   }
-  const std::string name = trimBlanks(nameText);
+  const std::string name(trimBlanks(nameText));
   if (const std::string refusal = refusalFor(name); !refusal.empty()) {
     m_ui.messageBox(refusal);
     return;
@@ -111,7 +106,7 @@ void FolderTabs::renameFolderTab() {
   const auto answer = m_ui.inputBox(kRenamePrompt, kRenameTitle, old.name);
   if (!answer) return;
   // config.ini keeps names without surrounding blanks; the caption must match its key.
-  const std::string name = trimBlanks(*answer);
+  const std::string name(trimBlanks(*answer));
   if (const std::string refusal = refusalFor(name); !refusal.empty()) {
     m_ui.messageBox(refusal);
     return;

@@ -9,6 +9,7 @@
 #include "platform/RecordTable.h"
 #include "platform/Shell.h"
 #include "platform/TextCodec.h"
+#include "platform/TextTools.h"
 #include "platform/Ui.h"
 #include "shell/AutoHide.h"
 #include "workspace/FileKind.h"
@@ -48,10 +49,6 @@ constexpr std::size_t kLargestBatchRows = 1 << 16;
 
 // Shell links are small; anything larger is not one and is not read into memory.
 constexpr std::uintmax_t kMaxLinkFileSize = 1 << 20;
-
-std::string joinPath(const std::string& directory, const std::string& name) {
-  return directory.ends_with('/') ? directory + name : directory + "/" + name;
-}
 
 std::vector<std::uint8_t> readSmallFile(const std::string& path) {
   std::error_code ec;

@@ -1,6 +1,6 @@
-#include "platform/TextTools.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/TextTools.h"
 
 namespace lz {
 namespace {
