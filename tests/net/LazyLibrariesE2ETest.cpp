@@ -1,6 +1,7 @@
 // What a start costs: the panel comes up without mapping the network library or the media
-// libraries (they load on the first request and the first sound), its executable does not
-// ask for them, and a second start leaves the files it wrote at the first one untouched.
+// libraries (they load on the first request and the first sound) or a second face of its
+// font, its executable does not ask for those libraries, and a second start leaves the files
+// it wrote at the first one untouched.
 #include <sys/stat.h>
 
 #include <fstream>
@@ -45,6 +46,8 @@ TEST_F(LazyLibrariesE2E, ShownPanelHasNotLoadedThemAndASecondStartRewritesNothin
   const std::string maps = mappedFiles();
   ASSERT_NE(maps.find("libQt6Widgets"), std::string::npos) << "not the panel's maps";
   for (const char* library : kDeferredLibraries) EXPECT_EQ(maps.find(library), std::string::npos) << library;
+  EXPECT_NE(maps.find("NotoSansCJK-Regular"), std::string::npos) << "the interface font was not loaded";
+  EXPECT_EQ(maps.find("NotoSansCJK-Bold"), std::string::npos) << "the bold face was loaded though nothing is bold";
 
   const fs::path entry = session.runDir() / "岚舟文件工具箱.desktop";
   struct stat first {};
