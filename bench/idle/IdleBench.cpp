@@ -2,7 +2,8 @@
 // switches of all its threads) over a quiet span, first with the panel shown, then docked
 // away at the screen edge after a click elsewhere, as a person leaves it.
 //
-// Usage: lz_idle_bench [seconds per span]   (default 60; needs DISPLAY and xdotool)
+// Usage: lz_idle_bench [seconds per span] [panel executable]   (default 60 s and the panel
+// this build made; needs DISPLAY and xdotool)
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no X display (set DISPLAY, or run bench/startup.sh)\n");
     return 1;
   }
-  RunFolder folder(LZ_PANEL_PROGRAM);
+  RunFolder folder(argc > 2 ? fs::path(argv[2]) : fs::path(LZ_PANEL_PROGRAM));
   const pid_t pid = spawnProgram({folder.program().string()}, folder.environment(), folder.runDir());
   const auto mapped = pid > 0 ? watch.waitMapped(pid, 60000) : std::nullopt;
   if (!mapped) {

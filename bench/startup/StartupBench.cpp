@@ -2,7 +2,8 @@
 // the time from exec to the X MapNotify of the program's own top-level window (warm starts,
 // alternating, median), and the memory of each once its window is shown and settled.
 //
-// Usage: lz_startup_bench [rounds]   (needs DISPLAY; bench/startup.sh starts an Xvfb)
+// Usage: lz_startup_bench [rounds] [panel executable]   (needs DISPLAY; bench/startup.sh
+// starts an Xvfb). The panel defaults to the one this build made.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -53,8 +54,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no X display (set DISPLAY, or run bench/startup.sh)\n");
     return 1;
   }
-  Subject subjects[] = {{"panel", LZ_PANEL_PROGRAM, nullptr, {}, {}},
-                        {"bare Qt window", LZ_BARE_PROGRAM, nullptr, {}, {}}};
+  const fs::path panelProgram = argc > 2 ? fs::path(argv[2]) : fs::path(LZ_PANEL_PROGRAM);
+  Subject subjects[] = {{"panel", panelProgram, nullptr, {}, {}}, {"bare Qt window", LZ_BARE_PROGRAM, nullptr, {}, {}}};
   for (auto& subject : subjects) subject.folder = std::make_unique<RunFolder>(subject.executable);
 
   // The first start of each lays out its run folder and fills the caches; it is not counted.
