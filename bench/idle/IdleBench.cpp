@@ -23,17 +23,22 @@ struct Span {
   int threads = 0;
 };
 
+// Samples the threads every quarter second (reading /proc does not wake the panel), so the
+// switches of a pool thread that ends during the span still count.
 Span measure(pid_t pid, int seconds) {
-  const Activity before = readActivity(pid);
+  ThreadTally tally;
+  tally.sample(pid);
   const auto start = Clock::now();
-  std::this_thread::sleep_for(std::chrono::seconds(seconds));
-  const Activity after = readActivity(pid);
+  const auto end = start + std::chrono::seconds(seconds);
+  while (Clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    tally.sample(pid);
+  }
   const double elapsed = msBetween(start, Clock::now()) / 1000.0;
   Span span;
-  span.cpuPercent =
-      100.0 * static_cast<double>(after.ticks - before.ticks) / static_cast<double>(sysconf(_SC_CLK_TCK)) / elapsed;
-  span.wakeupsPerSecond = static_cast<double>(after.switches - before.switches) / elapsed;
-  span.threads = after.threads;
+  span.cpuPercent = 100.0 * static_cast<double>(tally.runNanoseconds()) / 1e9 / elapsed;
+  span.wakeupsPerSecond = static_cast<double>(tally.switches()) / elapsed;
+  span.threads = tally.threadsSeen();
   return span;
 }
 
@@ -78,10 +83,10 @@ int main(int argc, char** argv) {
   folder.endProgramsRunningHere();
 
   std::printf("idle over %d s (%d threads)\n", seconds, shown.threads);
-  std::printf("  shown:       CPU %.3f %%  wake-ups %.2f per s   goal < 0.02 %% and <= 1 per s  %s\n", shown.cpuPercent,
+  std::printf("  shown:       CPU %.4f %%  wake-ups %.2f per s   goal < 0.02 %% and <= 1 per s  %s\n", shown.cpuPercent,
               shown.wakeupsPerSecond, shown.cpuPercent < 0.02 && shown.wakeupsPerSecond <= 1 ? "met" : "NOT met");
   if (docked)
-    std::printf("  docked away: CPU %.3f %%  wake-ups %.2f per s   goal <= 0.1 per s  %s\n", away.cpuPercent,
+    std::printf("  docked away: CPU %.4f %%  wake-ups %.2f per s   goal <= 0.1 per s  %s\n", away.cpuPercent,
                 away.wakeupsPerSecond, away.wakeupsPerSecond <= 0.1 ? "met" : "NOT met");
   else
     std::printf("  docked away: the panel did not dock after a click elsewhere\n");

@@ -276,6 +276,38 @@ Activity readActivity(pid_t pid) {
   return activity;
 }
 
+void ThreadTally::sample(pid_t pid) {
+  const fs::path proc = "/proc/" + std::to_string(pid);
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator(proc / "task", ec)) {
+    const std::string status = readFile(task.path() / "status");
+    if (status.empty()) continue;
+    const long long switches =
+        fieldKb(status, "voluntary_ctxt_switches") + fieldKb(status, "nonvoluntary_ctxt_switches");
+    const long long runNs = std::atoll(readFile(task.path() / "schedstat").c_str());
+    const std::string tid = task.path().filename().string();
+    auto [it, added] = m_threads.try_emplace(tid);
+    // A thread born after the first sample counts from zero.
+    if (added && m_started) it->second = Counts{0, 0, 0, 0};
+    if (added && !m_started) it->second = Counts{switches, switches, runNs, runNs};
+    it->second.lastSwitches = switches;
+    it->second.lastRunNs = runNs;
+  }
+  m_started = true;
+}
+
+long long ThreadTally::switches() const {
+  long long total = 0;
+  for (const auto& [tid, counts] : m_threads) total += counts.lastSwitches - counts.firstSwitches;
+  return total;
+}
+
+long long ThreadTally::runNanoseconds() const {
+  long long total = 0;
+  for (const auto& [tid, counts] : m_threads) total += counts.lastRunNs - counts.firstRunNs;
+  return total;
+}
+
 void waitQuiet(pid_t pid, int quietMs, int timeoutMs) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   long long last = readActivity(pid).ticks;

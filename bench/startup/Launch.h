@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -93,6 +94,23 @@ struct Activity {
   int threads = 0;
 };
 Activity readActivity(pid_t pid);
+
+// Context switches and time on a CPU, summed over threads as they come and go: each thread's
+// growth counts, including threads that ended between two samples after being seen once.
+class ThreadTally {
+ public:
+  void sample(pid_t pid);
+  long long switches() const;
+  long long runNanoseconds() const;
+  int threadsSeen() const { return static_cast<int>(m_threads.size()); }
+
+ private:
+  struct Counts {
+    long long firstSwitches = 0, lastSwitches = 0, firstRunNs = 0, lastRunNs = 0;
+  };
+  std::map<std::string, Counts> m_threads;
+  bool m_started = false;
+};
 
 // Waits until the process used no CPU for `quietMs` in a row (at most `timeoutMs`).
 void waitQuiet(pid_t pid, int quietMs, int timeoutMs);
