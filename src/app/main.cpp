@@ -4,8 +4,10 @@
 #include "app/Application.h"
 #include "app/Translations.h"
 #include "app/WidgetProbe.h"
+#include "platform/linux/FontFaces.h"
 
 int main(int argc, char** argv) {
+  lz::useRegularInterfaceFaceOnly();
   QApplication qtApp(argc, argv);
   lz::installQtTranslations(qtApp);
   QApplication::setQuitOnLastWindowClosed(false);

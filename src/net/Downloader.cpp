@@ -21,7 +21,7 @@ std::int32_t clampToInt32(std::int64_t value) {
 }
 
 struct Transfer {
-  CURL* curl = nullptr;
+  const CurlHandle* curl = nullptr;
   const std::filesystem::path* path = nullptr;
   const DownloadProgress* progress = nullptr;
   std::function<std::int64_t()> nowMs;
@@ -62,7 +62,7 @@ std::size_t writeChunk(char* data, std::size_t size, std::size_t count, void* st
   if (!transfer.file) {
     if (!transfer.open()) return 0;
     curl_off_t length = -1;
-    curl_easy_getinfo(transfer.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    transfer.curl->info(CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     transfer.total = length > 0 ? length : 0;
   }
   if (std::fwrite(data, 1, bytes, transfer.file) != bytes) {
@@ -85,7 +85,7 @@ int Downloader::downloadToFile(const std::string& url, const std::filesystem::pa
   if (!hasAcceptedScheme(url) || isReservedInvalidHost(url)) return kDownloadUrlFailed;
 
   Transfer transfer;
-  transfer.curl = curl.get();
+  transfer.curl = &curl;
   transfer.path = &file;
   transfer.progress = &progress;
   transfer.nowMs = [this] {
@@ -95,16 +95,16 @@ int Downloader::downloadToFile(const std::string& url, const std::filesystem::pa
             .count());
   };
 
-  curl_easy_setopt(curl.get(), CURLOPT_USERAGENT, kDownloadAgent);
-  curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
+  curl.set(CURLOPT_USERAGENT, kDownloadAgent);
+  curl.set(CURLOPT_FOLLOWLOCATION, 1L);
   // The file as it is stored, never compressed for the transfer: the Content-Length is then
   // the length of what is written, so the progress is measured against the real total (and
   // the published digest is the digest of the bytes that arrive).
-  curl_easy_setopt(curl.get(), CURLOPT_ACCEPT_ENCODING, nullptr);
+  curl.set(CURLOPT_ACCEPT_ENCODING, nullptr);
   curl.addHeader("Accept-Encoding: identity");
-  curl_easy_setopt(curl.get(), CURLOPT_BUFFERSIZE, static_cast<long>(kChunkBytes));
-  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &writeChunk);
-  curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &transfer);
+  curl.set(CURLOPT_BUFFERSIZE, static_cast<long>(kChunkBytes));
+  curl.set(CURLOPT_WRITEFUNCTION, &writeChunk);
+  curl.set(CURLOPT_WRITEDATA, &transfer);
   curl.addHeader("Accept: */*");
   curl.addHeader("Accept-Language: zh-cn");
   curl.addHeader("Pragma: no-cache");

@@ -69,28 +69,28 @@ std::string requestBody(int methodIndex, const HttpRequestOptions& options) {
 void setMethodAndBody(CurlHandle& curl, int methodIndex, const std::string& body) {
   switch (static_cast<HttpMethod>(methodIndex)) {
     case HttpMethod::Get:
-      curl_easy_setopt(curl.get(), CURLOPT_HTTPGET, 1L);
+      curl.set(CURLOPT_HTTPGET, 1L);
       return;
     case HttpMethod::Head:
-      curl_easy_setopt(curl.get(), CURLOPT_NOBODY, 1L);
+      curl.set(CURLOPT_NOBODY, 1L);
       return;
     case HttpMethod::Post:
       break;
     default:
-      curl_easy_setopt(curl.get(), CURLOPT_CUSTOMREQUEST, methodVerb(methodIndex).c_str());
+      curl.set(CURLOPT_CUSTOMREQUEST, methodVerb(methodIndex).c_str());
       break;
   }
-  curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-  curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, body.data());
+  curl.set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  curl.set(CURLOPT_POSTFIELDS, body.data());
 }
 
 void setProxy(CurlHandle& curl, const HttpRequestOptions& options) {
   const std::string proxy = options.proxy.value_or("");
   // An empty proxy means a direct connection, whatever the environment says.
-  curl_easy_setopt(curl.get(), CURLOPT_PROXY, proxy.c_str());
+  curl.set(CURLOPT_PROXY, proxy.c_str());
   if (proxy.empty() || proxy.find("://") != std::string::npos) return;
-  curl_easy_setopt(curl.get(), CURLOPT_PROXYTYPE,
-                   static_cast<long>(options.socksProxy.value_or(false) ? CURLPROXY_SOCKS5_HOSTNAME : CURLPROXY_HTTP));
+  curl.set(CURLOPT_PROXYTYPE,
+           static_cast<long>(options.socksProxy.value_or(false) ? CURLPROXY_SOCKS5_HOSTNAME : CURLPROXY_HTTP));
 }
 
 std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* body) {
@@ -243,12 +243,12 @@ std::string httpRequest(std::string_view url, HttpRequestOptions& options) {
   if (!options.proxy && isReservedInvalidHost(target)) return {};
   CurlHandle curl(target, options.caFile, options.cancel);
   if (!curl) return {};
-  curl_easy_setopt(curl.get(), CURLOPT_USERAGENT, withoutLineBreaks(agent).c_str());
+  curl.set(CURLOPT_USERAGENT, withoutLineBreaks(agent).c_str());
   setProxy(curl, options);
-  curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, options.noRedirect.value_or(false) ? 0L : 1L);
+  curl.set(CURLOPT_FOLLOWLOCATION, options.noRedirect.value_or(false) ? 0L : 1L);
   // Given cookies are sent as a header and nothing else; otherwise the cookies of a redirect
   // chain travel along within this one request.
-  if (!options.cookies) curl_easy_setopt(curl.get(), CURLOPT_COOKIEFILE, "");
+  if (!options.cookies) curl.set(CURLOPT_COOKIEFILE, "");
   setMethodAndBody(curl, methodIndex, body);
 
   for (const auto& line : splitNonEmpty(headers, kLineBreak)) curl.addHeader(line);
@@ -259,10 +259,10 @@ std::string httpRequest(std::string_view url, HttpRequestOptions& options) {
 
   std::string responseBody;
   std::string responseHeaders;
-  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &appendBody);
-  curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &responseBody);
-  curl_easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, &collectHeaderLine);
-  curl_easy_setopt(curl.get(), CURLOPT_HEADERDATA, &responseHeaders);
+  curl.set(CURLOPT_WRITEFUNCTION, &appendBody);
+  curl.set(CURLOPT_WRITEDATA, &responseBody);
+  curl.set(CURLOPT_HEADERFUNCTION, &collectHeaderLine);
+  curl.set(CURLOPT_HEADERDATA, &responseHeaders);
   if (curl.perform() != CURLE_OK) return {};
 
   options.returnedHeaders = std::move(responseHeaders);

@@ -32,7 +32,21 @@ std::string quoteExecArgument(const std::string& arg) {
   return escaped;
 }
 
+// True when `path` is a regular file holding exactly `text` with permissions `mode`.
+bool alreadyHolds(const fs::path& path, const std::string& text, mode_t mode) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & 07777) != mode ||
+      static_cast<std::size_t>(info.st_size) != text.size())
+    return false;
+  std::ifstream in(path, std::ios::binary);
+  std::string held(text.size(), '\0');
+  return in.read(held.data(), static_cast<std::streamsize>(held.size())) && held == text;
+}
+
+// Replaces the file only when its bytes or permissions differ, so a start that changes
+// nothing writes nothing (and file watchers of the desktop see no change).
 bool writeFileAtomically(const fs::path& path, const std::string& text, mode_t mode) {
+  if (alreadyHolds(path, text, mode)) return true;
   const fs::path temp = path.string() + ".tmp";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);

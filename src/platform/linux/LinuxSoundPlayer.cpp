@@ -1,38 +1,58 @@
 #include "platform/linux/LinuxSoundPlayer.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
+#include <dlfcn.h>
+
+#include <QCoreApplication>
 #include <QFileInfo>
-#include <QMediaDevices>
-#include <QMediaPlayer>
-#include <QUrl>
+
+#include "platform/linux/SoundModule.h"
+
+#ifndef LZ_SOUND_MODULE_NAME
+#define LZ_SOUND_MODULE_NAME "lanzhou-toolbox-sound.so"
+#endif
+#ifndef LZ_SOUND_MODULE_BUILD_PATH
+#define LZ_SOUND_MODULE_BUILD_PATH ""
+#endif
 
 namespace lz {
 
 LinuxSoundPlayer::LinuxSoundPlayer() = default;
 
-LinuxSoundPlayer::~LinuxSoundPlayer() {
-  // The player refers to the output; it goes first.
-  m_player.reset();
-  m_output.reset();
+// The module stays loaded for the rest of the run: Qt keeps objects of its libraries.
+LinuxSoundPlayer::~LinuxSoundPlayer() = default;
+
+std::string LinuxSoundPlayer::moduleBesideExecutable() {
+  return (QCoreApplication::applicationDirPath() + QStringLiteral("/") + QStringLiteral(LZ_SOUND_MODULE_NAME))
+      .toStdString();
+}
+
+std::string LinuxSoundPlayer::moduleInBuildTree() {
+  return LZ_SOUND_MODULE_BUILD_PATH;
+}
+
+bool LinuxSoundPlayer::loadModule() {
+  if (m_loadTried) return m_output != nullptr;
+  m_loadTried = true;
+  for (const std::string& path : {moduleBesideExecutable(), moduleInBuildTree()}) {
+    if (path.empty() || !QFileInfo(QString::fromStdString(path)).isFile()) continue;
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) continue;
+    auto create = reinterpret_cast<LzCreateSoundOutput>(dlsym(module, kLzCreateSoundOutputSymbol));
+    if (create) m_output.reset(create());
+    if (m_output) return true;
+    dlclose(module);
+  }
+  return false;
 }
 
 void LinuxSoundPlayer::playOnce(const std::string& file) {
   QFileInfo info(QString::fromStdString(file));
-  if (!info.isFile() || QMediaDevices::audioOutputs().isEmpty()) return;
-  if (!m_player) {
-    m_output = std::make_unique<QAudioOutput>();
-    m_player = std::make_unique<QMediaPlayer>();
-    m_player->setAudioOutput(m_output.get());
-  }
-  m_player->stop();
-  m_player->setLoops(1);
-  m_player->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
-  m_player->play();
+  if (!info.isFile() || !loadModule()) return;
+  m_output->playOnce(info.absoluteFilePath().toStdString());
 }
 
 void LinuxSoundPlayer::stop() {
-  if (m_player) m_player->stop();
+  if (m_output) m_output->stop();
 }
 
 }  // namespace lz

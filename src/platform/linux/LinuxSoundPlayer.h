@@ -1,16 +1,16 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/SoundPlayer.h"
 
-class QAudioOutput;
-class QMediaPlayer;
-
 namespace lz {
 
-// Qt Multimedia playback. The player is made on the first ring, and only when the machine
-// has an audio output, so a silent machine never loads a media backend.
+class SoundOutput;
+
+// Plays sounds through the sound module (Qt Multimedia), loaded on the first sound that has
+// a file to play. Without the module, or without an audio output, nothing is played, quietly.
 class LinuxSoundPlayer final : public SoundPlayer {
  public:
   LinuxSoundPlayer();
@@ -19,9 +19,15 @@ class LinuxSoundPlayer final : public SoundPlayer {
   void playOnce(const std::string& file) override;
   void stop() override;
 
+  // Where the module is looked for: beside the executable, then where the build made it.
+  static std::string moduleBesideExecutable();
+  static std::string moduleInBuildTree();
+
  private:
-  std::unique_ptr<QAudioOutput> m_output;
-  std::unique_ptr<QMediaPlayer> m_player;
+  bool loadModule();
+
+  bool m_loadTried = false;
+  std::unique_ptr<SoundOutput> m_output;
 };
 
 }  // namespace lz
