@@ -12,9 +12,12 @@ cmake --build "$build" --target lanzhou-toolbox
 
 run_dir=${LANZHOU_RUN_DIR:-$HOME/.local/opt/lanzhou-toolbox}
 mkdir -p "$run_dir"
-# Replace the executable atomically: a running copy keeps its old file, user data is untouched.
-cp "$build/src/lanzhou-toolbox" "$run_dir/.lanzhou-toolbox.new"
-mv -f "$run_dir/.lanzhou-toolbox.new" "$run_dir/lanzhou-toolbox"
+# Replace the executable and its sound module atomically: a running copy keeps its old files,
+# user data is untouched.
+for file in lanzhou-toolbox lanzhou-toolbox-sound.so; do
+  cp "$build/src/$file" "$run_dir/.$file.new"
+  mv -f "$run_dir/.$file.new" "$run_dir/$file"
+done
 
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
   echo "No display: start the program from a desktop session: $run_dir/lanzhou-toolbox" >&2
