@@ -96,11 +96,14 @@ Application::Application()
 
 Application::~Application() {
   // Holds released while the windows go must end at once, not in events nobody runs.
-  m_state.autoHide.setReleaseDeferral({});
+  if (m_panel) m_panel->autoHide().setReleaseDeferral({});
+}
+
+AutoHide& Application::autoHide() {
+  return m_panel->autoHide();
 }
 
 bool Application::start() {
-  m_state.osBits = detectOsBits();
   m_singleInstance = std::make_unique<SingleInstance>(QStringLiteral("lanzhou-toolbox"));
   if (m_singleInstance->anotherInstanceRunning({QStringLiteral("show")})) return false;
 
@@ -110,7 +113,7 @@ bool Application::start() {
   m_panelWindow = std::make_unique<MainWindowPanel>(*m_window, m_windowTimer);
   m_settings = std::make_unique<IniFile>(toPath(m_runDir) / "config.ini");
   m_panel = std::make_unique<Panel>(
-      m_state, *m_panelWindow, *m_ui, *m_settings,
+      *m_panelWindow, *m_ui, *m_settings,
       Panel::Hooks{[this] { m_window->menu(MenuId::TrayMenu)->popup(QCursor::pos()); },
                    [this](const PinPresentation& look) {
                      m_window->label("PinIcon")->setPixmap(pictures::pin(look.pinnedPicture));
@@ -118,18 +121,16 @@ bool Application::start() {
                      m_window->menuItem(MenuItemId::Pin)->setText(QString::fromStdString(look.itemCaption));
                      m_window->menuItem(MenuItemId::Hide)->setEnabled(look.hideItemEnabled);
                    }});
-  m_monitor = std::make_unique<MonitorController>(m_state, *m_systemInfo);
+  m_monitor = std::make_unique<MonitorController>(m_currentSettings, *m_systemInfo);
   connect(m_singleInstance.get(), &SingleInstance::messageReceived, this, [this](const QStringList& message) {
     if (message.contains(QStringLiteral("show"))) m_panel->showMainWindow();
   });
 
-  m_state.autoHide.setTopmostSwitch([this](bool on) { m_window->setTopmost(on); });
-  m_state.leftClickHides = true;
-  m_state.dockMargin = 8;
+  autoHide().setTopmostSwitch([this](bool on) { m_window->setTopmost(on); });
   loadSettings();
   deploy();
   applySavedGeometry();
-  m_folders = std::make_unique<FolderTabsController>(*m_window, *m_workspace, m_platform, m_state.autoHide,
+  m_folders = std::make_unique<FolderTabsController>(*m_window, *m_workspace, m_platform, autoHide(),
                                                      toPath(m_runDir) / "config.ini");
   m_folders->loadFolderTabs();
   m_window->workspaceTabs()->setCurrentIndex(MainWindow::kToolsTab);
@@ -163,7 +164,7 @@ void Application::createPorts() {
   m_hotkeys = std::make_unique<XcbHotkeys>();
   m_hotkeys->setHandler([this](int id) {
     if (m_volume && m_volume->handleHotkey(id)) return;
-    m_hotkeyDispatcher.onHotkey(id, m_state, m_panelWindow->isShown());
+    m_hotkeyDispatcher.onHotkey(id, autoHide().enabled(), m_panelWindow->isShown());
   });
   m_platform.ui = m_ui.get();
   m_platform.clock = m_clock.get();
@@ -177,18 +178,18 @@ void Application::createPorts() {
 }
 
 void Application::loadSettings() {
-  const LoadedSettings settings = loadStartupSettings(*m_settings, toPath(m_runDir));
-  applyToAppState(settings, m_state);
-  if (m_state.autorunEnabled) registerAutostart(toPath(QCoreApplication::applicationFilePath()), configHomeFolder());
+  m_currentSettings = loadStartupSettings(*m_settings, toPath(m_runDir));
+  const LoadedSettings& settings = m_currentSettings;
+  if (settings.autorunEnabled) registerAutostart(toPath(QCoreApplication::applicationFilePath()), configHomeFolder());
   if (settings.avatarImagePath.empty())
     m_window->label("AvatarPicture")->setPixmap(pictures::defaultAvatar());
   else
     loadAvatar(QString::fromStdString(settings.avatarImagePath));
-  if (settings.applyTransparency) m_window->setTransparencyStep(m_state.transparencyLevel);
+  if (settings.applyTransparency) m_window->setTransparencyStep(settings.transparencyLevel);
 }
 
 void Application::deploy() {
-  m_window->applyColourStyle(m_state.styleIndex);
+  m_window->applyColourStyle(m_currentSettings.styleIndex);
   QDir(m_runDir).mkpath(QStringLiteral("file"));
   // A table that is missing is created and opened in one step, so a first start goes on with
   // open tables like any later one: there is nothing to initialise again afterwards.
@@ -210,7 +211,7 @@ void Application::deploy() {
 
 void Application::createToolActions() {
   m_keySender = std::make_unique<XTestKeySender>();
-  m_toolActions = std::make_unique<ToolActions>(*m_processes, *m_ui, *m_keySender, m_state.autoHide, toPath(m_runDir),
+  m_toolActions = std::make_unique<ToolActions>(*m_processes, *m_ui, *m_keySender, autoHide(), toPath(m_runDir),
                                                 [this] { m_panel->hideMainWindow(); });
   auto onButton = [this](const char* id, std::function<void()> action) {
     connect(m_window->control<QPushButton>(id), &QPushButton::clicked, this, std::move(action));
@@ -228,7 +229,8 @@ void Application::createToolActions() {
 
 std::optional<std::string> Application::launchSiblingTool(const std::string& idlePath) {
   if (!m_settingsStore) m_settingsStore = std::make_unique<IniSettingsStore>(*m_settings);
-  SiblingLaunchPorts ports{*m_processes, *m_ui, *m_settingsStore, m_state, toPath(m_runDir), {}, {}, {}};
+  SiblingLaunchPorts ports{*m_processes, *m_ui, *m_settingsStore, autoHide(), detectOsBits(), toPath(m_runDir), {},
+                           {},           {}};
   ports.download = [this](const DownloadJob& job) {
     DownloadWindow window(job, DownloadJobSetup{toPath(m_runDir), {}, nullptr}, *m_settingsStore, *m_ui,
                           m_window.get());
@@ -254,7 +256,7 @@ void Application::createWorkspace() {
     if (m_search) m_search->fillScope();
   };
   FolderTabsController::routeWorkspaceHooks(hooks, [this] { return m_folders.get(); });
-  m_workspace = std::make_unique<WorkspaceController>(*m_window, m_platform, m_state.autoHide, *m_tools, hooks);
+  m_workspace = std::make_unique<WorkspaceController>(*m_window, m_platform, autoHide(), *m_tools, hooks);
   connect(m_workspace.get(), &WorkspaceController::folderTabsChanged, m_window.get(), &MainWindow::refreshTabPictures);
 }
 
@@ -270,7 +272,7 @@ void Application::openTables() {
   // A table that cannot be opened or created is reported once; the program goes on with an
   // empty table in memory for this run.
   if (memoResult == TableOpenResult::Failed || toolsResult == TableOpenResult::Failed) {
-    DialogGuard guard(m_state.autoHide);
+    DialogGuard guard(autoHide());
     m_platform.ui->messageBox(memoResult == TableOpenResult::Failed
                                   ? "备忘录数据表无法打开，本次运行的备忘录不会被保存。"
                                   : "工具数据表无法打开，本次运行的工具栏改动不会被保存。");
@@ -298,31 +300,31 @@ void Application::applySavedGeometry() {
 void Application::startMemos() {
   MemoControllerHooks hooks;
   hooks.mainWindow.show = [this] { m_panel->showMainWindow(); };
-  auto* memos = new MemoController(*m_window, m_platform, m_state, m_memos.get(),
+  auto* memos = new MemoController(*m_window, m_platform, autoHide(), m_currentSettings, m_memos.get(),
                                    toPath(m_runDir) / "file" / "memo-password", std::move(hooks));
   memos->start();
 }
 
 void Application::createQuickActions() {
   DialogScopeFactory dialogs = [this]() -> DialogScope {
-    return std::make_shared<AutoHide::Hold>(m_state.autoHide.hold(AutoHide::OnTop::Drop));
+    return std::make_shared<AutoHide::Hold>(autoHide().hold(AutoHide::OnTop::Drop));
   };
   m_search = new SearchPageController(*m_window, m_platform, dialogs);
   new ShutdownController(*m_window, m_platform, dialogs, [this] { quit(); });
-  new WebSearchController(*m_window, m_platform, m_state);
+  new WebSearchController(*m_window, m_platform, m_currentSettings);
   // Takes the volume keys while a sound device is attached, before the main hotkeys are taken.
-  m_volume = new VolumeController(*m_window, m_platform, m_state, m_hotkeys.get());
+  m_volume = new VolumeController(*m_window, m_platform, m_hotkeys.get());
   m_volume->setKeyChords(volumeChords(readGlobalKeys(*m_settings)));
   auto* settings =
-      new SettingsController(*m_window, m_platform, m_state, *m_settings,
+      new SettingsController(*m_window, m_platform, m_currentSettings, *m_settings,
                              {toPath(m_runDir), toPath(QCoreApplication::applicationFilePath()), configHomeFolder()},
                              dialogs, [this] { quit(); });
   settings->setGlobalKeysApplier([this](const GlobalKeyTable& keys) { return applyGlobalKeys(keys); });
 }
 
 std::vector<std::string> Application::applyGlobalKeys(const GlobalKeyTable& keys) {
-  int* const ids[] = {&m_state.hotkeyShowId, &m_state.hotkeyF1Id, &m_state.hotkeyF2Id, &m_state.hotkeyF3Id,
-                      &m_state.hotkeyF4Id};
+  MainHotkeyIds& held = m_hotkeyDispatcher.ids();
+  int* const ids[] = {&held.show, &held.f1, &held.f2, &held.f3, &held.f4};
   for (int* id : ids) {
     m_hotkeys->unregisterHotkey(*id);
     *id = 0;
@@ -399,7 +401,7 @@ void Application::startVersionCheck() {
   VersionCheckHooks hooks;
   hooks.ask = [this](const std::string& text, const std::string& title) {
     m_window->setTopmost(true);
-    DialogGuard guard(m_state.autoHide);
+    DialogGuard guard(autoHide());
     return m_platform.ui->messageBox(text, title, MessageButtons::OkCancel);
   };
   hooks.cleanUpForQuit = [this] { cleanUpForQuit(); };
@@ -434,7 +436,7 @@ void Application::connectPanelControls() {
 
 void Application::holdAutoHideWhileOpen(QMenu& menu) {
   auto hold = std::make_shared<AutoHide::Hold>();
-  connect(&menu, &QMenu::aboutToShow, this, [this, hold] { *hold = m_state.autoHide.hold(); });
+  connect(&menu, &QMenu::aboutToShow, this, [this, hold] { *hold = autoHide().hold(); });
   // The release is deferred past the chosen item's action (see deferAutoHideReleases).
   connect(&menu, &QMenu::aboutToHide, this, [hold] { hold->release(); });
 }
@@ -443,7 +445,7 @@ void Application::deferAutoHideReleases() {
   // A box or menu is closed by a click that may lie outside the panel. Its hold ends only
   // after the mouse watch has queued that press (ignored while held) and after whatever the
   // click started on this turn of the event loop, such as a menu item's action.
-  m_state.autoHide.setReleaseDeferral([this](std::function<void()> release) {
+  autoHide().setReleaseDeferral([this](std::function<void()> release) {
     if (m_mouseWatch) m_mouseWatch->sync();
     QMetaObject::invokeMethod(this, std::move(release), Qt::QueuedConnection);
   });
@@ -492,7 +494,7 @@ void Application::onWindowTimer() {
 void Application::chooseAvatar() {
   QString path;
   {
-    DialogGuard guard(m_state.autoHide);
+    DialogGuard guard(autoHide());
     path = QString::fromStdString(
         m_platform.ui->openFileDialog("", "所有支持格式(*.jpg;*.bmp;*.ico;*.png) (*.jpg *.bmp *.ico *.png)"));
   }

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/AppState.h"
 #include "memo/MemoDialogs.h"
 #include "memo/MemoRecord.h"
 #include "platform/Clock.h"
 #include "platform/RecordTable.h"
 #include "platform/SoundPlayer.h"
 #include "platform/Ui.h"
+#include "settings/StartupSettings.h"
 
 namespace lz {
 namespace {
@@ -128,13 +128,13 @@ std::vector<int> dueAlarmKeys(std::optional<DateTime> previousCheck, const DateT
   return keys;
 }
 
-AlarmClock::AlarmClock(RecordTable* table, Clock& clock, Ui& ui, SoundPlayer& sound, const AppState& state,
+AlarmClock::AlarmClock(RecordTable* table, Clock& clock, Ui& ui, SoundPlayer& sound, const LoadedSettings& settings,
                        MemoDialogs& dialogs, std::function<void(const std::string&)> setHeaderCaption)
     : m_table(table),
       m_clock(clock),
       m_ui(ui),
       m_sound(sound),
-      m_state(state),
+      m_settings(settings),
       m_dialogs(dialogs),
       m_setHeaderCaption(std::move(setHeaderCaption)) {}
 
@@ -184,7 +184,7 @@ void AlarmClock::scan(const DateTime& now) {
 }
 
 void AlarmClock::ring() {
-  m_sound.playOnce(m_state.ringFile);
+  m_sound.playOnce(m_settings.ringFile);
   m_dialogs.showMainWindow();
   {
     // The box belongs to the main window, which has just come up on top; it stays there.

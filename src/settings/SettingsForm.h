@@ -8,7 +8,7 @@
 
 namespace lz {
 
-struct AppState;
+struct LoadedSettings;
 class IniFile;
 class Ui;
 
@@ -65,7 +65,7 @@ bool mayHideTab(const std::vector<bool>& visibleTabs, int index);
 // and closing.
 class SettingsForm {
  public:
-  SettingsForm(AppState& state, IniFile& ini, Ui& ui, std::filesystem::path runDir, SettingsFormHooks hooks);
+  SettingsForm(LoadedSettings& current, IniFile& ini, Ui& ui, std::filesystem::path runDir, SettingsFormHooks hooks);
 
   // The opening steps: the controls' values; remembers the live style and transparency.
   SettingsFormValues open();
@@ -86,7 +86,7 @@ class SettingsForm {
   int savedTransparency() const { return m_savedTransparency; }
 
  private:
-  AppState& m_state;
+  LoadedSettings& m_current;
   IniFile& m_ini;
   Ui& m_ui;
   std::filesystem::path m_runDir;

@@ -7,13 +7,13 @@
 namespace lz {
 
 class IniFile;
-struct AppState;
 
 // The texts config.ini stores for booleans. Each reader tests for one of them only.
 inline constexpr const char* kIniTrue = "ture";
 inline constexpr const char* kIniFalse = "false";
 
-// The settings read at start-up, before the tool packages are deployed.
+// The settings read at start-up, before the tool packages are deployed. The program keeps
+// one record for the whole run: the settings window updates it on save, everyone else reads it.
 struct LoadedSettings {
   std::string browserPath;         // inte/inein
   std::string useDefaultBrowser;   // inte/ine as stored; only "ture" selects the default browser
@@ -29,9 +29,6 @@ struct LoadedSettings {
 
 // Reads the settings in the order the main window's creation uses them.
 LoadedSettings loadStartupSettings(const IniFile& ini, const std::filesystem::path& runDir);
-
-// Copies the loaded values into the program-wide state.
-void applyToAppState(const LoadedSettings& settings, AppState& state);
 
 // The saved main window geometry; an empty key leaves the window's own value.
 struct SavedGeometry {

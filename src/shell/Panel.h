@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/AppState.h"
+#include "shell/AutoHide.h"
 #include "shell/MainWindowLayout.h"
 
 namespace lz {
@@ -49,9 +49,14 @@ class Panel {
     std::function<void(const PinPresentation&)> presentPin;
   };
 
-  Panel(AppState& state, PanelWindow& window, Ui& ui, IniFile& settings, Hooks hooks);
+  Panel(PanelWindow& window, Ui& ui, IniFile& settings, Hooks hooks);
 
-  bool isPinned() const { return m_state.autoHide.pinned(); }
+  // Pin and holds decide whether the panel may hide itself (each start begins unpinned).
+  AutoHide& autoHide() { return m_autoHide; }
+  const AutoHide& autoHide() const { return m_autoHide; }
+  bool isPinned() const { return m_autoHide.pinned(); }
+  // A left click outside hides the panel until the tray icon has been used once.
+  bool leftClickHides() const { return m_leftClickHides; }
   void showMainWindow();
   void hideMainWindow();
   void minimiseToTray();
@@ -67,7 +72,11 @@ class Panel {
   void saveGeometry();
 
  private:
-  AppState& m_state;
+  // Visible pixels of a hidden panel at the screen edge.
+  static constexpr int kDockMargin = 8;
+
+  AutoHide m_autoHide;
+  bool m_leftClickHides = true;
   PanelWindow& m_window;
   Ui& m_ui;
   IniFile& m_settings;

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <fstream>
 
-#include "app/ToolCleanup.h"
 #include "drawing/PngCodec.h"
 #include "drawing/RgbaImage.h"
 #include "platform/Processes.h"
@@ -11,6 +10,7 @@
 #include "resources/ChimeSound.h"
 #include "settings/IniFile.h"
 #include "tools/SafeUnzip.h"
+#include "tools/ToolCleanup.h"
 #include "workspace/Launching.h"
 #include "workspace/ToolsTable.h"
 

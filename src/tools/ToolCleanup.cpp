@@ -1,4 +1,4 @@
-#include "app/ToolCleanup.h"
+#include "tools/ToolCleanup.h"
 
 #include <algorithm>
 
