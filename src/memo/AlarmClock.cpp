@@ -169,7 +169,8 @@ void AlarmClock::scan(const DateTime& now) {
       MemoAlarm stored{table.readInt(kMemoAlarmMonthField), table.readInt(kMemoAlarmDayField),
                        table.readInt(kMemoAlarmHourField), table.readInt(kMemoAlarmMinuteField)};
       if (std::find(dueKeys.begin(), dueKeys.end(), alarmKey(stored)) == dueKeys.end()) continue;
-      // Disarmed before anything is played or shown, so no later check can ring it again.
+      // Disarmed before anything is played or shown, so no later check can ring it again. A
+      // table that refuses the write still rings it now; later ticks look at later minutes only.
       table.writeLogical(kMemoAlarmArmedField, false);
       ++due;
     }

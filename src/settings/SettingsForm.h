@@ -77,13 +77,10 @@ class SettingsForm {
 
   // "保存设置". False when the window must stay open: the ring file was refused or config.ini
   // could not be written (both are reported). On true the window closes.
-  bool save(const SettingsFormValues& values);
+  [[nodiscard]] bool save(const SettingsFormValues& values);
 
   // The window closes: a previewed style or transparency that was not saved is taken back.
   void close();
-
-  int savedStyle() const { return m_savedStyle; }
-  int savedTransparency() const { return m_savedTransparency; }
 
  private:
   LoadedSettings& m_current;

@@ -42,6 +42,6 @@ struct SavedGeometry {
 SavedGeometry loadSavedGeometry(const IniFile& ini);
 
 // Stores the geometry in one write; a top above the screen (below 8) is stored as 8.
-bool saveGeometry(IniFile& ini, int left, int top, int width, int height);
+[[nodiscard]] bool saveGeometry(IniFile& ini, int left, int top, int width, int height);
 
 }  // namespace lz
