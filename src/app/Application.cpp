@@ -51,6 +51,7 @@
 #include "shell/DialogGuard.h"
 #include "shell/ItemListView.h"
 #include "shell/MainWindow.h"
+#include "shell/MainWindowLayout.h"
 #include "shell/MainWindowPanel.h"
 #include "shell/MenuItems.h"
 #include "shell/Panel.h"
@@ -86,6 +87,22 @@ bool acceptsTyping(const QWidget* widget) {
   if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) return !plain->isReadOnly();
   if (const auto* combo = qobject_cast<const QComboBox*>(widget)) return combo->isEditable();
   return qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
+}
+
+// The middle click and unknown reasons are not tray events of the panel.
+std::optional<TrayActivation> trayActivation(QSystemTrayIcon::ActivationReason reason) {
+  switch (reason) {
+    case QSystemTrayIcon::Trigger:
+      return TrayActivation::Click;
+    case QSystemTrayIcon::DoubleClick:
+      return TrayActivation::DoubleClick;
+    case QSystemTrayIcon::Context:
+      return TrayActivation::Context;
+    case QSystemTrayIcon::MiddleClick:
+    case QSystemTrayIcon::Unknown:
+      break;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -180,6 +197,8 @@ void Application::createPorts() {
 void Application::loadSettings() {
   m_currentSettings = loadStartupSettings(*m_settings, toPath(m_runDir));
   const LoadedSettings& settings = m_currentSettings;
+  // Renewed at every start; a config folder that cannot be written leaves the program started
+  // by hand, which is all the user can be told at this point anyway.
   if (settings.autorunEnabled) registerAutostart(toPath(QCoreApplication::applicationFilePath()), configHomeFolder());
   if (settings.avatarImagePath.empty())
     m_window->label("AvatarPicture")->setPixmap(pictures::defaultAvatar());
@@ -287,14 +306,13 @@ void Application::applySavedGeometry() {
   if (saved.width) frame.setWidth(*saved.width);
   if (saved.height) frame.setHeight(*saved.height);
   m_window->setGeometry(frame);
-  // A position saved on a screen that is gone (a monitor unplugged) would leave the panel
-  // out of reach: bring it onto the primary screen.
-  const QRect placed = m_window->geometry();
-  bool onScreen = false;
-  for (const QScreen* screen : QGuiApplication::screens())
-    onScreen = onScreen || screen->availableGeometry().intersects(placed.adjusted(20, 20, -20, -20));
-  if (!onScreen && QGuiApplication::primaryScreen())
-    m_window->move(QGuiApplication::primaryScreen()->availableGeometry().topLeft() + QPoint(50, 50));
+  const auto toRect = [](const QRect& r) { return Rect{r.x(), r.y(), r.width(), r.height()}; };
+  std::vector<Rect> areas;
+  for (const QScreen* screen : QGuiApplication::screens()) areas.push_back(toRect(screen->availableGeometry()));
+  std::optional<Rect> primary;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) primary = toRect(screen->availableGeometry());
+  if (const auto place = reachablePlacement(toRect(m_window->geometry()), areas, primary))
+    m_window->move(place->first, place->second);
 }
 
 void Application::startMemos() {
@@ -323,24 +341,10 @@ void Application::createQuickActions() {
 }
 
 std::vector<std::string> Application::applyGlobalKeys(const GlobalKeyTable& keys) {
-  MainHotkeyIds& held = m_hotkeyDispatcher.ids();
-  int* const ids[] = {&held.show, &held.f1, &held.f2, &held.f3, &held.f4};
-  for (int* id : ids) {
-    m_hotkeys->unregisterHotkey(*id);
-    *id = 0;
-  }
   std::vector<std::string> taken;
-  const GlobalKeyAction actions[] = {GlobalKeyAction::ShowWindow, GlobalKeyAction::ToggleWindow,
-                                     GlobalKeyAction::Screenshot, GlobalKeyAction::Ocr, GlobalKeyAction::Everything};
-  for (std::size_t i = 0; i < std::size(actions); ++i) {
-    const KeyChord& chord = keys[static_cast<std::size_t>(actions[i])];
-    // A key is taken from the other programs only when it has something to do here.
-    const bool toolKey = actions[i] == GlobalKeyAction::Screenshot || actions[i] == GlobalKeyAction::Ocr ||
-                         actions[i] == GlobalKeyAction::Everything;
-    if (chord.isOff() || (toolKey && !m_toolActions)) continue;
-    *ids[i] = m_hotkeys->registerHotkey(chord.modifiers, chord.virtualKey);
-    if (*ids[i] == 0) taken.push_back(formatKeyChord(chord));
-  }
+  for (const KeyChord& chord :
+       lz::registerMainHotkeys(*m_hotkeys, m_hotkeyDispatcher.ids(), keys, m_toolActions != nullptr))
+    taken.push_back(formatKeyChord(chord));
   for (const KeyChord& chord : m_volume->setKeyChords(volumeChords(keys))) taken.push_back(formatKeyChord(chord));
   return taken;
 }
@@ -366,19 +370,7 @@ void Application::createTrayIcon() {
   m_tray = new QSystemTrayIcon(pictures::programIcon(), this);
   m_tray->setToolTip(QStringLiteral("岚舟工具箱"));
   connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-    switch (reason) {
-      case QSystemTrayIcon::Trigger:
-        m_panel->onTrayEvent(1);
-        break;
-      case QSystemTrayIcon::DoubleClick:
-        m_panel->onTrayEvent(2);
-        break;
-      case QSystemTrayIcon::Context:
-        m_panel->onTrayEvent(3);
-        break;
-      default:
-        break;
-    }
+    if (const std::optional<TrayActivation> activation = trayActivation(reason)) m_panel->onTrayEvent(*activation);
   });
   if (QSystemTrayIcon::isSystemTrayAvailable()) m_tray->show();
 }
@@ -390,7 +382,10 @@ void Application::placeDesktopShortcut() {
 
 void Application::startMouseWatch() {
   m_mouseWatch = std::make_unique<XcbMouseWatch>();
-  m_mouseWatch->start([this](int code, int state, int x, int y) { m_panel->onMouseButton(code, state, x, y); });
+  // Without a pointer device to watch the panel does not hide on clicks elsewhere; the
+  // hotkeys, the tray and the pin work all the same.
+  static_cast<void>(
+      m_mouseWatch->start([this](int code, int state, int x, int y) { m_panel->onMouseButton(code, state, x, y); }));
 }
 
 void Application::startVersionCheck() {
@@ -500,6 +495,8 @@ void Application::chooseAvatar() {
   }
   if (path.isEmpty()) return;
   loadAvatar(path);
+  // A config.ini that cannot be written keeps the picture for this run only; the next start
+  // shows the avatar saved before.
   m_settings->writeSetting("image", "image", path.toStdString());
 }
 

@@ -56,7 +56,7 @@ class Application : public QObject {
 
   // Runs the creation sequence. False when another copy already runs (it was asked to show
   // its window); the caller then ends with code 0 without touching any file.
-  bool start();
+  [[nodiscard]] bool start();
 
   MainWindow& mainWindow() { return *m_window; }
   Panel& panel() { return *m_panel; }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <vector>
+
+#include "settings/GlobalKeys.h"
 
 namespace lz {
 
@@ -14,6 +17,15 @@ struct MainHotkeyIds {
   int f3 = 0;    // text recognition
   int f4 = 0;    // file name search
 };
+
+class Hotkeys;
+
+// Gives back the keys held under `ids` and grabs the chosen ones for show, F1, F2, F3 and F4 in
+// that order, writing their new ids (0 for a key not grabbed). A switched-off key is not
+// grabbed, nor are the three tool keys without `toolKeysUsed`: a key is taken from the other
+// programs only when it has something to do here. Returns the keys another program holds.
+std::vector<KeyChord> registerMainHotkeys(Hotkeys& hotkeys, MainHotkeyIds& ids, const GlobalKeyTable& keys,
+                                          bool toolKeysUsed);
 
 // Which action a press of hotkey `id` asks for; the first match of the order Shift+K, F4,
 // F1 (only while auto-hide is on), F2, F3 wins.

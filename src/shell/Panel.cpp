@@ -81,13 +81,21 @@ bool Panel::confirmQuit() {
                          MessageIcon::Exclamation) == kAnswerOk;
 }
 
-void Panel::onTrayEvent(int kind) {
+void Panel::onTrayEvent(TrayActivation activation) {
   m_leftClickHides = false;
   // The click on the icon lies outside the panel: hold auto-hide until the mouse watch has
   // seen it, then leave auto-hide to whatever else holds it (a box opened from the menu).
   const AutoHide::Hold hold = m_autoHide.hold();
-  if (kind == 1) showMainWindow();
-  if (kind == 3 && m_hooks.popupTrayMenu) m_hooks.popupTrayMenu();
+  switch (activation) {
+    case TrayActivation::Click:
+      showMainWindow();
+      break;
+    case TrayActivation::Context:
+      if (m_hooks.popupTrayMenu) m_hooks.popupTrayMenu();
+      break;
+    case TrayActivation::DoubleClick:
+      break;
+  }
   m_ui.waitProcessingEvents(200);
 }
 

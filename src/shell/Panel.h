@@ -36,6 +36,13 @@ struct PinPresentation {
   bool hideItemEnabled = true;
 };
 
+// How the tray icon was used.
+enum class TrayActivation {
+  Click,        // left button released
+  DoubleClick,  // double click
+  Context,      // right button released or the menu key
+};
+
 // Mouse buttons as the input device reports them.
 inline constexpr int kMouseLeft = 256;
 inline constexpr int kMouseRight = 257;
@@ -54,7 +61,6 @@ class Panel {
   // Pin and holds decide whether the panel may hide itself (each start begins unpinned).
   AutoHide& autoHide() { return m_autoHide; }
   const AutoHide& autoHide() const { return m_autoHide; }
-  bool isPinned() const { return m_autoHide.pinned(); }
   // A left click outside hides the panel until the tray icon has been used once.
   bool leftClickHides() const { return m_leftClickHides; }
   void showMainWindow();
@@ -63,8 +69,7 @@ class Panel {
   void togglePin();
   // The quit question; true when the user confirmed.
   bool confirmQuit();
-  // 1 left button released, 2 double click, 3 right button released or menu key.
-  void onTrayEvent(int kind);
+  void onTrayEvent(TrayActivation activation);
   void onMouseButton(int code, int state, int pointerX, int pointerY);
   // Position changed: a window minimised from outside goes to the tray like "最小化".
   void onMinimisedFromOutside();

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "platform/VirtualKeys.h"
 #include "platform/fake/FakeHotkeys.h"
@@ -63,6 +67,45 @@ TEST(Hotkeys, DispatchOrderAndAutoHideRule) {
   for (const Case& c : cases) {
     EXPECT_EQ(hotkeyAction(c.id, r.main, c.autoHide, c.visible), c.expected) << c.id;
   }
+}
+
+TEST(Hotkeys, MainKeysAreGrabbedWhenTheyHaveSomethingToDoAndRegrabbedOnChange) {
+  using Held = std::set<std::pair<int, int>>;
+  struct Case {
+    const char* what;
+    bool toolKeysUsed;
+    bool f1Off;
+    Held expected;
+  };
+  const Case cases[] = {
+      {"defaults with tools", true, false, {{kModShift, 75}, {0, 112}, {0, 113}, {0, 114}, {0, 115}}},
+      {"without tools the tool keys stay free", false, false, {{kModShift, 75}, {0, 112}}},
+      {"a switched-off key is not grabbed", true, true, {{kModShift, 75}, {0, 113}, {0, 114}, {0, 115}}},
+  };
+  for (const Case& c : cases) {
+    FakeHotkeys keys;
+    MainHotkeyIds ids;
+    GlobalKeyTable table = defaultGlobalKeys();
+    if (c.f1Off) table[static_cast<std::size_t>(GlobalKeyAction::ToggleWindow)] = {};
+    EXPECT_TRUE(registerMainHotkeys(keys, ids, table, c.toolKeysUsed).empty()) << c.what;
+    EXPECT_EQ(keys.held(), c.expected) << c.what;
+    EXPECT_EQ(ids.show, kFirstHotkeyId) << c.what;
+    EXPECT_EQ(ids.f1 == 0, c.f1Off) << c.what;
+  }
+
+  // A new choice gives the old keys back first; one another program holds is reported.
+  FakeHotkeys keys;
+  MainHotkeyIds ids;
+  ASSERT_TRUE(registerMainHotkeys(keys, ids, defaultGlobalKeys(), true).empty());
+  const MainHotkeyIds before = ids;
+  GlobalKeyTable chosen = defaultGlobalKeys();
+  chosen[static_cast<std::size_t>(GlobalKeyAction::ShowWindow)] = {kModControl | kModAlt, 'K'};
+  keys.heldElsewhere.insert({0, 113});
+  EXPECT_EQ(registerMainHotkeys(keys, ids, chosen, true), (std::vector<KeyChord>{{0, 113}}));
+  EXPECT_EQ(keys.held(), (Held{{kModControl | kModAlt, 'K'}, {0, 112}, {0, 114}, {0, 115}}));
+  EXPECT_EQ(ids.f2, 0);
+  for (int old : {before.show, before.f1, before.f2, before.f3, before.f4})
+    EXPECT_NE(std::find(keys.unregistered.begin(), keys.unregistered.end(), old), keys.unregistered.end());
 }
 
 TEST(Hotkeys, PressesDuringARunningActionAreDropped) {

@@ -101,7 +101,7 @@ TEST_F(PanelTest, MouseWatchRules) {
   };
   for (const Case& c : cases) {
     Panel fresh(window, ui, ini, {});
-    if (!c.leftClickHides) fresh.onTrayEvent(2);
+    if (!c.leftClickHides) fresh.onTrayEvent(TrayActivation::DoubleClick);
     window = FakePanelWindow{};
     fresh.autoHide().setPinned(c.pinned);
     fresh.onMouseButton(c.code, 1, c.x, c.y);
@@ -127,7 +127,7 @@ TEST_F(PanelTest, TrayEventsStopLeftClickHidingAndHoldAutoHideOnlyWhileTheyRun) 
   window.shown = false;
   bool heldDuringWait = false;
   ui.onWait = [&] { heldDuringWait = !panel.autoHide().enabled(); };
-  panel.onTrayEvent(3);
+  panel.onTrayEvent(TrayActivation::Context);
   EXPECT_EQ(trayMenus, 1);
   EXPECT_FALSE(panel.leftClickHides());
   EXPECT_EQ(ui.waitedMs, 200);
@@ -136,7 +136,7 @@ TEST_F(PanelTest, TrayEventsStopLeftClickHidingAndHoldAutoHideOnlyWhileTheyRun) 
   // A box still open when the tray event ends keeps the panel held.
   {
     DialogGuard box(panel.autoHide());
-    panel.onTrayEvent(1);
+    panel.onTrayEvent(TrayActivation::Click);
     EXPECT_FALSE(panel.autoHide().enabled());
   }
   EXPECT_TRUE(panel.autoHide().enabled());
