@@ -7,10 +7,10 @@
 
 #include <map>
 
-#include "app/ToolCleanup.h"
 #include "net/LocalServer.h"
 #include "platform/RecordTable.h"
 #include "tools/ToolArchives.h"
+#include "tools/ToolCleanup.h"
 #include "tools/ToolDeployment.h"
 #include "updater/UpdaterDeployment.h"
 
@@ -116,7 +116,7 @@ BENCHMARK(LaterStart)->Unit(benchmark::kMillisecond);
 void LaterStartUpdaterOnly(benchmark::State& state) {
   test::TempDir dir;
   deployOnce(dir.path());
-  for (auto _ : state) writeUpdaterWhenChanged(dir.path());
+  for (auto _ : state) benchmark::DoNotOptimize(writeUpdaterWhenChanged(dir.path()));
 }
 BENCHMARK(LaterStartUpdaterOnly)->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QTreeWidget>
 #include <filesystem>
+#include <stdexcept>
 
 #include "memo/AlarmClock.h"
 #include "memo/MemoController.h"
@@ -20,6 +21,8 @@
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeSoundPlayer.h"
 #include "platform/fake/FakeUi.h"
+#include "settings/StartupSettings.h"
+#include "shell/AutoHide.h"
 
 namespace lz {
 namespace {
@@ -40,7 +43,7 @@ class MemoTableFile {
       auto table = SqliteRecordTable::open(file(), memoTableLayout());
       MemoRecord memo;
       memo.body = "明天上午九点开会，带上季度报告和预算表。";
-      saveMemo(*table, 0, memo);
+      if (!saveMemo(*table, 0, memo)) throw std::runtime_error("the memo fixture could not be saved");
       table->goTo(1);
       body = table->readBytes(kMemoBodyField);
       table->deleteCurrent();
@@ -86,9 +89,10 @@ void BM_AlarmTick(benchmark::State& state) {
   clock.now = {2026, 3, 5, 14, 30, 0};
   FakeUi ui;
   FakeSoundPlayer sound;
-  AppState appState;
-  MemoDialogs dialogs(appState, {});
-  AlarmClock alarm(table.get(), clock, ui, sound, appState, dialogs, {});
+  AutoHide autoHide;
+  LoadedSettings settings;
+  MemoDialogs dialogs(autoHide, {});
+  AlarmClock alarm(table.get(), clock, ui, sound, settings, dialogs, {});
   if (table->recordsWhere(kMemoAlarmArmedField).size() != kArmed) state.SkipWithError("table not as expected");
   for (auto _ : state) alarm.tick();
   if (!ui.shown.empty()) state.SkipWithError("an alarm rang");
@@ -116,10 +120,12 @@ void BM_RebuildList(benchmark::State& state) {
   FakeUi ui;
   FakeSoundPlayer sound;
   Platform platform{&ui, &clock, nullptr, nullptr, &sound, nullptr};
-  AppState appState;
+  AutoHide autoHide;
+  LoadedSettings settings;
   char pattern[] = "/tmp/lz-memo-bench-pw-XXXXXX";
   std::filesystem::path passwordDir = ::mkdtemp(pattern);
-  auto* controller = new MemoController(window, platform, appState, table.get(), passwordDir / "memo-password");
+  auto* controller =
+      new MemoController(window, platform, autoHide, settings, table.get(), passwordDir / "memo-password");
   window.show();
   for (auto _ : state) {
     controller->rebuildList();

@@ -14,9 +14,9 @@
 #include <sstream>
 #include <string>
 
-#include "app/AppState.h"
 #include "monitor/MonitorController.h"
 #include "platform/linux/LinuxSystemInfo.h"
+#include "settings/StartupSettings.h"
 
 namespace {
 
@@ -55,9 +55,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
 
-  lz::AppState state;
+  lz::LoadedSettings settings;
   lz::LinuxSystemInfo system;
-  lz::MonitorController controller(state, system);
+  lz::MonitorController controller(settings, system);
 
   measure(2);  // start-up work settles
   double baseline = measure(seconds);

@@ -55,7 +55,6 @@ class ShutdownTimer {
   // ShutdownCountdownLabel is visible (a shutdown is pending) in every phase but Idle.
   bool pending() const { return m_phase != Phase::Idle; }
   const char* buttonCaption() const { return m_phase == Phase::Pending ? "定" : "关"; }
-  bool displayTimerRunning() const { return m_phase == Phase::Pending; }
   // Remaining time + "后关机", for ShutdownCountdownLabel and ShutdownRemainLabel.
   std::string remainLabelText() const { return m_remainingText + "后关机"; }
 

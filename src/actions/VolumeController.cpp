@@ -5,7 +5,6 @@
 #include <QToolTip>
 #include <QWidget>
 
-#include "app/AppState.h"
 #include "platform/Platform.h"
 
 namespace lz {
@@ -31,9 +30,9 @@ Mixer& mixerOf(Platform& platform, std::unique_ptr<Mixer>& fallback) {
 
 }  // namespace
 
-VolumeController::VolumeController(QWidget& mainWindow, Platform& platform, AppState& state, Hotkeys* hotkeys)
-    : QObject(&mainWindow), m_state(state), m_mixer(platform.mixer), m_control(mixerOf(platform, m_noMixer)) {
-  if (hotkeys) m_keys.emplace(*hotkeys, state.volumeHotkeyIds);
+VolumeController::VolumeController(QWidget& mainWindow, Platform& platform, Hotkeys* hotkeys)
+    : QObject(&mainWindow), m_mixer(platform.mixer), m_control(mixerOf(platform, m_noMixer)) {
+  if (hotkeys) m_keys.emplace(*hotkeys, m_hotkeyIds);
   if (!m_mixer) return;
   m_mixer->setChangeHandler([this](MixerChange change) { showBalloon(change); });
   m_mixer->setAttachmentHandler([this](bool attached) {
@@ -50,7 +49,7 @@ VolumeController::~VolumeController() {
 }
 
 bool VolumeController::handleHotkey(int hotkeyId) {
-  const auto key = VolumeControl::keyOf(hotkeyId, m_state.volumeHotkeyIds);
+  const auto key = VolumeControl::keyOf(hotkeyId, m_hotkeyIds);
   if (!key) return false;
   m_control.press(*key);
   return true;

@@ -11,18 +11,16 @@ class QWidget;
 
 namespace lz {
 
-struct AppState;
 struct Platform;
 class Hotkeys;
 
 // Ctrl+arrow volume keys and the balloon near the lower right corner of the screen. Given the
-// hotkeys port, it holds the four keys while the mixer is attached (their ids in
-// AppState::volumeHotkeyIds); the main window passes every hotkey it receives to
-// handleHotkey().
+// hotkeys port, it holds the four keys while the mixer is attached; the main window passes
+// every hotkey it receives to handleHotkey().
 class VolumeController : public QObject {
   Q_OBJECT
  public:
-  VolumeController(QWidget& mainWindow, Platform& platform, AppState& state, Hotkeys* hotkeys = nullptr);
+  VolumeController(QWidget& mainWindow, Platform& platform, Hotkeys* hotkeys = nullptr);
   ~VolumeController() override;
 
   // True when `hotkeyId` is one of the volume keys (handled, or ignored without a device).
@@ -31,6 +29,8 @@ class VolumeController : public QObject {
   std::vector<KeyChord> setKeyChords(const VolumeKeys::Chords& chords) {
     return m_keys ? m_keys->setChords(chords) : std::vector<KeyChord>{};
   }
+  // Up, down, unmute, mute as registered; 0 while a key is not held.
+  const std::array<int, 4>& hotkeyIds() const { return m_hotkeyIds; }
 
  signals:
   void balloonShown(QPoint screenPoint, const QString& text);
@@ -38,7 +38,7 @@ class VolumeController : public QObject {
  private:
   void showBalloon(MixerChange change);
 
-  const AppState& m_state;
+  std::array<int, 4> m_hotkeyIds{};  // Ctrl+Up, Ctrl+Down, Ctrl+Right, Ctrl+Left
   Mixer* m_mixer = nullptr;          // the platform's, which outlives this controller
   std::unique_ptr<Mixer> m_noMixer;  // stands in when the platform has none
   VolumeControl m_control;

@@ -1,8 +1,8 @@
 #include "actions/WebSearch.h"
 
-#include "app/AppState.h"
 #include "platform/Processes.h"
 #include "platform/Shell.h"
+#include "settings/StartupSettings.h"
 
 namespace lz {
 namespace {
@@ -63,10 +63,10 @@ void QuickLaunch::openFileManager() {
 }
 
 void QuickLaunch::openBrowser() {
-  if (m_state.useDefaultBrowser == "ture")
+  if (m_settings.useDefaultBrowser == "ture")
     m_shell.open(std::string(kHomePage));
   else
-    m_shell.open(m_state.browserPath);
+    m_shell.open(m_settings.browserPath);
 }
 
 }  // namespace lz

@@ -7,7 +7,7 @@ namespace lz {
 
 class Processes;
 class Shell;
-struct AppState;
+struct LoadedSettings;
 
 inline constexpr const char* kWebSearchPlaceholder = "必应搜索···";
 // The search box's two endpoints (the icon uses the first, Enter the second) and the home
@@ -39,8 +39,8 @@ class WebSearch {
 // shell; a program that is missing or fails to start is not reported.
 class QuickLaunch {
  public:
-  QuickLaunch(Processes& processes, Shell& shell, const AppState& state)
-      : m_processes(processes), m_shell(shell), m_state(state) {}
+  QuickLaunch(Processes& processes, Shell& shell, const LoadedSettings& settings)
+      : m_processes(processes), m_shell(shell), m_settings(settings) {}
 
   void openTerminal();
   void openCalculator();
@@ -50,7 +50,7 @@ class QuickLaunch {
  private:
   Processes& m_processes;
   Shell& m_shell;
-  const AppState& m_state;
+  const LoadedSettings& m_settings;
 };
 
 }  // namespace lz

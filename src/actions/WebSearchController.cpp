@@ -10,12 +10,12 @@
 
 namespace lz {
 
-WebSearchController::WebSearchController(QWidget& mainWindow, Platform& platform, const AppState& state)
+WebSearchController::WebSearchController(QWidget& mainWindow, Platform& platform, const LoadedSettings& settings)
     : QObject(&mainWindow),
       m_edit(mainWindow.findChild<QLineEdit*>("WebSearchEdit")),
       m_icon(mainWindow.findChild<QWidget*>("WebSearchIcon")),
       m_search(*platform.shell),
-      m_launch(*platform.processes, *platform.shell, state) {
+      m_launch(*platform.processes, *platform.shell, settings) {
   m_placeholder = new PlaceholderBinding(m_edit, kWebSearchPlaceholder, QColor(128, 128, 128), this);
   // The magnifier works only while the box holds something the user typed.
   if (m_icon) {

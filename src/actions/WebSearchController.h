@@ -11,7 +11,7 @@ class QWidget;
 
 namespace lz {
 
-struct AppState;
+struct LoadedSettings;
 struct Platform;
 class PlaceholderBinding;
 
@@ -21,7 +21,7 @@ class PlaceholderBinding;
 class WebSearchController : public QObject {
   Q_OBJECT
  public:
-  WebSearchController(QWidget& mainWindow, Platform& platform, const AppState& state);
+  WebSearchController(QWidget& mainWindow, Platform& platform, const LoadedSettings& settings);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -51,6 +51,7 @@
 #include "shell/DialogGuard.h"
 #include "shell/ItemListView.h"
 #include "shell/MainWindow.h"
+#include "shell/MainWindowLayout.h"
 #include "shell/MainWindowPanel.h"
 #include "shell/MenuItems.h"
 #include "shell/Panel.h"
@@ -88,6 +89,22 @@ bool acceptsTyping(const QWidget* widget) {
   return qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
 }
 
+// The middle click and unknown reasons are not tray events of the panel.
+std::optional<TrayActivation> trayActivation(QSystemTrayIcon::ActivationReason reason) {
+  switch (reason) {
+    case QSystemTrayIcon::Trigger:
+      return TrayActivation::Click;
+    case QSystemTrayIcon::DoubleClick:
+      return TrayActivation::DoubleClick;
+    case QSystemTrayIcon::Context:
+      return TrayActivation::Context;
+    case QSystemTrayIcon::MiddleClick:
+    case QSystemTrayIcon::Unknown:
+      break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Application::Application()
@@ -96,11 +113,14 @@ Application::Application()
 
 Application::~Application() {
   // Holds released while the windows go must end at once, not in events nobody runs.
-  m_state.autoHide.setReleaseDeferral({});
+  if (m_panel) m_panel->autoHide().setReleaseDeferral({});
+}
+
+AutoHide& Application::autoHide() {
+  return m_panel->autoHide();
 }
 
 bool Application::start() {
-  m_state.osBits = detectOsBits();
   m_singleInstance = std::make_unique<SingleInstance>(QStringLiteral("lanzhou-toolbox"));
   if (m_singleInstance->anotherInstanceRunning({QStringLiteral("show")})) return false;
 
@@ -110,7 +130,7 @@ bool Application::start() {
   m_panelWindow = std::make_unique<MainWindowPanel>(*m_window, m_windowTimer);
   m_settings = std::make_unique<IniFile>(toPath(m_runDir) / "config.ini");
   m_panel = std::make_unique<Panel>(
-      m_state, *m_panelWindow, *m_ui, *m_settings,
+      *m_panelWindow, *m_ui, *m_settings,
       Panel::Hooks{[this] { m_window->menu(MenuId::TrayMenu)->popup(QCursor::pos()); },
                    [this](const PinPresentation& look) {
                      m_window->label("PinIcon")->setPixmap(pictures::pin(look.pinnedPicture));
@@ -118,14 +138,12 @@ bool Application::start() {
                      m_window->menuItem(MenuItemId::Pin)->setText(QString::fromStdString(look.itemCaption));
                      m_window->menuItem(MenuItemId::Hide)->setEnabled(look.hideItemEnabled);
                    }});
-  m_monitor = std::make_unique<MonitorController>(m_state, *m_systemInfo);
+  m_monitor = std::make_unique<MonitorController>(m_currentSettings, *m_systemInfo);
   connect(m_singleInstance.get(), &SingleInstance::messageReceived, this, [this](const QStringList& message) {
     if (message.contains(QStringLiteral("show"))) m_panel->showMainWindow();
   });
 
-  m_state.autoHide.setTopmostSwitch([this](bool on) { m_window->setTopmost(on); });
-  m_state.leftClickHides = true;
-  m_state.dockMargin = 8;
+  autoHide().setTopmostSwitch([this](bool on) { m_window->setTopmost(on); });
   loadSettings();
   deploy();
   applySavedGeometry();
@@ -162,7 +180,7 @@ void Application::createPorts() {
   m_hotkeys = std::make_unique<XcbHotkeys>();
   m_hotkeys->setHandler([this](int id) {
     if (m_volume && m_volume->handleHotkey(id)) return;
-    m_hotkeyDispatcher.onHotkey(id, m_state, m_panelWindow->isShown());
+    m_hotkeyDispatcher.onHotkey(id, autoHide().enabled(), m_panelWindow->isShown());
   });
   m_platform.ui = m_ui.get();
   m_platform.clock = m_clock.get();
@@ -176,18 +194,20 @@ void Application::createPorts() {
 }
 
 void Application::loadSettings() {
-  const LoadedSettings settings = loadStartupSettings(*m_settings, toPath(m_runDir));
-  applyToAppState(settings, m_state);
-  if (m_state.autorunEnabled) registerAutostart(toPath(QCoreApplication::applicationFilePath()), configHomeFolder());
+  m_currentSettings = loadStartupSettings(*m_settings, toPath(m_runDir));
+  const LoadedSettings& settings = m_currentSettings;
+  // Renewed at every start; a config folder that cannot be written leaves the program started
+  // by hand, which is all the user can be told at this point anyway.
+  if (settings.autorunEnabled) registerAutostart(toPath(QCoreApplication::applicationFilePath()), configHomeFolder());
   if (settings.avatarImagePath.empty())
     m_window->label("AvatarPicture")->setPixmap(pictures::defaultAvatar());
   else
     loadAvatar(QString::fromStdString(settings.avatarImagePath));
-  if (settings.applyTransparency) m_window->setTransparencyStep(m_state.transparencyLevel);
+  if (settings.applyTransparency) m_window->setTransparencyStep(settings.transparencyLevel);
 }
 
 void Application::deploy() {
-  m_window->applyColourStyle(m_state.styleIndex);
+  m_window->applyColourStyle(m_currentSettings.styleIndex);
   QDir(m_runDir).mkpath(QStringLiteral("file"));
   // A table that is missing is created and opened in one step, so a first start goes on with
   // open tables like any later one: there is nothing to initialise again afterwards.
@@ -209,7 +229,7 @@ void Application::deploy() {
 
 void Application::createToolActions() {
   m_keySender = std::make_unique<XTestKeySender>();
-  m_toolActions = std::make_unique<ToolActions>(*m_processes, *m_ui, *m_keySender, m_state.autoHide, toPath(m_runDir),
+  m_toolActions = std::make_unique<ToolActions>(*m_processes, *m_ui, *m_keySender, autoHide(), toPath(m_runDir),
                                                 [this] { m_panel->hideMainWindow(); });
   auto onButton = [this](const char* id, std::function<void()> action) {
     connect(m_window->control<QPushButton>(id), &QPushButton::clicked, this, std::move(action));
@@ -227,7 +247,8 @@ void Application::createToolActions() {
 
 std::optional<std::string> Application::launchSiblingTool(const std::string& idlePath) {
   if (!m_settingsStore) m_settingsStore = std::make_unique<IniSettingsStore>(*m_settings);
-  SiblingLaunchPorts ports{*m_processes, *m_ui, *m_settingsStore, m_state, toPath(m_runDir), {}, {}, {}};
+  SiblingLaunchPorts ports{*m_processes, *m_ui, *m_settingsStore, autoHide(), detectOsBits(), toPath(m_runDir), {},
+                           {},           {}};
   ports.download = [this](const DownloadJob& job) {
     DownloadWindow window(job, DownloadJobSetup{toPath(m_runDir), {}, nullptr}, *m_settingsStore, *m_ui,
                           m_window.get());
@@ -252,7 +273,7 @@ void Application::createWorkspace() {
   hooks.fillSearchScope = [this] {
     if (m_search) m_search->fillScope();
   };
-  m_workspace = std::make_unique<WorkspaceController>(*m_window, m_platform, m_state.autoHide, *m_tools,
+  m_workspace = std::make_unique<WorkspaceController>(*m_window, m_platform, autoHide(), *m_tools,
                                                       toPath(m_runDir) / "config.ini", hooks);
   connect(m_workspace.get(), &WorkspaceController::folderTabsChanged, m_window.get(), &MainWindow::refreshTabPictures);
 }
@@ -269,7 +290,7 @@ void Application::openTables() {
   // A table that cannot be opened or created is reported once; the program goes on with an
   // empty table in memory for this run.
   if (memoResult == TableOpenResult::Failed || toolsResult == TableOpenResult::Failed) {
-    DialogGuard guard(m_state.autoHide);
+    DialogGuard guard(autoHide());
     m_platform.ui->messageBox(memoResult == TableOpenResult::Failed
                                   ? "备忘录数据表无法打开，本次运行的备忘录不会被保存。"
                                   : "工具数据表无法打开，本次运行的工具栏改动不会被保存。");
@@ -284,60 +305,45 @@ void Application::applySavedGeometry() {
   if (saved.width) frame.setWidth(*saved.width);
   if (saved.height) frame.setHeight(*saved.height);
   m_window->setGeometry(frame);
-  // A position saved on a screen that is gone (a monitor unplugged) would leave the panel
-  // out of reach: bring it onto the primary screen.
-  const QRect placed = m_window->geometry();
-  bool onScreen = false;
-  for (const QScreen* screen : QGuiApplication::screens())
-    onScreen = onScreen || screen->availableGeometry().intersects(placed.adjusted(20, 20, -20, -20));
-  if (!onScreen && QGuiApplication::primaryScreen())
-    m_window->move(QGuiApplication::primaryScreen()->availableGeometry().topLeft() + QPoint(50, 50));
+  const auto toRect = [](const QRect& r) { return Rect{r.x(), r.y(), r.width(), r.height()}; };
+  std::vector<Rect> areas;
+  for (const QScreen* screen : QGuiApplication::screens()) areas.push_back(toRect(screen->availableGeometry()));
+  std::optional<Rect> primary;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) primary = toRect(screen->availableGeometry());
+  if (const auto place = reachablePlacement(toRect(m_window->geometry()), areas, primary))
+    m_window->move(place->first, place->second);
 }
 
 void Application::startMemos() {
   MemoControllerHooks hooks;
   hooks.mainWindow.show = [this] { m_panel->showMainWindow(); };
-  auto* memos = new MemoController(*m_window, m_platform, m_state, m_memos.get(),
+  auto* memos = new MemoController(*m_window, m_platform, autoHide(), m_currentSettings, m_memos.get(),
                                    toPath(m_runDir) / "file" / "memo-password", std::move(hooks));
   memos->start();
 }
 
 void Application::createQuickActions() {
   DialogScopeFactory dialogs = [this]() -> DialogScope {
-    return std::make_shared<AutoHide::Hold>(m_state.autoHide.hold(AutoHide::OnTop::Drop));
+    return std::make_shared<AutoHide::Hold>(autoHide().hold(AutoHide::OnTop::Drop));
   };
   m_search = new SearchPageController(*m_window, m_platform, dialogs);
   new ShutdownController(*m_window, m_platform, dialogs, [this] { quit(); });
-  new WebSearchController(*m_window, m_platform, m_state);
+  new WebSearchController(*m_window, m_platform, m_currentSettings);
   // Takes the volume keys while a sound device is attached, before the main hotkeys are taken.
-  m_volume = new VolumeController(*m_window, m_platform, m_state, m_hotkeys.get());
+  m_volume = new VolumeController(*m_window, m_platform, m_hotkeys.get());
   m_volume->setKeyChords(volumeChords(readGlobalKeys(*m_settings)));
   auto* settings =
-      new SettingsController(*m_window, m_platform, m_state, *m_settings,
+      new SettingsController(*m_window, m_platform, m_currentSettings, *m_settings,
                              {toPath(m_runDir), toPath(QCoreApplication::applicationFilePath()), configHomeFolder()},
                              dialogs, [this] { quit(); });
   settings->setGlobalKeysApplier([this](const GlobalKeyTable& keys) { return applyGlobalKeys(keys); });
 }
 
 std::vector<std::string> Application::applyGlobalKeys(const GlobalKeyTable& keys) {
-  int* const ids[] = {&m_state.hotkeyShowId, &m_state.hotkeyF1Id, &m_state.hotkeyF2Id, &m_state.hotkeyF3Id,
-                      &m_state.hotkeyF4Id};
-  for (int* id : ids) {
-    m_hotkeys->unregisterHotkey(*id);
-    *id = 0;
-  }
   std::vector<std::string> taken;
-  const GlobalKeyAction actions[] = {GlobalKeyAction::ShowWindow, GlobalKeyAction::ToggleWindow,
-                                     GlobalKeyAction::Screenshot, GlobalKeyAction::Ocr, GlobalKeyAction::Everything};
-  for (std::size_t i = 0; i < std::size(actions); ++i) {
-    const KeyChord& chord = keys[static_cast<std::size_t>(actions[i])];
-    // A key is taken from the other programs only when it has something to do here.
-    const bool toolKey = actions[i] == GlobalKeyAction::Screenshot || actions[i] == GlobalKeyAction::Ocr ||
-                         actions[i] == GlobalKeyAction::Everything;
-    if (chord.isOff() || (toolKey && !m_toolActions)) continue;
-    *ids[i] = m_hotkeys->registerHotkey(chord.modifiers, chord.virtualKey);
-    if (*ids[i] == 0) taken.push_back(formatKeyChord(chord));
-  }
+  for (const KeyChord& chord :
+       lz::registerMainHotkeys(*m_hotkeys, m_hotkeyDispatcher.ids(), keys, m_toolActions != nullptr))
+    taken.push_back(formatKeyChord(chord));
   for (const KeyChord& chord : m_volume->setKeyChords(volumeChords(keys))) taken.push_back(formatKeyChord(chord));
   return taken;
 }
@@ -363,19 +369,7 @@ void Application::createTrayIcon() {
   m_tray = new QSystemTrayIcon(pictures::programIcon(), this);
   m_tray->setToolTip(QStringLiteral("岚舟工具箱"));
   connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-    switch (reason) {
-      case QSystemTrayIcon::Trigger:
-        m_panel->onTrayEvent(1);
-        break;
-      case QSystemTrayIcon::DoubleClick:
-        m_panel->onTrayEvent(2);
-        break;
-      case QSystemTrayIcon::Context:
-        m_panel->onTrayEvent(3);
-        break;
-      default:
-        break;
-    }
+    if (const std::optional<TrayActivation> activation = trayActivation(reason)) m_panel->onTrayEvent(*activation);
   });
   if (QSystemTrayIcon::isSystemTrayAvailable()) m_tray->show();
 }
@@ -387,7 +381,10 @@ void Application::placeDesktopShortcut() {
 
 void Application::startMouseWatch() {
   m_mouseWatch = std::make_unique<XcbMouseWatch>();
-  m_mouseWatch->start([this](int code, int state, int x, int y) { m_panel->onMouseButton(code, state, x, y); });
+  // Without a pointer device to watch the panel does not hide on clicks elsewhere; the
+  // hotkeys, the tray and the pin work all the same.
+  static_cast<void>(
+      m_mouseWatch->start([this](int code, int state, int x, int y) { m_panel->onMouseButton(code, state, x, y); }));
 }
 
 void Application::startVersionCheck() {
@@ -398,7 +395,7 @@ void Application::startVersionCheck() {
   VersionCheckHooks hooks;
   hooks.ask = [this](const std::string& text, const std::string& title) {
     m_window->setTopmost(true);
-    DialogGuard guard(m_state.autoHide);
+    DialogGuard guard(autoHide());
     return m_platform.ui->messageBox(text, title, MessageButtons::OkCancel);
   };
   hooks.cleanUpForQuit = [this] { cleanUpForQuit(); };
@@ -433,7 +430,7 @@ void Application::connectPanelControls() {
 
 void Application::holdAutoHideWhileOpen(QMenu& menu) {
   auto hold = std::make_shared<AutoHide::Hold>();
-  connect(&menu, &QMenu::aboutToShow, this, [this, hold] { *hold = m_state.autoHide.hold(); });
+  connect(&menu, &QMenu::aboutToShow, this, [this, hold] { *hold = autoHide().hold(); });
   // The release is deferred past the chosen item's action (see deferAutoHideReleases).
   connect(&menu, &QMenu::aboutToHide, this, [hold] { hold->release(); });
 }
@@ -442,7 +439,7 @@ void Application::deferAutoHideReleases() {
   // A box or menu is closed by a click that may lie outside the panel. Its hold ends only
   // after the mouse watch has queued that press (ignored while held) and after whatever the
   // click started on this turn of the event loop, such as a menu item's action.
-  m_state.autoHide.setReleaseDeferral([this](std::function<void()> release) {
+  autoHide().setReleaseDeferral([this](std::function<void()> release) {
     if (m_mouseWatch) m_mouseWatch->sync();
     QMetaObject::invokeMethod(this, std::move(release), Qt::QueuedConnection);
   });
@@ -491,12 +488,14 @@ void Application::onWindowTimer() {
 void Application::chooseAvatar() {
   QString path;
   {
-    DialogGuard guard(m_state.autoHide);
+    DialogGuard guard(autoHide());
     path = QString::fromStdString(
         m_platform.ui->openFileDialog("", "所有支持格式(*.jpg;*.bmp;*.ico;*.png) (*.jpg *.bmp *.ico *.png)"));
   }
   if (path.isEmpty()) return;
   loadAvatar(path);
+  // A config.ini that cannot be written keeps the picture for this run only; the next start
+  // shows the avatar saved before.
   m_settings->writeSetting("image", "image", path.toStdString());
 }
 

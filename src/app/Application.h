@@ -7,17 +7,18 @@
 #include <optional>
 #include <string>
 
-#include "app/AppState.h"
-#include "app/ToolCleanup.h"
 #include "platform/Platform.h"
 #include "settings/GlobalKeys.h"
+#include "settings/StartupSettings.h"
 #include "shell/HotkeyDispatch.h"
+#include "tools/ToolCleanup.h"
 
 class QMenu;
 class QSystemTrayIcon;
 
 namespace lz {
 
+class AutoHide;
 class IniFile;
 class IniSettingsStore;
 class VersionCheckThread;
@@ -55,10 +56,9 @@ class Application : public QObject {
 
   // Runs the creation sequence. False when another copy already runs (it was asked to show
   // its window); the caller then ends with code 0 without touching any file.
-  bool start();
+  [[nodiscard]] bool start();
 
   MainWindow& mainWindow() { return *m_window; }
-  AppState& state() { return m_state; }
   Panel& panel() { return *m_panel; }
 
  protected:
@@ -96,9 +96,11 @@ class Application : public QObject {
   void cleanUpForQuit();
   void quit();
   void runHotkeyAction(HotkeyAction action);
+  AutoHide& autoHide();
 
   QString m_runDir;
-  AppState m_state;
+  // The settings as loaded at start and updated by the settings window when it saves.
+  LoadedSettings m_currentSettings;
   ToolLists m_toolLists;
   std::unique_ptr<LinuxClock> m_clock;
   std::unique_ptr<LinuxProcesses> m_processes;
@@ -117,6 +119,8 @@ class Application : public QObject {
   std::unique_ptr<IniFile> m_settings;
   std::unique_ptr<RecordTable> m_tools;
   std::unique_ptr<RecordTable> m_memos;
+  // Before the window: the panel's auto-hide outlives the controllers the window owns.
+  std::unique_ptr<Panel> m_panel;
   std::unique_ptr<MainWindow> m_window;
   // Polls the pointer only while it rests on the avatar or the monitor strip is open.
   QTimer m_windowTimer;
@@ -125,7 +129,6 @@ class Application : public QObject {
   // Saves the geometry once a move or resize of the visible panel has come to rest.
   QTimer m_geometrySave;
   std::unique_ptr<MainWindowPanel> m_panelWindow;
-  std::unique_ptr<Panel> m_panel;
   QSystemTrayIcon* m_tray = nullptr;
   std::unique_ptr<WorkspaceController> m_workspace;
   std::unique_ptr<FolderTabsController> m_folders;

@@ -1,7 +1,3 @@
-target_sources(lz_core PRIVATE
-  app/ToolCleanup.cpp
-)
-
 target_sources(lz_gui PRIVATE
   app/Application.cpp
   app/Translations.cpp

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/AppState.h"
 #include "memo/MemoDialogs.h"
 #include "memo/MemoRecord.h"
 #include "platform/Clock.h"
 #include "platform/RecordTable.h"
 #include "platform/SoundPlayer.h"
 #include "platform/Ui.h"
+#include "settings/StartupSettings.h"
 
 namespace lz {
 namespace {
@@ -128,13 +128,13 @@ std::vector<int> dueAlarmKeys(std::optional<DateTime> previousCheck, const DateT
   return keys;
 }
 
-AlarmClock::AlarmClock(RecordTable* table, Clock& clock, Ui& ui, SoundPlayer& sound, const AppState& state,
+AlarmClock::AlarmClock(RecordTable* table, Clock& clock, Ui& ui, SoundPlayer& sound, const LoadedSettings& settings,
                        MemoDialogs& dialogs, std::function<void(const std::string&)> setHeaderCaption)
     : m_table(table),
       m_clock(clock),
       m_ui(ui),
       m_sound(sound),
-      m_state(state),
+      m_settings(settings),
       m_dialogs(dialogs),
       m_setHeaderCaption(std::move(setHeaderCaption)) {}
 
@@ -169,7 +169,8 @@ void AlarmClock::scan(const DateTime& now) {
       MemoAlarm stored{table.readInt(kMemoAlarmMonthField), table.readInt(kMemoAlarmDayField),
                        table.readInt(kMemoAlarmHourField), table.readInt(kMemoAlarmMinuteField)};
       if (std::find(dueKeys.begin(), dueKeys.end(), alarmKey(stored)) == dueKeys.end()) continue;
-      // Disarmed before anything is played or shown, so no later check can ring it again.
+      // Disarmed before anything is played or shown, so no later check can ring it again. A
+      // table that refuses the write still rings it now; later ticks look at later minutes only.
       table.writeLogical(kMemoAlarmArmedField, false);
       ++due;
     }
@@ -184,7 +185,7 @@ void AlarmClock::scan(const DateTime& now) {
 }
 
 void AlarmClock::ring() {
-  m_sound.playOnce(m_state.ringFile);
+  m_sound.playOnce(m_settings.ringFile);
   m_dialogs.showMainWindow();
   {
     // The box belongs to the main window, which has just come up on top; it stays there.

@@ -11,7 +11,7 @@
 
 namespace lz {
 
-struct AppState;
+struct LoadedSettings;
 class Clock;
 class MemoDialogs;
 class RecordTable;
@@ -64,8 +64,8 @@ class AlarmClock {
   using Defer = std::function<void(std::function<void()>)>;
 
   // Without a memo table (it could not be opened) the tick keeps the header clock only.
-  AlarmClock(RecordTable* table, Clock& clock, Ui& ui, SoundPlayer& sound, const AppState& state, MemoDialogs& dialogs,
-             std::function<void(const std::string&)> setHeaderCaption);
+  AlarmClock(RecordTable* table, Clock& clock, Ui& ui, SoundPlayer& sound, const LoadedSettings& settings,
+             MemoDialogs& dialogs, std::function<void(const std::string&)> setHeaderCaption);
 
   // HeaderLabel's text at start-up, before the first tick has set the clock texts.
   std::string startCaption();
@@ -81,7 +81,7 @@ class AlarmClock {
   Clock& m_clock;
   Ui& m_ui;
   SoundPlayer& m_sound;
-  const AppState& m_state;
+  const LoadedSettings& m_settings;
   MemoDialogs& m_dialogs;
   std::function<void(const std::string&)> m_setHeaderCaption;
   Defer m_defer;

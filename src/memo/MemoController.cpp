@@ -8,10 +8,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "app/AppState.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "platform/SystemInfo.h"
+#include "settings/StartupSettings.h"
 #include "shell/ColourStyle.h"
 #include "shell/MenuBuilder.h"
 #include "shell/StylePictures.h"
@@ -55,19 +55,20 @@ QIcon blankMarker() {
 
 }  // namespace
 
-MemoController::MemoController(QWidget& mainWindow, Platform& platform, AppState& state, RecordTable* memos,
-                               std::filesystem::path passwordFile, MemoControllerHooks hooks)
+MemoController::MemoController(QWidget& mainWindow, Platform& platform, AutoHide& autoHide,
+                               const LoadedSettings& settings, RecordTable* memos, std::filesystem::path passwordFile,
+                               MemoControllerHooks hooks)
     : QObject(&mainWindow),
       m_mainWindow(mainWindow),
       m_platform(platform),
-      m_state(state),
+      m_settings(settings),
       m_memos(memos),
       m_hooks(std::move(hooks)),
       m_password(std::move(passwordFile)),
-      m_dialogs(state, m_hooks.mainWindow),
+      m_dialogs(autoHide, m_hooks.mainWindow),
       m_commands(memos ? std::make_unique<MemoCommands>(*memos, *platform.ui, m_dialogs, m_password, m_editors)
                        : nullptr),
-      m_alarm(memos, *platform.clock, *platform.ui, *platform.soundPlayer, state, m_dialogs,
+      m_alarm(memos, *platform.clock, *platform.ui, *platform.soundPlayer, settings, m_dialogs,
               [this](const std::string& caption) {
                 if (m_header != nullptr) m_header->setText(QString::fromStdString(caption));
               }) {
@@ -254,8 +255,8 @@ void MemoController::applyListChange(MemoListChange change, int removedRow) {
 
 MemoWindowStyle MemoController::editorStyle() const {
   if (m_hooks.editorStyle) return m_hooks.editorStyle();
-  ColourStyle style = colourStyle(m_state.styleIndex);
-  return {pictures::toQColor(style.background), m_state.transparencyLevel, pictures::tabPicture(style.tabPicture),
+  ColourStyle style = colourStyle(m_settings.styleIndex);
+  return {pictures::toQColor(style.background), m_settings.transparencyLevel, pictures::tabPicture(style.tabPicture),
           pictures::tabPicture(style.tabPictureHot)};
 }
 

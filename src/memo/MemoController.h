@@ -26,14 +26,15 @@ class QWidget;
 
 namespace lz {
 
-struct AppState;
+class AutoHide;
+struct LoadedSettings;
 struct Platform;
 class RecordTable;
 
 struct MemoControllerHooks {
   MainWindowHooks mainWindow;
-  // The current style for a new editor; by default the colour style AppState names (its
-  // background colour and tab pictures) and AppState's transparency level.
+  // The current style for a new editor; by default the colour style the settings name (its
+  // background colour and tab pictures) and their transparency level.
   std::function<MemoWindowStyle()> editorStyle;
 };
 
@@ -46,8 +47,8 @@ class MemoController : public QObject {
  public:
   // Without a memo table (`memos` null: it could not be opened) the header clock runs and the
   // password can be set, but the memo commands are disabled.
-  MemoController(QWidget& mainWindow, Platform& platform, AppState& state, RecordTable* memos,
-                 std::filesystem::path passwordFile, MemoControllerHooks hooks = {});
+  MemoController(QWidget& mainWindow, Platform& platform, AutoHide& autoHide, const LoadedSettings& settings,
+                 RecordTable* memos, std::filesystem::path passwordFile, MemoControllerHooks hooks = {});
   ~MemoController() override;
 
   // The header step of the start-up sequence: the three header lines, the memo list, and
@@ -81,7 +82,7 @@ class MemoController : public QObject {
 
   QWidget& m_mainWindow;
   Platform& m_platform;
-  AppState& m_state;
+  const LoadedSettings& m_settings;
   RecordTable* m_memos;
   MemoControllerHooks m_hooks;
 

@@ -2,7 +2,6 @@
 
 #include <functional>
 
-#include "app/AppState.h"
 #include "shell/AutoHide.h"
 
 namespace lz {
@@ -19,11 +18,11 @@ class MemoDialogs {
  public:
   using OnTop = AutoHide::OnTop;
 
-  MemoDialogs(AppState& state, MainWindowHooks hooks) : m_state(state), m_hooks(std::move(hooks)) {}
+  MemoDialogs(AutoHide& autoHide, MainWindowHooks hooks) : m_autoHide(autoHide), m_hooks(std::move(hooks)) {}
 
   class Scope {
    public:
-    explicit Scope(MemoDialogs& dialogs, OnTop onTop = OnTop::Drop) : m_hold(dialogs.m_state.autoHide.hold(onTop)) {}
+    explicit Scope(MemoDialogs& dialogs, OnTop onTop = OnTop::Drop) : m_hold(dialogs.m_autoHide.hold(onTop)) {}
 
    private:
     AutoHide::Hold m_hold;
@@ -34,7 +33,7 @@ class MemoDialogs {
   }
 
  private:
-  AppState& m_state;
+  AutoHide& m_autoHide;
   MainWindowHooks m_hooks;
 };
 

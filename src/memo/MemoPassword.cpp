@@ -1,50 +1,16 @@
 #include "memo/MemoPassword.h"
 
-#include <fcntl.h>
 #include <sodium.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <optional>
 
 #include "memo/MemoDialogs.h"
 #include "platform/Ui.h"
+#include "settings/AtomicFile.h"
 
 namespace lz {
 namespace {
-
-bool writeAll(int fd, const std::string& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Writes `data` to a temporary file beside `target` and renames it over `target`, so a
-// reader sees the old or the new content, never a mix.
-bool replaceFileAtomically(const std::filesystem::path& target, const std::string& data) {
-  std::string pattern = target.string() + ".XXXXXX";
-  int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return false;
-  // The copy is shared by every user of the machine, like the original's machine-wide key.
-  bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(pattern.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    ::unlink(pattern.c_str());
-    return false;
-  }
-  int dir = ::open(target.parent_path().empty() ? "." : target.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
-}
 
 int showMessage(Ui& ui, MemoDialogs& dialogs, std::string_view text) {
   MemoDialogs::Scope scope(dialogs);
@@ -95,6 +61,8 @@ bool MemoPassword::store(std::string_view password) {
       return false;
     hash = text;
   }
+  // A new file is readable by every user of this copy, like the original's machine-wide key;
+  // it holds the hash only.
   return replaceFileAtomically(m_file, hash);
 }
 

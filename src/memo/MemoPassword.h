@@ -31,7 +31,7 @@ class MemoPassword {
   static bool matches(const std::string& hash, std::string_view typed);
   // Replaces the stored password; the empty text clears it. The file is replaced atomically:
   // on failure the old one stays as it was.
-  bool store(std::string_view password);
+  [[nodiscard]] bool store(std::string_view password);
 
  private:
   std::filesystem::path m_file;

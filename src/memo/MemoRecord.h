@@ -46,7 +46,7 @@ MemoRecord readCurrentMemo(const RecordTable& table);
 // Writes a memo into record `record`, or into a new record when `record` is 0. With the alarm
 // off only 闹铃 is cleared and the four alarm numbers keep their values. True only when every
 // field was written.
-bool saveMemo(RecordTable& table, int record, const MemoRecord& memo);
+[[nodiscard]] bool saveMemo(RecordTable& table, int record, const MemoRecord& memo);
 
 // Column 0 of the memo list: "2024年3月5日" followed by "14时7分9秒", "14时7分" or "14时"
 // down to the last part that is not zero; no leading zeros.

@@ -5,9 +5,9 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "app/AppState.h"
 #include "monitor/MonitorDocking.h"
 #include "monitor/MonitorWindow.h"
+#include "settings/StartupSettings.h"
 
 namespace lz {
 namespace {
@@ -18,8 +18,8 @@ MonitorRect toMonitorRect(const QRect& rect) {
 
 }  // namespace
 
-MonitorController::MonitorController(AppState& app, SystemInfo& system, QObject* parent)
-    : QObject(parent), m_app(app), m_system(system), m_trimmer(system, [this](const TrimReport& report) {
+MonitorController::MonitorController(const LoadedSettings& settings, SystemInfo& system, QObject* parent)
+    : QObject(parent), m_settings(settings), m_system(system), m_trimmer(system, [this](const TrimReport& report) {
         // From the trim's worker thread over to the strip, if it is still open then.
         QMetaObject::invokeMethod(
             this,
@@ -39,11 +39,11 @@ void MonitorController::followAvatarHover(bool pointerOverAvatar, const QRect& m
     const QPoint cursor = QCursor::pos();
     const MonitorPoint pointer{cursor.x(), cursor.y()};
     const MonitorRect stripRect = toMonitorRect(strip->frameGeometry());
-    if (pointerOverStrip(pointer, stripRect)) m_app.monitorKeepOpen = true;
+    if (pointerOverStrip(pointer, stripRect)) strip->keepOpen();
     const MonitorRect avatar = toMonitorRect(avatarFrame.translated(mainWindow.topLeft()));
     towardsStrip = pointerBetweenAvatarAndStrip(pointer, avatar, stripRect);
   }
-  switch (monitorHoverAction(m_app, pointerOverAvatar, towardsStrip)) {
+  switch (monitorHoverAction(m_open, m_keepOpen, pointerOverAvatar, towardsStrip)) {
     case MonitorHoverAction::Open:
       open(mainWindow, avatarFrame);
       break;
@@ -58,7 +58,19 @@ void MonitorController::followAvatarHover(bool pointerOverAvatar, const QRect& m
 void MonitorController::open(const QRect& mainWindow, const QRect& avatarFrame) {
   if (isOpen()) return;
   // A strip closed a moment ago may still wait for its deferred deletion; it goes on its own.
-  m_window = new MonitorWindow(m_app, m_state, m_system, [this] { return m_trimmer.trimAllWorkingSets(); });
+  m_window = new MonitorWindow(m_settings.transparencyLevel, m_state, m_system,
+                               [this] { return m_trimmer.trimAllWorkingSets(); });
+  m_open = true;
+  m_keepOpen = false;
+  MonitorWindow* strip = m_window;
+  connect(strip, &MonitorWindow::keptOpenChanged, this, [this, strip] {
+    if (strip == m_window) m_keepOpen = true;
+  });
+  connect(strip, &MonitorWindow::closed, this, [this, strip] {
+    if (strip != m_window) return;
+    m_open = false;
+    m_keepOpen = false;
+  });
   connect(m_window, &MonitorWindow::placed, this, [this](QPoint topLeft) { m_placed = topLeft; });
   QPoint place;
   if (m_placed) {
@@ -85,7 +97,7 @@ void MonitorController::close() {
 }
 
 bool MonitorController::isOpen() const {
-  return m_window && m_app.monitorWindowOpen;
+  return m_window && m_open;
 }
 
 MonitorWindow* MonitorController::window() const {

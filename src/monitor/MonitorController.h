@@ -10,16 +10,17 @@
 
 namespace lz {
 
-struct AppState;
+struct LoadedSettings;
 class SystemInfo;
 class MonitorWindow;
 
 // Owns what the monitor keeps for the whole run (the sampling state and the trim worker)
-// and opens and closes the strip for the main window. Destroy it before the AppState.
+// and opens and closes the strip for the main window.
 class MonitorController : public QObject {
   Q_OBJECT
  public:
-  MonitorController(AppState& app, SystemInfo& system, QObject* parent = nullptr);
+  // The strip opens with the transparency `settings` hold at that moment.
+  MonitorController(const LoadedSettings& settings, SystemInfo& system, QObject* parent = nullptr);
   // Closes the strip; a running trim is cut short.
   ~MonitorController() override;
 
@@ -34,12 +35,16 @@ class MonitorController : public QObject {
   void open(const QRect& mainWindow, const QRect& avatarFrame);
   void close();
   bool isOpen() const;
+  // The open strip stays when the pointer leaves the avatar (see MonitorWindow::keepOpen).
+  bool keptOpen() const { return m_open && m_keepOpen; }
   // The open strip, or nullptr.
   MonitorWindow* window() const;
 
  private:
-  AppState& m_app;
+  const LoadedSettings& m_settings;
   SystemInfo& m_system;
+  bool m_open = false;
+  bool m_keepOpen = false;
   MonitorState m_state;
   std::optional<QPoint> m_placed;  // where the user put the strip last
   WorkingSetTrimmer m_trimmer;

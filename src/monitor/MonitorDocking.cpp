@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "app/AppState.h"
-
 namespace lz {
 namespace {
 
@@ -84,10 +82,9 @@ bool pointerBetweenAvatarAndStrip(MonitorPoint pointer, const MonitorRect& avata
   return contains({left, top, right - left, bottom - top}, pointer);
 }
 
-MonitorHoverAction monitorHoverAction(const AppState& app, bool pointerOverAvatar, bool pointerTowardsStrip) {
-  if (!app.monitorWindowOpen && pointerOverAvatar) return MonitorHoverAction::Open;
-  if (app.monitorWindowOpen && !pointerOverAvatar && !pointerTowardsStrip && !app.monitorKeepOpen)
-    return MonitorHoverAction::Close;
+MonitorHoverAction monitorHoverAction(bool open, bool keepOpen, bool pointerOverAvatar, bool pointerTowardsStrip) {
+  if (!open && pointerOverAvatar) return MonitorHoverAction::Open;
+  if (open && !pointerOverAvatar && !pointerTowardsStrip && !keepOpen) return MonitorHoverAction::Close;
   return MonitorHoverAction::None;
 }
 

@@ -2,8 +2,6 @@
 
 namespace lz {
 
-struct AppState;
-
 struct MonitorPoint {
   int x = 0;
   int y = 0;
@@ -47,9 +45,11 @@ bool pointerBetweenAvatarAndStrip(MonitorPoint pointer, const MonitorRect& avata
 enum class MonitorHoverAction { None, Open, Close };
 
 // The main window's half-second check: open the strip while the pointer rests on the avatar,
-// close it once the pointer has left unless the strip asked to stay. `pointerTowardsStrip`:
+// close it once the pointer has left unless the strip asked to stay (`keepOpen`: the pointer
+// has been over the strip, or the user dragged it). `pointerTowardsStrip`:
 // the pointer is over the strip or between it and the avatar right now, which keeps the strip
 // whatever the strip's own pointer watch has seen so far.
-MonitorHoverAction monitorHoverAction(const AppState& app, bool pointerOverAvatar, bool pointerTowardsStrip = false);
+MonitorHoverAction monitorHoverAction(bool open, bool keepOpen, bool pointerOverAvatar,
+                                      bool pointerTowardsStrip = false);
 
 }  // namespace lz

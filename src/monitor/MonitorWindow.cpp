@@ -12,7 +12,6 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "app/AppState.h"
 #include "monitor/MonitorDocking.h"
 #include "platform/SystemInfo.h"
 #include "platform/linux/WindowStacking.h"
@@ -81,10 +80,9 @@ void CpuCanvas::paintEvent(QPaintEvent*) {
   painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop, m_text);
 }
 
-MonitorWindow::MonitorWindow(AppState& app, MonitorState& state, SystemInfo& system,
+MonitorWindow::MonitorWindow(int transparencyLevel, MonitorState& state, SystemInfo& system,
                              std::function<std::uint64_t()> trim, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_app(app),
       m_strip(state, system, std::move(trim)) {
   setObjectName("MonitorWindow");
   setAttribute(Qt::WA_DeleteOnClose);
@@ -96,10 +94,9 @@ MonitorWindow::MonitorWindow(AppState& app, MonitorState& state, SystemInfo& sys
   setAutoFillBackground(true);
   setStyleSheet(kStyleSheet);
 
-  m_app.monitorWindowOpen = true;
   buildControls();
   buildMenu();
-  setWindowOpacity(monitorOpacity(m_app.transparencyLevel));
+  setWindowOpacity(monitorOpacity(transparencyLevel));
   m_ipLabel->setText(toQt(monitorIpText(system.ipv4Addresses())));
   m_monitorTimer->start(m_strip.period());
   m_mouseTimer->start(kMouseTimerPeriodMs);
@@ -244,7 +241,7 @@ bool MonitorWindow::followDrag(QEvent* event) {
       if (!m_pressed || !(mouse->buttons() & Qt::LeftButton)) return false;
       if (!m_dragging && (pointer - m_pressPointer).manhattanLength() < QApplication::startDragDistance()) return false;
       m_dragging = true;
-      m_app.monitorKeepOpen = true;
+      keepOpen();
       move(m_pressPosition + pointer - m_pressPointer);
       return true;
     case QEvent::MouseButtonRelease: {
@@ -301,10 +298,9 @@ void MonitorWindow::onMouseTick() {
   }
   const QPoint pointer = QCursor::pos();
   const QRect frame = frameGeometry();
-  MonitorMouseStep step =
-      monitorMouseStep({pointer.x(), pointer.y()}, {frame.x(), frame.y(), frame.width(), frame.height()}, screenWidth(),
-                       m_app.monitorKeepOpen);
-  if (step.pointerOver) m_app.monitorKeepOpen = true;
+  MonitorMouseStep step = monitorMouseStep(
+      {pointer.x(), pointer.y()}, {frame.x(), frame.y(), frame.width(), frame.height()}, screenWidth(), m_keptOpen);
+  if (step.pointerOver) keepOpen();
   if (step.position != MonitorPoint{frame.x(), frame.y()}) {
     move(step.position.x, step.position.y);
     if (step.pointerOver && !m_dragging) emit placed(pos());  // snapped to an edge
@@ -338,8 +334,13 @@ void MonitorWindow::shutDown() {
   m_mouseTimer->stop();
   m_tipTimer->stop();
   m_tip->hide();
-  m_app.monitorWindowOpen = false;
-  m_app.monitorKeepOpen = false;
+  emit closed();
+}
+
+void MonitorWindow::keepOpen() {
+  if (m_keptOpen) return;
+  m_keptOpen = true;
+  emit keptOpenChanged();
 }
 
 }  // namespace lz

@@ -13,7 +13,6 @@ class QTimer;
 
 namespace lz {
 
-struct AppState;
 struct MonitorState;
 class SystemInfo;
 
@@ -41,18 +40,27 @@ class MonitorWindow : public QWidget {
   Q_OBJECT
  public:
   // `trim` asks for a pass over the working sets without blocking and returns its number.
-  MonitorWindow(AppState& app, MonitorState& state, SystemInfo& system, std::function<std::uint64_t()> trim,
+  // `transparencyLevel` is the panel's step 0 … 5 at the moment the strip opens.
+  MonitorWindow(int transparencyLevel, MonitorState& state, SystemInfo& system, std::function<std::uint64_t()> trim,
                 QWidget* parent = nullptr);
   ~MonitorWindow() override;
 
   const MonitorStrip& strip() const { return m_strip; }
   // A trim pass has ended; the result of a finished trim is shown in the balloon.
   void trimFinished(const TrimReport& report);
+  // The pointer has been over the strip (or the user dragged it): from now on it docks at the
+  // screen edges, and it stays open when the pointer leaves the avatar.
+  void keepOpen();
+  bool keptOpen() const { return m_keptOpen; }
 
  signals:
   // The user put the strip here: dropped it after a drag, or it snapped to an edge under
   // the pointer.
   void placed(QPoint topLeft);
+  // Sent once, when keepOpen() first takes effect.
+  void keptOpenChanged();
+  // The strip has closed (or is being destroyed without having been closed).
+  void closed();
 
  protected:
   bool event(QEvent* event) override;
@@ -71,8 +79,8 @@ class MonitorWindow : public QWidget {
   void render();
   void shutDown();
 
-  AppState& m_app;
   MonitorStrip m_strip;
+  bool m_keptOpen = false;
   bool m_shutDown = false;
   // A press of the left button anywhere on the strip, and whether it became a drag.
   bool m_pressed = false;

@@ -45,7 +45,7 @@ std::vector<std::filesystem::path> applicationFolders();
 bool isTrustedDesktopEntry(const std::filesystem::path& file, const std::vector<std::filesystem::path>& trustedFolders);
 // Marks the entry as trusted the way desktops do: adds the execute bit for the owner and for
 // whoever may read it. False when the bit could not be set.
-bool trustDesktopEntry(const std::filesystem::path& file);
+[[nodiscard]] bool trustDesktopEntry(const std::filesystem::path& file);
 
 // Whether an Exec argument vector starts `program`: its command (after "env" and its
 // VAR=value settings) names the program by path, or by the base name of the program or of

@@ -11,7 +11,7 @@ class MouseWatch {
   using Handler = std::function<void(int code, int state, int x, int y)>;
   virtual ~MouseWatch() = default;
   // False when no device could be watched; the panel then works without mouse hiding.
-  virtual bool start(Handler handler) = 0;
+  [[nodiscard]] virtual bool start(Handler handler) = 0;
   // Queues every button change made so far for the handler, ahead of anything posted after
   // this call returns.
   virtual void sync() = 0;

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/AppState.h"
 #include "memo/MemoController.h"
 #include "net/IniSettingsStore.h"
 #include "net/VersionCheck.h"
@@ -17,6 +16,7 @@
 #include "settings/GlobalKeysDialog.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsWindow.h"
+#include "settings/StartupSettings.h"
 #include "shell/DesktopIntegration.h"
 #include "shell/MainWindow.h"
 
@@ -30,18 +30,18 @@ constexpr int kGapToPanel = 6;
 
 }  // namespace
 
-SettingsController::SettingsController(MainWindow& mainWindow, Platform& platform, AppState& state, IniFile& settings,
-                                       SettingsSetup setup, DialogScopeFactory holdPanel,
+SettingsController::SettingsController(MainWindow& mainWindow, Platform& platform, LoadedSettings& current,
+                                       IniFile& settings, SettingsSetup setup, DialogScopeFactory holdPanel,
                                        std::function<void()> endProgram)
     : QObject(&mainWindow),
       m_mainWindow(mainWindow),
       m_platform(platform),
-      m_state(state),
+      m_current(current),
       m_settings(settings),
       m_setup(std::move(setup)),
       m_holdPanel(std::move(holdPanel)),
       m_endProgram(std::move(endProgram)),
-      m_form(state, settings, *platform.ui, m_setup.runDir,
+      m_form(current, settings, *platform.ui, m_setup.runDir,
              SettingsFormHooks{[this](int styleIndex) { applyColourStyle(styleIndex); },
                                [this](int step) { m_mainWindow.setTransparencyStep(step); },
                                [this](int tab, bool visible) { setTabVisible(tab, visible); },
@@ -94,8 +94,8 @@ void SettingsController::openSettingsWindow() {
   m_hold = openDialogScope(m_holdPanel);
   m_window = new SettingsWindow(&m_mainWindow);
   m_window->showValues(m_form.open());
-  m_window->applyColours(m_state.styleIndex);
-  m_window->setTransparencyStep(m_state.transparencyLevel);
+  m_window->applyColours(m_current.styleIndex);
+  m_window->setTransparencyStep(m_current.transparencyLevel);
   connectWindow();
   placeBesideMainWindow();
   m_window->show();
@@ -107,11 +107,11 @@ void SettingsController::connectWindow() {
   SettingsWindow* window = m_window;
   connect(window, &SettingsWindow::styleSelected, this, [this](int item) {
     m_form.selectStyle(item);
-    if (m_window) m_window->applyColours(m_state.styleIndex);
+    if (m_window) m_window->applyColours(m_current.styleIndex);
   });
   connect(window, &SettingsWindow::transparencySelected, this, [this](int item) {
     m_form.selectTransparency(item);
-    if (m_window) m_window->setTransparencyStep(m_state.transparencyLevel);
+    if (m_window) m_window->setTransparencyStep(m_current.transparencyLevel);
   });
   connect(window, &SettingsWindow::browseBrowserClicked, this, &SettingsController::browseBrowser);
   connect(window, &SettingsWindow::browseRingClicked, this, &SettingsController::browseRing);

@@ -13,7 +13,7 @@
 
 namespace lz {
 
-struct AppState;
+struct LoadedSettings;
 struct Platform;
 class IniFile;
 class IniSettingsStore;
@@ -35,7 +35,7 @@ class SettingsController : public QObject {
   // `holdPanel` keeps the panel from hiding itself for as long as the returned object
   // lives; it is held while the window is open. `endProgram` ends the program the ordinary
   // way (for an accepted update).
-  SettingsController(MainWindow& mainWindow, Platform& platform, AppState& state, IniFile& settings,
+  SettingsController(MainWindow& mainWindow, Platform& platform, LoadedSettings& current, IniFile& settings,
                      SettingsSetup setup, DialogScopeFactory holdPanel, std::function<void()> endProgram);
   ~SettingsController() override;
 
@@ -66,7 +66,7 @@ class SettingsController : public QObject {
 
   MainWindow& m_mainWindow;
   Platform& m_platform;
-  AppState& m_state;
+  LoadedSettings& m_current;
   IniFile& m_settings;
   SettingsSetup m_setup;
   DialogScopeFactory m_holdPanel;

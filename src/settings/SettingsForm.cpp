@@ -6,7 +6,6 @@
 #include <string_view>
 #include <utility>
 
-#include "app/AppState.h"
 #include "platform/Ui.h"
 #include "settings/IniFile.h"
 #include "settings/StartupSettings.h"
@@ -78,36 +77,36 @@ bool mayHideTab(const std::vector<bool>& visibleTabs, int index) {
   return false;
 }
 
-SettingsForm::SettingsForm(AppState& state, IniFile& ini, Ui& ui, fs::path runDir, SettingsFormHooks hooks)
-    : m_state(state), m_ini(ini), m_ui(ui), m_runDir(std::move(runDir)), m_hooks(std::move(hooks)) {}
+SettingsForm::SettingsForm(LoadedSettings& current, IniFile& ini, Ui& ui, fs::path runDir, SettingsFormHooks hooks)
+    : m_current(current), m_ini(ini), m_ui(ui), m_runDir(std::move(runDir)), m_hooks(std::move(hooks)) {}
 
 SettingsFormValues SettingsForm::open() {
   SettingsFormValues v;
-  v.defaultRing = m_state.ringFile == builtInRingFile(m_runDir).string();
-  v.defaultBrowser = m_state.useDefaultBrowser == kIniTrue;
+  v.defaultRing = m_current.ringFile == builtInRingFile(m_runDir).string();
+  v.defaultBrowser = m_current.useDefaultBrowser == kIniTrue;
   // The stored browser is shown, so saving without touching the box keeps it.
-  v.browserPath = m_state.browserPath;
+  v.browserPath = m_current.browserPath;
   const TabVisibility tabs = readTabVisibility(m_ini);
   v.memoTab = tabs.memoTab;
   v.searchTab = tabs.searchTab;
-  v.playMusic = m_state.playMusic;
-  v.autorun = m_state.autorunEnabled;
-  m_savedStyle = m_state.styleIndex;
-  v.styleItem = clampItem(m_state.styleIndex / 2);
-  m_savedTransparency = m_state.transparencyLevel;
-  v.transparencyItem = clampItem(m_state.transparencyLevel);
-  v.ringFile = m_state.ringFile;
+  v.playMusic = m_current.playMusic;
+  v.autorun = m_current.autorunEnabled;
+  m_savedStyle = m_current.styleIndex;
+  v.styleItem = clampItem(m_current.styleIndex / 2);
+  m_savedTransparency = m_current.transparencyLevel;
+  v.transparencyItem = clampItem(m_current.transparencyLevel);
+  v.ringFile = m_current.ringFile;
   return v;
 }
 
 void SettingsForm::selectStyle(int item) {
-  m_state.styleIndex = 2 * clampItem(item);
-  if (m_hooks.applyColourStyle) m_hooks.applyColourStyle(m_state.styleIndex);
+  m_current.styleIndex = 2 * clampItem(item);
+  if (m_hooks.applyColourStyle) m_hooks.applyColourStyle(m_current.styleIndex);
 }
 
 void SettingsForm::selectTransparency(int item) {
-  m_state.transparencyLevel = clampItem(item);
-  if (m_hooks.setMainWindowTransparency) m_hooks.setMainWindowTransparency(m_state.transparencyLevel);
+  m_current.transparencyLevel = clampItem(item);
+  if (m_hooks.setMainWindowTransparency) m_hooks.setMainWindowTransparency(m_current.transparencyLevel);
 }
 
 bool SettingsForm::save(const SettingsFormValues& v) {
@@ -130,8 +129,8 @@ bool SettingsForm::save(const SettingsFormValues& v) {
   writes.push_back({"autorun", "autorun", iniBool(v.autorun)});
   writes.push_back({"beiwanglu", "beiwanglu", iniBool(v.memoTab)});
   writes.push_back({"sousuo", "sousuo", iniBool(v.searchTab)});
-  writes.push_back({"style", "style", std::to_string(m_state.styleIndex)});
-  writes.push_back({"toum", "toum", std::to_string(m_state.transparencyLevel)});
+  writes.push_back({"style", "style", std::to_string(m_current.styleIndex)});
+  writes.push_back({"toum", "toum", std::to_string(m_current.transparencyLevel)});
   writes.push_back({"clock", "clock", ringFile});
   for (const auto& [section, key, value] : writes) {
     if (!m_ini.writeSetting(section, key, value)) {
@@ -140,10 +139,10 @@ bool SettingsForm::save(const SettingsFormValues& v) {
     }
   }
 
-  m_state.useDefaultBrowser = iniBool(v.defaultBrowser);
-  if (!v.defaultBrowser) m_state.browserPath = v.browserPath;
-  m_state.playMusic = v.playMusic;
-  m_state.autorunEnabled = v.autorun;
+  m_current.useDefaultBrowser = iniBool(v.defaultBrowser);
+  if (!v.defaultBrowser) m_current.browserPath = v.browserPath;
+  m_current.playMusic = v.playMusic;
+  m_current.autorunEnabled = v.autorun;
   if (m_hooks.setAutostart && !m_hooks.setAutostart(v.autorun))
     m_ui.messageBox(v.autorun ? "无法写入自启动项，本程序不会随系统启动。"
                               : "无法删除自启动项，本程序仍会随系统启动。");
@@ -151,20 +150,20 @@ bool SettingsForm::save(const SettingsFormValues& v) {
     m_hooks.setTabVisible(kMemoTabIndex, v.memoTab);
     m_hooks.setTabVisible(kSearchTabIndex, v.searchTab);
   }
-  m_savedStyle = m_state.styleIndex;
-  m_savedTransparency = m_state.transparencyLevel;
-  m_state.ringFile = ringFile;
+  m_savedStyle = m_current.styleIndex;
+  m_savedTransparency = m_current.transparencyLevel;
+  m_current.ringFile = ringFile;
   return true;
 }
 
 void SettingsForm::close() {
-  if (m_state.styleIndex != m_savedStyle) {
-    m_state.styleIndex = m_savedStyle;
-    if (m_hooks.applyColourStyle) m_hooks.applyColourStyle(m_state.styleIndex);
+  if (m_current.styleIndex != m_savedStyle) {
+    m_current.styleIndex = m_savedStyle;
+    if (m_hooks.applyColourStyle) m_hooks.applyColourStyle(m_current.styleIndex);
   }
-  if (m_state.transparencyLevel != m_savedTransparency) {
-    m_state.transparencyLevel = m_savedTransparency;
-    if (m_hooks.setMainWindowTransparency) m_hooks.setMainWindowTransparency(m_state.transparencyLevel);
+  if (m_current.transparencyLevel != m_savedTransparency) {
+    m_current.transparencyLevel = m_savedTransparency;
+    if (m_hooks.setMainWindowTransparency) m_hooks.setMainWindowTransparency(m_current.transparencyLevel);
   }
 }
 

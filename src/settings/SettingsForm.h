@@ -8,7 +8,7 @@
 
 namespace lz {
 
-struct AppState;
+struct LoadedSettings;
 class IniFile;
 class Ui;
 
@@ -65,7 +65,7 @@ bool mayHideTab(const std::vector<bool>& visibleTabs, int index);
 // and closing.
 class SettingsForm {
  public:
-  SettingsForm(AppState& state, IniFile& ini, Ui& ui, std::filesystem::path runDir, SettingsFormHooks hooks);
+  SettingsForm(LoadedSettings& current, IniFile& ini, Ui& ui, std::filesystem::path runDir, SettingsFormHooks hooks);
 
   // The opening steps: the controls' values; remembers the live style and transparency.
   SettingsFormValues open();
@@ -77,16 +77,13 @@ class SettingsForm {
 
   // "保存设置". False when the window must stay open: the ring file was refused or config.ini
   // could not be written (both are reported). On true the window closes.
-  bool save(const SettingsFormValues& values);
+  [[nodiscard]] bool save(const SettingsFormValues& values);
 
   // The window closes: a previewed style or transparency that was not saved is taken back.
   void close();
 
-  int savedStyle() const { return m_savedStyle; }
-  int savedTransparency() const { return m_savedTransparency; }
-
  private:
-  AppState& m_state;
+  LoadedSettings& m_current;
   IniFile& m_ini;
   Ui& m_ui;
   std::filesystem::path m_runDir;

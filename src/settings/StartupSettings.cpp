@@ -5,7 +5,6 @@
 #include <limits>
 #include <string_view>
 
-#include "app/AppState.h"
 #include "platform/TextCodec.h"
 #include "settings/IniFile.h"
 
@@ -52,16 +51,6 @@ LoadedSettings loadStartupSettings(const IniFile& ini, const std::filesystem::pa
   s.transparencyLevel = step.value_or(0);
   s.applyTransparency = step.has_value();
   return s;
-}
-
-void applyToAppState(const LoadedSettings& settings, AppState& state) {
-  state.browserPath = settings.browserPath;
-  state.useDefaultBrowser = settings.useDefaultBrowser;
-  state.styleIndex = settings.styleIndex;
-  state.playMusic = settings.playMusic;
-  state.autorunEnabled = settings.autorunEnabled;
-  state.ringFile = settings.ringFile;
-  state.transparencyLevel = settings.transparencyLevel;
 }
 
 SavedGeometry loadSavedGeometry(const IniFile& ini) {

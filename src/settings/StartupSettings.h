@@ -7,13 +7,13 @@
 namespace lz {
 
 class IniFile;
-struct AppState;
 
 // The texts config.ini stores for booleans. Each reader tests for one of them only.
 inline constexpr const char* kIniTrue = "ture";
 inline constexpr const char* kIniFalse = "false";
 
-// The settings read at start-up, before the tool packages are deployed.
+// The settings read at start-up, before the tool packages are deployed. The program keeps
+// one record for the whole run: the settings window updates it on save, everyone else reads it.
 struct LoadedSettings {
   std::string browserPath;         // inte/inein
   std::string useDefaultBrowser;   // inte/ine as stored; only "ture" selects the default browser
@@ -30,9 +30,6 @@ struct LoadedSettings {
 // Reads the settings in the order the main window's creation uses them.
 LoadedSettings loadStartupSettings(const IniFile& ini, const std::filesystem::path& runDir);
 
-// Copies the loaded values into the program-wide state.
-void applyToAppState(const LoadedSettings& settings, AppState& state);
-
 // The saved main window geometry; an empty key leaves the window's own value.
 struct SavedGeometry {
   std::optional<int> left;
@@ -45,6 +42,6 @@ struct SavedGeometry {
 SavedGeometry loadSavedGeometry(const IniFile& ini);
 
 // Stores the geometry in one write; a top above the screen (below 8) is stored as 8.
-bool saveGeometry(IniFile& ini, int left, int top, int width, int height);
+[[nodiscard]] bool saveGeometry(IniFile& ini, int left, int top, int width, int height);
 
 }  // namespace lz

@@ -1,16 +1,35 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
-#include "app/AppState.h"
+#include "settings/GlobalKeys.h"
 
 namespace lz {
 
 enum class HotkeyAction { None, ShowWindow, HideWindow, Everything, Screenshot, Ocr };
 
+// Identifiers of the panel's own global hotkeys; 0 when a key could not be registered.
+struct MainHotkeyIds {
+  int show = 0;  // Shift+K by default
+  int f1 = 0;    // show or hide the panel
+  int f2 = 0;    // screenshot
+  int f3 = 0;    // text recognition
+  int f4 = 0;    // file name search
+};
+
+class Hotkeys;
+
+// Gives back the keys held under `ids` and grabs the chosen ones for show, F1, F2, F3 and F4 in
+// that order, writing their new ids (0 for a key not grabbed). A switched-off key is not
+// grabbed, nor are the three tool keys without `toolKeysUsed`: a key is taken from the other
+// programs only when it has something to do here. Returns the keys another program holds.
+std::vector<KeyChord> registerMainHotkeys(Hotkeys& hotkeys, MainHotkeyIds& ids, const GlobalKeyTable& keys,
+                                          bool toolKeysUsed);
+
 // Which action a press of hotkey `id` asks for; the first match of the order Shift+K, F4,
 // F1 (only while auto-hide is on), F2, F3 wins.
-HotkeyAction hotkeyAction(int id, const AppState& state, bool windowVisible);
+HotkeyAction hotkeyAction(int id, const MainHotkeyIds& ids, bool autoHideEnabled, bool windowVisible);
 
 // Runs hotkey actions one at a time: a press that arrives while an action runs (an action
 // may open a dialog that keeps the event loop going) is dropped.
@@ -19,11 +38,16 @@ class HotkeyDispatcher {
   using Runner = std::function<void(HotkeyAction)>;
   explicit HotkeyDispatcher(Runner runner) : m_runner(std::move(runner)) {}
 
-  void onHotkey(int id, const AppState& state, bool windowVisible);
+  // The ids the keys were registered under; whoever registers them writes them here.
+  MainHotkeyIds& ids() { return m_ids; }
+  const MainHotkeyIds& ids() const { return m_ids; }
+
+  void onHotkey(int id, bool autoHideEnabled, bool windowVisible);
   bool busy() const { return m_busy; }
 
  private:
   Runner m_runner;
+  MainHotkeyIds m_ids;
   bool m_busy = false;
 };
 

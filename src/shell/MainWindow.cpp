@@ -368,7 +368,6 @@ void MainWindow::createControls() {
     const Rect& r = design.at(id);
     findChild<QWidget*>(id)->setGeometry(r.x, r.y, r.width, r.height);
   }
-  m_searchResults = control<QListWidget>("SearchResultList");
 
   label("PinIcon")->setPixmap(pictures::pin(false));
   label("CloseIcon")->setPixmap(pictures::closeIcon());
@@ -543,11 +542,6 @@ void MainWindow::applyLayout() {
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   applyLayout();
-}
-
-void MainWindow::moveEvent(QMoveEvent* event) {
-  QWidget::moveEvent(event);
-  emit moved();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

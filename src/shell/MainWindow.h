@@ -38,8 +38,6 @@ class MainWindow : public QWidget {
   }
   QTabWidget* workspaceTabs() const { return m_tabs; }
   ItemListView* itemList() const { return m_itemList; }
-  QTreeWidget* memoList() const { return m_memoList; }
-  QListWidget* searchResultList() const { return m_searchResults; }
   PanelLabel* label(const char* id) const;
 
   // "ItemMenu", "TrayMenu", "SearchResultMenu", "MemoMenu", "FolderTabMenu".
@@ -65,11 +63,9 @@ class MainWindow : public QWidget {
   void minimisedFromOutside();
   // The window manager asked to close the window (Alt+F4, its close button).
   void closeRequested();
-  void moved();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  void moveEvent(QMoveEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -86,7 +82,6 @@ class MainWindow : public QWidget {
   QTabWidget* m_tabs = nullptr;
   ItemListView* m_itemList = nullptr;
   QTreeWidget* m_memoList = nullptr;
-  QListWidget* m_searchResults = nullptr;
   QHash<QString, QMenu*> m_menus;
   int m_styleIndex = 4;
   QPoint m_dragOffset;

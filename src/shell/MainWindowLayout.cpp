@@ -103,4 +103,18 @@ WindowLayout layoutMainWindow(int width, int height, const ControlGeometry& curr
   return out;
 }
 
+std::optional<std::pair<int, int>> reachablePlacement(const Rect& frame, const std::vector<Rect>& screenAreas,
+                                                      const std::optional<Rect>& primaryArea) {
+  // The frame without a 20-pixel border, as an exclusive range; an empty one meets nothing.
+  const int left = frame.x + 20, top = frame.y + 20;
+  const int right = frame.x + frame.width - 20, bottom = frame.y + frame.height - 20;
+  for (const Rect& area : screenAreas) {
+    if (left < right && top < bottom && left < area.x + area.width && area.x < right && top < area.y + area.height &&
+        area.y < bottom)
+      return std::nullopt;
+  }
+  if (!primaryArea) return std::nullopt;
+  return std::pair{primaryArea->x + 50, primaryArea->y + 50};
+}
+
 }  // namespace lz

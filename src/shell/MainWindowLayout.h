@@ -1,7 +1,10 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace lz {
 
@@ -32,5 +35,11 @@ struct WindowLayout {
 // Places the controls for a window of `width` × `height`, starting from `current` geometry.
 // `tabFrameWidth` is how much narrower the tab control's client area is than the control.
 WindowLayout layoutMainWindow(int width, int height, const ControlGeometry& current, int tabFrameWidth);
+
+// Where the panel goes at start when its saved frame would leave it out of reach (a monitor
+// unplugged since): 50 pixels into the primary screen's work area. Nothing when more than a
+// 20-pixel border of the frame lies on some screen's work area, or without a primary screen.
+std::optional<std::pair<int, int>> reachablePlacement(const Rect& frame, const std::vector<Rect>& screenAreas,
+                                                      const std::optional<Rect>& primaryArea);
 
 }  // namespace lz

@@ -12,8 +12,8 @@ bool isOutside(const Rect& frame, int x, int y) {
   return x > frame.x + frame.width || x < frame.x || y < frame.y || y > frame.y + frame.height;
 }
 
-Panel::Panel(AppState& state, PanelWindow& window, Ui& ui, IniFile& settings, Hooks hooks)
-    : m_state(state), m_window(window), m_ui(ui), m_settings(settings), m_hooks(std::move(hooks)) {}
+Panel::Panel(PanelWindow& window, Ui& ui, IniFile& settings, Hooks hooks)
+    : m_window(window), m_ui(ui), m_settings(settings), m_hooks(std::move(hooks)) {}
 
 int Panel::shownCoordinate(const char* key, int lastVisible, int fallback) const {
   if (!m_lastSaveFailed) {
@@ -45,14 +45,14 @@ void Panel::showMainWindow() {
 }
 
 void Panel::hideMainWindow() {
-  if (!m_state.autoHide.enabled()) return;
+  if (!m_autoHide.enabled()) return;
   rememberVisibleFrame();
   m_window.setWindowTimerRunning(false);
   const Rect frame = m_window.frame();
   if (frame.x > 0) {
-    m_window.moveTo(frame.x, m_state.dockMargin - frame.height);
+    m_window.moveTo(frame.x, kDockMargin - frame.height);
   } else {
-    m_window.moveTo(m_state.dockMargin - frame.width, frame.y);
+    m_window.moveTo(kDockMargin - frame.width, frame.y);
     m_hiddenAtLeftEdge = true;
   }
   m_window.setShown(false);
@@ -65,8 +65,8 @@ void Panel::minimiseToTray() {
 }
 
 void Panel::togglePin() {
-  const bool pinned = !m_state.autoHide.pinned();
-  m_state.autoHide.setPinned(pinned);
+  const bool pinned = !m_autoHide.pinned();
+  m_autoHide.setPinned(pinned);
   PinPresentation look;
   look.pinnedPicture = pinned;
   look.balloon = pinned ? "取消固定到桌面" : "固定到桌面";
@@ -76,29 +76,37 @@ void Panel::togglePin() {
 }
 
 bool Panel::confirmQuit() {
-  DialogGuard guard(m_state.autoHide);
+  DialogGuard guard(m_autoHide);
   return m_ui.messageBox("确定要关闭软件？", kDefaultMessageTitle, MessageButtons::OkCancel,
                          MessageIcon::Exclamation) == kAnswerOk;
 }
 
-void Panel::onTrayEvent(int kind) {
-  m_state.leftClickHides = false;
+void Panel::onTrayEvent(TrayActivation activation) {
+  m_leftClickHides = false;
   // The click on the icon lies outside the panel: hold auto-hide until the mouse watch has
   // seen it, then leave auto-hide to whatever else holds it (a box opened from the menu).
-  const AutoHide::Hold hold = m_state.autoHide.hold();
-  if (kind == 1) showMainWindow();
-  if (kind == 3 && m_hooks.popupTrayMenu) m_hooks.popupTrayMenu();
+  const AutoHide::Hold hold = m_autoHide.hold();
+  switch (activation) {
+    case TrayActivation::Click:
+      showMainWindow();
+      break;
+    case TrayActivation::Context:
+      if (m_hooks.popupTrayMenu) m_hooks.popupTrayMenu();
+      break;
+    case TrayActivation::DoubleClick:
+      break;
+  }
   m_ui.waitProcessingEvents(200);
 }
 
 void Panel::onMouseButton(int code, int state, int pointerX, int pointerY) {
-  if (!m_state.autoHide.enabled()) return;
+  if (!m_autoHide.enabled()) return;
   const bool pressed = state == 1;
   // A press in one of the program's own windows is work the panel started, not a click
   // elsewhere: the memo editor or a box may lie beside or over the panel.
   if (pressed && m_window.isShown() && isOutside(m_window.frame(), pointerX, pointerY) &&
       !m_window.isProgramWindowAt(pointerX, pointerY)) {
-    if (code == kMouseLeft && m_state.leftClickHides) hideMainWindow();
+    if (code == kMouseLeft && m_leftClickHides) hideMainWindow();
     if (code == kMouseRight) hideMainWindow();
   }
   m_ui.waitProcessingEvents(20);

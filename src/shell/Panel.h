@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/AppState.h"
+#include "shell/AutoHide.h"
 #include "shell/MainWindowLayout.h"
 
 namespace lz {
@@ -36,6 +36,13 @@ struct PinPresentation {
   bool hideItemEnabled = true;
 };
 
+// How the tray icon was used.
+enum class TrayActivation {
+  Click,        // left button released
+  DoubleClick,  // double click
+  Context,      // right button released or the menu key
+};
+
 // Mouse buttons as the input device reports them.
 inline constexpr int kMouseLeft = 256;
 inline constexpr int kMouseRight = 257;
@@ -49,17 +56,20 @@ class Panel {
     std::function<void(const PinPresentation&)> presentPin;
   };
 
-  Panel(AppState& state, PanelWindow& window, Ui& ui, IniFile& settings, Hooks hooks);
+  Panel(PanelWindow& window, Ui& ui, IniFile& settings, Hooks hooks);
 
-  bool isPinned() const { return m_state.autoHide.pinned(); }
+  // Pin and holds decide whether the panel may hide itself (each start begins unpinned).
+  AutoHide& autoHide() { return m_autoHide; }
+  const AutoHide& autoHide() const { return m_autoHide; }
+  // A left click outside hides the panel until the tray icon has been used once.
+  bool leftClickHides() const { return m_leftClickHides; }
   void showMainWindow();
   void hideMainWindow();
   void minimiseToTray();
   void togglePin();
   // The quit question; true when the user confirmed.
   bool confirmQuit();
-  // 1 left button released, 2 double click, 3 right button released or menu key.
-  void onTrayEvent(int kind);
+  void onTrayEvent(TrayActivation activation);
   void onMouseButton(int code, int state, int pointerX, int pointerY);
   // Position changed: a window minimised from outside goes to the tray like "最小化".
   void onMinimisedFromOutside();
@@ -67,7 +77,11 @@ class Panel {
   void saveGeometry();
 
  private:
-  AppState& m_state;
+  // Visible pixels of a hidden panel at the screen edge.
+  static constexpr int kDockMargin = 8;
+
+  AutoHide m_autoHide;
+  bool m_leftClickHides = true;
   PanelWindow& m_window;
   Ui& m_ui;
   IniFile& m_settings;

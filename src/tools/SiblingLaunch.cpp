@@ -4,7 +4,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/AppState.h"
 #include "net/SettingsStore.h"
 #include "net/VersionFeed.h"
 #include "platform/Ui.h"
@@ -60,9 +59,9 @@ std::optional<std::string> launchSiblingTool(const std::string& idlePath, const 
   const std::string folder = toolFolderName(P);
   if (folder.empty()) return P;
   // 4.
-  if (ports.state.osBits != 64 &&
+  if (ports.osBits != 64 &&
       std::find(kNeedsWindows64.begin(), kNeedsWindows64.end(), folder) != kNeedsWindows64.end()) {
-    DialogGuard guard(ports.state.autoHide);
+    DialogGuard guard(ports.autoHide);
     ports.ui.messageBox(kNeeds64BitMessage, kToolMessageTitle);
     return std::nullopt;
   }
@@ -70,7 +69,7 @@ std::optional<std::string> launchSiblingTool(const std::string& idlePath, const 
   if (hasUnfinishedDownload(ports.runDir, folder) || !isExistingFile(P)) {
     DownloadJob job{folder, splitDownloadRequests(ports.settings.read("chengxu", folder))};
     if (ports.download) {
-      DialogGuard guard(ports.state.autoHide, AutoHide::OnTop::Drop);
+      DialogGuard guard(ports.autoHide, AutoHide::OnTop::Drop);
       ports.download(job);
     }
   }
@@ -91,7 +90,7 @@ std::optional<std::string> launchSiblingTool(const std::string& idlePath, const 
     if (isNewerVersion(announced, present)) {
       int answer = kAnswerNo;
       {
-        DialogGuard guard(ports.state.autoHide, AutoHide::OnTop::Drop);
+        DialogGuard guard(ports.autoHide, AutoHide::OnTop::Drop);
         answer = ports.ui.messageBox("该软件现版本：" + present + "，发现有新版本：" + announced + "，是否更新？",
                                      kToolMessageTitle, MessageButtons::YesNo, MessageIcon::Question);
       }

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "app/ToolCleanup.h"
+#include "tools/ToolCleanup.h"
 
 namespace lz {
 
 class Processes;
 class SettingsStore;
 class Ui;
-struct AppState;
+class AutoHide;
 struct DownloadJob;
 
 inline constexpr const char* kNeeds64BitMessage = "这个功能只能运行在64位的系统上!";
@@ -31,7 +31,8 @@ struct SiblingLaunchPorts {
   Processes& processes;
   Ui& ui;
   SettingsStore& settings;  // config.ini: [chengxu] links and announced versions
-  AppState& state;
+  AutoHide& autoHide;       // held while a box or the download window is up
+  int osBits = 0;           // 64 on a 64-bit system, else 0
   std::filesystem::path runDir;
   // Shows the download window for the job and returns when it is closed.
   std::function<void(const DownloadJob&)> download;

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/ToolCleanup.h"
+#include "tools/ToolCleanup.h"
 
 namespace lz {
 

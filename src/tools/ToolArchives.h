@@ -13,6 +13,6 @@ ArchiveSource carriedToolArchives();
 // "file/更新.exe" as the program carries it: written when the file differs from the carried
 // updater in any byte (or is missing), left alone when it is the same, so a later start does
 // not rewrite megabytes to disk. False when it had to be written and could not be.
-bool writeUpdaterWhenChanged(const std::filesystem::path& runDir);
+[[nodiscard]] bool writeUpdaterWhenChanged(const std::filesystem::path& runDir);
 
 }  // namespace lz

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <fstream>
 
-#include "app/ToolCleanup.h"
 #include "drawing/PngCodec.h"
 #include "drawing/RgbaImage.h"
 #include "platform/Processes.h"
@@ -11,6 +10,7 @@
 #include "resources/ChimeSound.h"
 #include "settings/IniFile.h"
 #include "tools/SafeUnzip.h"
+#include "tools/ToolCleanup.h"
 #include "workspace/Launching.h"
 #include "workspace/ToolsTable.h"
 
@@ -27,7 +27,8 @@ bool writeArchive(const fs::path& file, std::span<const std::uint8_t> bytes) {
 }
 
 void writeToolSettings(const fs::path& runDir, std::string_view processName) {
-  // The keys the tool buttons press; a tool that is missing has no folder to write into.
+  // The keys the tool buttons press; a tool that is missing has no folder to write into, and
+  // a tool whose settings cannot be written keeps its own defaults.
   if (processName == "doziz.exe") {
     IniFile(runDir / kScreenshotConfig)
         .writeSettings("Hotkey", {{"snip", "\"33554506, 74\""}, {"paste", "\"16777269, 117\""}});
@@ -135,7 +136,8 @@ void deployToolFiles(const DeploymentSetup& setup, RecordTable& tools, ToolLists
   }
 
   for (const SiblingTool& tool : siblingTools()) {
-    // Left over from a run that did not end normally; when both names exist both stay.
+    // Left over from a run that did not end normally; when both names exist both stay, and a
+    // name that cannot be changed is tried again at the next start.
     if (isExistingFile((run / tool.activeFile).string()))
       renameIfValidPath((run / tool.activeFile).string(), (run / tool.idleFile).string());
   }

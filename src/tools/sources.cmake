@@ -3,6 +3,7 @@ target_sources(lz_core PRIVATE
   tools/SafeUnzip.cpp
   tools/SiblingLaunch.cpp
   tools/ToolActions.cpp
+  tools/ToolCleanup.cpp
   tools/ToolDeployment.cpp
 )
 

@@ -75,6 +75,8 @@ void endReplacedTools(Processes& processes, const fs::path& toolsDir,
     const std::string exe = std::string(tool) + ".exe";
     for (const auto& process : running) {
       if ((process.executableName == exe || process.executableName == tool) && isOurs(process.pid)) {
+        // One that cannot be ended keeps its file busy; replacing that file then fails and
+        // the user is asked whether to try again.
         processes.terminate(process.pid);
         break;
       }

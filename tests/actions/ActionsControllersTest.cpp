@@ -16,7 +16,6 @@
 #include "actions/ShutdownWindow.h"
 #include "actions/VolumeController.h"
 #include "actions/WebSearchController.h"
-#include "app/AppState.h"
 #include "platform/Platform.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeHotkeys.h"
@@ -24,6 +23,7 @@
 #include "platform/fake/FakeProcesses.h"
 #include "platform/fake/FakeShell.h"
 #include "platform/fake/FakeUi.h"
+#include "settings/StartupSettings.h"
 
 namespace lz {
 namespace {
@@ -68,12 +68,12 @@ struct ActionsFixture : ::testing::Test {
   FakeProcesses processes;
   FakeShell shell;
   FakeMixer mixer;
-  AppState state;
+  LoadedSettings settings;
   Platform platform;
 };
 
 TEST_F(ActionsFixture, WebSearchHintAndIconFollowTheFocus) {
-  WebSearchController controller(window, platform, state);
+  WebSearchController controller(window, platform, settings);
   EXPECT_EQ(webEdit->palette().color(QPalette::Text), QColor(128, 128, 128));
   EXPECT_FALSE(webIcon->isEnabled());
   QTest::mousePress(webIcon, Qt::LeftButton);  // disabled: no search for the hint
@@ -98,8 +98,8 @@ TEST_F(ActionsFixture, WebSearchHintAndIconFollowTheFocus) {
 }
 
 TEST_F(ActionsFixture, QuickLaunchButtonsStartTheirPrograms) {
-  WebSearchController controller(window, platform, state);
-  state.useDefaultBrowser = "ture";
+  WebSearchController controller(window, platform, settings);
+  settings.useDefaultBrowser = "ture";
   for (const char* name : {"CmdButton", "CalculatorButton", "MyComputerButton", "BrowserButton"})
     control<QToolButton>(name)->click();
   EXPECT_THAT(processes.started, ElementsAre(Argv{"x-terminal-emulator"}, Argv{"gnome-calculator"}));
@@ -197,15 +197,17 @@ TEST_F(ShutdownFixture, ShutDownNowClosesTheMainWindowFirst) {
 }
 
 TEST_F(ActionsFixture, VolumeKeysChangeTheMixerAndChangesRaiseTheBalloon) {
-  state.volumeHotkeyIds = {33007, 33008, 33009, 33010};
+  FakeHotkeys hotkeys;
+  const int other = hotkeys.registerHotkey(kModShift, 75);
   mixer.current = {32767, 32767};
-  VolumeController controller(window, platform, state);
+  VolumeController controller(window, platform, &hotkeys);
   QSignalSpy balloons(&controller, &VolumeController::balloonShown);
+  const std::array<int, 4> ids = controller.hotkeyIds();
 
-  EXPECT_FALSE(controller.handleHotkey(33001));
-  EXPECT_TRUE(controller.handleHotkey(33007));
+  EXPECT_FALSE(controller.handleHotkey(other));
+  EXPECT_TRUE(controller.handleHotkey(ids[0]));
   EXPECT_EQ(mixer.current, (ChannelLevels{33422, 33422}));
-  EXPECT_TRUE(controller.handleHotkey(33010));
+  EXPECT_TRUE(controller.handleHotkey(ids[3]));
   EXPECT_TRUE(mixer.isMuted);
 
   mixer.announce(MixerChange::Mute);
@@ -222,40 +224,41 @@ TEST_F(ActionsFixture, VolumeKeysAreTakenWhileAMixerIsAttachedAndGivenBackWhenIt
   FakeHotkeys hotkeys;
   mixer.isAttached = false;
   {
-    VolumeController controller(window, platform, state, &hotkeys);
+    VolumeController controller(window, platform, &hotkeys);
     EXPECT_TRUE(hotkeys.held().empty()) << "no sound device: Ctrl+arrows stay with the other programs";
 
     mixer.max = 87;
     mixer.current = {40, 40};
     mixer.setAttached(true);
     EXPECT_EQ(hotkeys.held().size(), 4u);
-    EXPECT_TRUE(controller.handleHotkey(state.volumeHotkeyIds[0]));
+    EXPECT_TRUE(controller.handleHotkey(controller.hotkeyIds()[0]));
     EXPECT_EQ(mixer.current, (ChannelLevels{41, 41})) << "levels and range of the device that came";
 
     mixer.setAttached(false);
     EXPECT_TRUE(hotkeys.held().empty());
-    EXPECT_EQ(state.volumeHotkeyIds, (std::array<int, 4>{}));
+    EXPECT_EQ(controller.hotkeyIds(), (std::array<int, 4>{}));
   }
   EXPECT_FALSE(mixer.attachmentHandler);
-  VolumeController withoutDevice(window, platform, state, &hotkeys);
+  VolumeController withoutDevice(window, platform, &hotkeys);
   EXPECT_TRUE(hotkeys.held().empty());
   mixer.isAttached = true;
-  VolumeController withDevice(window, platform, state, &hotkeys);
+  VolumeController withDevice(window, platform, &hotkeys);
   EXPECT_EQ(hotkeys.held().size(), 4u);
 }
 
 TEST_F(ActionsFixture, AControllerThatIsGoneNoLongerHearsTheMixer) {
-  { VolumeController controller(window, platform, state); }
+  { VolumeController controller(window, platform); }
   EXPECT_FALSE(mixer.handler);
   mixer.announce(MixerChange::Volume);
 }
 
 TEST_F(ActionsFixture, WithoutAMixerTheVolumeKeysDoNothing) {
-  state.volumeHotkeyIds = {33007, 33008, 33009, 33010};
+  FakeHotkeys hotkeys;
   platform.mixer = nullptr;
-  VolumeController controller(window, platform, state);
+  VolumeController controller(window, platform, &hotkeys);
   QSignalSpy balloons(&controller, &VolumeController::balloonShown);
-  for (int id : {33007, 33008, 33009, 33010}) EXPECT_TRUE(controller.handleHotkey(id));
+  EXPECT_TRUE(hotkeys.held().empty()) << "Ctrl+arrows stay with the other programs";
+  for (int id : {33001, 33002, 33003, 33004}) EXPECT_FALSE(controller.handleHotkey(id));
   mixer.announce(MixerChange::Volume);
   EXPECT_THAT(mixer.levelWrites, IsEmpty());
   EXPECT_EQ(balloons.size(), 0);

@@ -14,7 +14,6 @@
 #include "actions/ShutdownController.h"
 #include "actions/VolumeController.h"
 #include "actions/WebSearchController.h"
-#include "app/AppState.h"
 #include "platform/Platform.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeMixer.h"
@@ -22,6 +21,7 @@
 #include "platform/fake/FakeShell.h"
 #include "platform/fake/FakeUi.h"
 #include "search/SearchPageController.h"
+#include "settings/StartupSettings.h"
 #include "shell/MainWindow.h"
 
 namespace lz {
@@ -41,12 +41,12 @@ TEST(MainWindowWiring, ControllersDriveTheMainWindowsControls) {
   platform.processes = &processes;
   platform.shell = &shell;
   platform.mixer = &mixer;
-  AppState state;
+  LoadedSettings settings;
   MainWindow window;
   auto* search = new SearchPageController(window, platform);
   auto* shutdown = new ShutdownController(window, platform, {}, [] {});
-  new WebSearchController(window, platform, state);
-  new VolumeController(window, platform, state);
+  new WebSearchController(window, platform, settings);
+  new VolumeController(window, platform);
 
   EXPECT_EQ(window.control<QComboBox>("SearchScopeCombo")->itemText(0), QStringLiteral("所有硬盘分区"));
   window.control<QAbstractButton>("SearchStartButton")->click();
@@ -87,12 +87,12 @@ TEST(MainWindowWiring, HintsAreGreyFromTheFirstPaint) {
   platform.ui = &ui;
   platform.shell = &shell;
   platform.processes = &processes;
-  AppState state;
+  LoadedSettings settings;
   MainWindow window;
   // As at start-up: the saved colour style is applied before the controllers exist.
   window.applyColourStyle(4);
   new SearchPageController(window, platform);
-  new WebSearchController(window, platform, state);
+  new WebSearchController(window, platform, settings);
   window.show();
   window.workspaceTabs()->setCurrentIndex(MainWindow::kSearchTab);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

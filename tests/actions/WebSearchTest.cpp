@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "actions/WebSearch.h"
-#include "app/AppState.h"
 #include "platform/fake/FakeProcesses.h"
 #include "platform/fake/FakeShell.h"
+#include "settings/StartupSettings.h"
 
 namespace lz {
 namespace {
@@ -64,8 +64,8 @@ TEST(WebSearch, EnterAndTheIconBothSendWhatWasTypedEncoded) {
 TEST(QuickLaunch, StartsProgramsByArgumentVector) {
   FakeProcesses processes;
   FakeShell shell;
-  AppState state;
-  QuickLaunch launch(processes, shell, state);
+  LoadedSettings settings;
+  QuickLaunch launch(processes, shell, settings);
   launch.openTerminal();
   launch.openCalculator();
   launch.openFileManager();
@@ -77,8 +77,8 @@ TEST(QuickLaunch, TriesEachCalculatorInTurnAndReportsNothing) {
   FakeProcesses processes;
   processes.startSucceeds = false;
   FakeShell shell;
-  AppState state;
-  QuickLaunch(processes, shell, state).openCalculator();
+  LoadedSettings settings;
+  QuickLaunch(processes, shell, settings).openCalculator();
   EXPECT_THAT(processes.started, ElementsAre(Argv{"gnome-calculator"}, Argv{"kcalc"}, Argv{"mate-calc"},
                                              Argv{"galculator"}, Argv{"qalculate-gtk"}));
 }
@@ -86,11 +86,11 @@ TEST(QuickLaunch, TriesEachCalculatorInTurnAndReportsNothing) {
 TEST(QuickLaunch, BrowserButtonUsesTheChosenProgramUnlessTheDefaultIsSelected) {
   FakeProcesses processes;
   FakeShell shell;
-  AppState state;
-  QuickLaunch launch(processes, shell, state);
-  state.browserPath = "/usr/bin/firefox";
+  LoadedSettings settings;
+  QuickLaunch launch(processes, shell, settings);
+  settings.browserPath = "/usr/bin/firefox";
   for (const char* flag : {"false", "", "true", "ture"}) {
-    state.useDefaultBrowser = flag;
+    settings.useDefaultBrowser = flag;
     launch.openBrowser();
   }
   EXPECT_THAT(shell.opened,

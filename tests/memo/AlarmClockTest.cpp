@@ -11,6 +11,7 @@
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeSoundPlayer.h"
 #include "platform/fake/FakeUi.h"
+#include "settings/StartupSettings.h"
 
 namespace lz {
 namespace {
@@ -29,17 +30,18 @@ class NestingUi : public FakeUi {
 
 class AlarmClockTest : public ::testing::Test {
  protected:
-  AlarmClockTest() { state.ringFile = "/run/dir/file/clock.wav"; }
+  AlarmClockTest() { settings.ringFile = "/run/dir/file/clock.wav"; }
 
   FakeMemoryRecordTable table{memoTableLayout()};
   FakeClock clock;
   NestingUi ui;
   FakeSoundPlayer sound;
-  AppState state;
+  AutoHide autoHide;
+  LoadedSettings settings;
   int shows = 0;
-  MemoDialogs dialogs{state, {[this] { ++shows; }}};
+  MemoDialogs dialogs{autoHide, {[this] { ++shows; }}};
   std::string caption;
-  AlarmClock alarm{&table, clock, ui, sound, state, dialogs, [this](const std::string& c) { caption = c; }};
+  AlarmClock alarm{&table, clock, ui, sound, settings, dialogs, [this](const std::string& c) { caption = c; }};
 
   int ringsAt(DateTime moment) {
     std::size_t before = sound.played.size();
@@ -229,9 +231,10 @@ TEST(AlarmCatchUp, MinutesMissedWithinTheLastHourRingOnceCheckingResumes) {
     FakeClock clock;
     FakeUi ui;
     FakeSoundPlayer sound;
-    AppState state;
-    MemoDialogs dialogs{state, {}};
-    AlarmClock alarm{&table, clock, ui, sound, state, dialogs, {}};
+    AutoHide autoHide;
+    LoadedSettings settings;
+    MemoDialogs dialogs{autoHide, {}};
+    AlarmClock alarm{&table, clock, ui, sound, settings, dialogs, {}};
     if (c.previous) {
       clock.now = *c.previous;
       alarm.tick();
@@ -262,7 +265,7 @@ TEST_F(AlarmClockTest, TickReadsOnlyTheArmedMemos) {
 }
 
 TEST_F(AlarmClockTest, MissingRingFileStillShowsTheBox) {
-  state.ringFile = "";
+  settings.ringFile = "";
   test::addMemo(table, "silent", MemoAlarm{3, 5, 14, 30});
   ringsAt({2026, 3, 5, 14, 30, 0});
   EXPECT_EQ(ui.messages(), std::vector<std::string>{kAlarmMessage});

@@ -10,6 +10,7 @@
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeSoundPlayer.h"
 #include "platform/fake/FakeUi.h"
+#include "settings/StartupSettings.h"
 
 namespace lz {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 class WatchingUi : public FakeUi {
  public:
   const bool* onTop = nullptr;
-  const AppState* state = nullptr;
+  const AutoHide* autoHide = nullptr;
   std::vector<bool> onTopDuringBoxes;
   std::vector<bool> autoHideDuringBoxes;
 
@@ -35,7 +36,7 @@ class WatchingUi : public FakeUi {
  private:
   void note() {
     onTopDuringBoxes.push_back(*onTop);
-    autoHideDuringBoxes.push_back(state->autoHide.enabled());
+    autoHideDuringBoxes.push_back(autoHide->enabled());
   }
 };
 
@@ -43,17 +44,18 @@ class MemoCommandsTest : public ::testing::Test {
  protected:
   MemoCommandsTest() {
     ui.onTop = &mainOnTop;
-    state.autoHide.setTopmostSwitch([this](bool on) { mainOnTop = on; });
-    ui.state = &state;
+    autoHide.setTopmostSwitch([this](bool on) { mainOnTop = on; });
+    ui.autoHide = &autoHide;
     for (const char* title : {"A", "B", "C", "D"}) test::addMemo(table, title);
   }
 
   FakeMemoryRecordTable table{memoTableLayout()};
   WatchingUi ui;
   FakeClock clock;
-  AppState state;
+  AutoHide autoHide;
+  LoadedSettings settings;
   bool mainOnTop = true;
-  MemoDialogs dialogs{state, {}};
+  MemoDialogs dialogs{autoHide, {}};
   test::TempDir dir;
   MemoPassword password{dir.path() / "memo-password", MemoPassword::Cost::minimum()};
   MemoEditorRegistry editors;
@@ -137,12 +139,12 @@ TEST_F(MemoCommandsTest, EveryBoxIsShownWithTheMainWindowNotOnTopAndNotHiding) {
   EXPECT_EQ(ui.onTopDuringBoxes, std::vector<bool>(4, false));
   EXPECT_EQ(ui.autoHideDuringBoxes, std::vector<bool>(4, false));
   EXPECT_TRUE(mainOnTop);
-  EXPECT_TRUE(state.autoHide.enabled());
+  EXPECT_TRUE(autoHide.enabled());
 
-  state.autoHide.setPinned(true);
+  autoHide.setPinned(true);
   ui.inputAnswers = {"nope"};
   commands.addMemo();
-  EXPECT_FALSE(state.autoHide.enabled()) << "a pinned window stays put after the box";
+  EXPECT_FALSE(autoHide.enabled()) << "a pinned window stays put after the box";
 }
 
 TEST_F(MemoCommandsTest, SelectedMemoStaysWhileAlarmsRing) {
@@ -153,7 +155,7 @@ TEST_F(MemoCommandsTest, SelectedMemoStaysWhileAlarmsRing) {
   table.writeInt(kMemoAlarmHourField, 14);
   table.writeInt(kMemoAlarmMinuteField, 30);
   FakeSoundPlayer sound;
-  AlarmClock alarm(&table, clock, ui, sound, state, dialogs, {});
+  AlarmClock alarm(&table, clock, ui, sound, settings, dialogs, {});
 
   commands.selectRow(2);
   for (int second = 0; second < 5; ++second) {

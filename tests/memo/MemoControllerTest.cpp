@@ -28,6 +28,7 @@
 #include "platform/fake/FakeUi.h"
 #include "platform/linux/LinuxSoundPlayer.h"
 #include "platform/linux/QtUi.h"
+#include "settings/StartupSettings.h"
 #include "shell/MenuBuilder.h"
 
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -83,14 +84,15 @@ class MemoControllerTest : public ::testing::Test {
     test::addMemo(table, "B");
     test::addMemo(table, "C");
     test::addMemo(table, "D");
-    state.autoHide.setTopmostSwitch([this](bool on) { onTop = on; });
+    autoHide.setTopmostSwitch([this](bool on) { onTop = on; });
   }
 
   MemoController& controller() {
     if (!m_controller) {
       MemoControllerHooks hooks;
       hooks.mainWindow = {[this] { ++shows; }};
-      m_controller = new MemoController(window, platform, state, &table, dir.path() / "memo-password", hooks);
+      m_controller =
+          new MemoController(window, platform, autoHide, settings, &table, dir.path() / "memo-password", hooks);
       m_controller->start();
     }
     return *m_controller;
@@ -117,7 +119,7 @@ class MemoControllerTest : public ::testing::Test {
     QTimer::singleShot(0, window.menu, [&] {
       for (QAction* a : window.menu->actions())
         if (!a->isSeparator()) states.push_back(a->isEnabled());
-      autoHideUnderMenu = state.autoHide.enabled();
+      autoHideUnderMenu = autoHide.enabled();
       onTopUnderMenu = onTop;
       window.menu->close();
     });
@@ -131,7 +133,8 @@ class MemoControllerTest : public ::testing::Test {
   FakeSoundPlayer sound;
   FakeSystemInfo systemInfo;
   Platform platform;
-  AppState state;
+  AutoHide autoHide;
+  LoadedSettings settings;
   test::TempDir dir;
   MainWindowFixture window;
   bool onTop = true;
@@ -176,7 +179,7 @@ TEST_F(MemoControllerTest, MenuStatesFollowTheSelection) {
   EXPECT_EQ(menuStatesWhenShown(), (std::vector<bool>{true, false, true, false, false}));
   EXPECT_FALSE(autoHideUnderMenu) << "the panel must not hide under its menu";
   EXPECT_TRUE(onTopUnderMenu);
-  EXPECT_TRUE(state.autoHide.enabled()) << "auto-hide comes back when the menu closes";
+  EXPECT_TRUE(autoHide.enabled()) << "auto-hide comes back when the menu closes";
   selectRow(2);
   EXPECT_EQ(menuStatesWhenShown(), (std::vector<bool>{true, true, true, true, true}));
 }
@@ -411,8 +414,8 @@ TEST_F(MemoControllerTest, EditorsCloseWithTheController) {
 }
 
 TEST_F(MemoControllerTest, EditorTakesTheColourStyleAndTransparency) {
-  state.styleIndex = 0;
-  state.transparencyLevel = 2;
+  settings.styleIndex = 0;
+  settings.transparencyLevel = 2;
   controller();
   window.action("添加备忘录(&N)")->trigger();
   MemoWindow* editor = newestEditor();
@@ -428,9 +431,10 @@ TEST(MemoControllerWithoutTable, KeepsTheClockAndThePasswordGoing) {
   FakeClock clock;
   FakeSoundPlayer sound;
   Platform platform{&ui, &clock, nullptr, nullptr, &sound, nullptr};
-  AppState state;
+  AutoHide autoHide;
+  LoadedSettings settings;
   test::TempDir dir;
-  auto* controller = new MemoController(window, platform, state, nullptr, dir.path() / "memo-password");
+  auto* controller = new MemoController(window, platform, autoHide, settings, nullptr, dir.path() / "memo-password");
   controller->start();
   clock.now = {2024, 3, 5, 10, 0, 0};
   controller->tick();

@@ -7,6 +7,7 @@
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeSoundPlayer.h"
 #include "platform/fake/FakeUi.h"
+#include "settings/StartupSettings.h"
 
 namespace lz {
 namespace {
@@ -16,8 +17,9 @@ class MemoEditorTest : public ::testing::Test {
   FakeMemoryRecordTable table{memoTableLayout()};
   FakeClock clock;
   FakeUi ui;
-  AppState state;
-  MemoDialogs dialogs{state, {}};
+  AutoHide autoHide;
+  LoadedSettings settings;
+  MemoDialogs dialogs{autoHide, {}};
   MemoEditorRegistry registry;
   int rebuilds = 0;
   std::vector<bool> ownOnTop;
@@ -60,7 +62,7 @@ TEST_F(MemoEditorTest, NewMemoStartsArmedAtThePresentMinuteAndRingsAtTheNextTick
   EXPECT_TRUE(memo.alarmArmed);
 
   FakeSoundPlayer sound;
-  AlarmClock alarm(&table, clock, ui, sound, state, dialogs, {});
+  AlarmClock alarm(&table, clock, ui, sound, settings, dialogs, {});
   clock.now.second = 13;
   alarm.tick();
   EXPECT_EQ(ui.messages().back(), kAlarmMessage);

@@ -22,8 +22,8 @@ class MemoPasswordTest : public ::testing::Test {
   test::TempDir dir;
   std::filesystem::path file = dir.path() / "memo-password";
   MemoPassword password{file, MemoPassword::Cost::minimum()};
-  AppState state;
-  MemoDialogs dialogs{state, {}};
+  AutoHide autoHide;
+  MemoDialogs dialogs{autoHide, {}};
   FakeUi ui;
 
   void setPassword(const std::string& text) { ASSERT_TRUE(password.store(text)); }

@@ -12,6 +12,7 @@
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeSoundPlayer.h"
 #include "platform/fake/FakeUi.h"
+#include "settings/StartupSettings.h"
 
 namespace lz {
 namespace {
@@ -38,8 +39,9 @@ class MemoSqliteTest : public ::testing::Test {
   FakeClock clock;
   FakeUi ui;
   FakeSoundPlayer sound;
-  AppState state;
-  MemoDialogs dialogs{state, {}};
+  AutoHide autoHide;
+  LoadedSettings settings;
+  MemoDialogs dialogs{autoHide, {}};
   MemoEditorRegistry registry;
   MemoPassword password{dir.path() / "memo-password", MemoPassword::Cost::minimum()};
 };
@@ -92,7 +94,7 @@ TEST_F(MemoSqliteTest, AlarmsRingInRecordOrderAndStayDisarmedAfterARestart) {
   test::addMemo(*table, "later", MemoAlarm{3, 5, 14, 31});
   test::addMemo(*table, "second", MemoAlarm{3, 5, 14, 30});
   std::vector<std::string> rung;
-  AlarmClock alarm(table.get(), clock, ui, sound, state, dialogs, {});
+  AlarmClock alarm(table.get(), clock, ui, sound, settings, dialogs, {});
   table->goTo(4);
   clock.now = {2027, 3, 5, 14, 30, 0};
   alarm.tick();

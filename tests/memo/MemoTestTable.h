@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include "memo/MemoRecord.h"
 #include "platform/fake/FakeMemoryRecordTable.h"
 
@@ -14,7 +16,7 @@ inline void addMemo(RecordTable& table, const std::string& title, std::optional<
   memo.savedAt = savedAt;
   memo.alarmArmed = alarm.has_value();
   memo.alarm = alarm.value_or(MemoAlarm{});
-  saveMemo(table, 0, memo);
+  ASSERT_TRUE(saveMemo(table, 0, memo));
 }
 
 inline std::vector<std::string> titlesOf(RecordTable& table) {

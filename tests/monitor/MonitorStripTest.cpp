@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "app/AppState.h"
 #include "monitor/MonitorDocking.h"
 #include "monitor/MonitorStrip.h"
 #include "platform/fake/FakeSystemInfo.h"
@@ -276,10 +275,7 @@ TEST(MonitorDockingTest, HoverOpensAndClosesUnlessTheStripAskedToStay) {
       {true, true, false, false, MonitorHoverAction::None},  {true, false, false, true, MonitorHoverAction::None},
   };
   for (const auto& c : cases) {
-    AppState app;
-    app.monitorWindowOpen = c.open;
-    app.monitorKeepOpen = c.keepOpen;
-    EXPECT_EQ(monitorHoverAction(app, c.overAvatar, c.towardsStrip), c.action)
+    EXPECT_EQ(monitorHoverAction(c.open, c.keepOpen, c.overAvatar, c.towardsStrip), c.action)
         << c.open << c.keepOpen << c.overAvatar << c.towardsStrip;
   }
 }

@@ -16,11 +16,11 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/AppState.h"
 #include "monitor/MonitorController.h"
 #include "monitor/MonitorWindow.h"
 #include "platform/fake/FakeSystemInfo.h"
 #include "platform/linux/LinuxSystemInfo.h"
+#include "settings/StartupSettings.h"
 #include "support/ProcessRunner.h"
 
 namespace lz {
@@ -37,7 +37,7 @@ class MonitorWindowTest : public ::testing::Test {
     system.procFiles["net/dev"] = "eth0: 4096 1 0 0 0 0 0 0 4096 1 0 0 0 0 0 0\n";
     system.systemTime = 134'000'000'000'000'000;
     system.addresses = {"192.168.1.5", "10.0.0.7"};
-    app.transparencyLevel = 2;
+    settings.transparencyLevel = 2;
     QCursor::setPos(700, 500);  // away from the strip
   }
 
@@ -56,14 +56,14 @@ class MonitorWindowTest : public ::testing::Test {
   static QString labelText(QWidget* window, const char* name) { return child<QLabel>(window, name)->text(); }
 
   FakeSystemInfo system;
-  AppState app;
-  MonitorController controller{app, system};
+  LoadedSettings settings;
+  MonitorController controller{settings, system};
 };
 
 TEST_F(MonitorWindowTest, OpensBesideTheMainWindowWithItsControlsAndFirstSample) {
   MonitorWindow* window = openStrip();
   ASSERT_NE(window, nullptr);
-  EXPECT_TRUE(app.monitorWindowOpen);
+  EXPECT_TRUE(controller.isOpen());
   EXPECT_EQ(window->size(), QSize(183, 52));
   EXPECT_EQ(window->pos(), QPoint(117, 80));
   EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
@@ -144,7 +144,6 @@ TEST_F(MonitorWindowTest, MenuCloseDestroysTheStripWithItsTimersAndItCanReopen) 
   ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
   menu->actions().at(1)->trigger();  // "关闭"
 
-  EXPECT_FALSE(app.monitorWindowOpen);
   EXPECT_FALSE(controller.isOpen());
   ASSERT_TRUE(QTest::qWaitFor([&] { return strip.isNull(); }));
   EXPECT_TRUE(monitorTimer.isNull());
@@ -153,13 +152,13 @@ TEST_F(MonitorWindowTest, MenuCloseDestroysTheStripWithItsTimersAndItCanReopen) 
   window = openStrip();
   ASSERT_NE(window, nullptr);
   QTest::mouseClick(child<QPushButton>(window, "MonitorCloseButton"), Qt::LeftButton);
-  EXPECT_FALSE(app.monitorWindowOpen);
+  EXPECT_FALSE(controller.isOpen());
 }
 
 TEST_F(MonitorWindowTest, LeavingTheAvatarClosesTheStripUnlessThePointerVisitedIt) {
   openStrip();
   controller.followAvatarHover(false, kMainWindow, kAvatarFrame);
-  EXPECT_FALSE(app.monitorWindowOpen);
+  EXPECT_FALSE(controller.isOpen());
 
   // Not yet visited: the strip stays where it is, even at the screen's edge.
   MonitorWindow* window = openStrip();
@@ -167,11 +166,11 @@ TEST_F(MonitorWindowTest, LeavingTheAvatarClosesTheStripUnlessThePointerVisitedI
   window->move(300, 0);
   QTest::qWait(100);
   EXPECT_EQ(window->y(), 0);
-  EXPECT_FALSE(app.monitorKeepOpen);
+  EXPECT_FALSE(controller.keptOpen());
 
   // Visited, then left: it slides up until 2 pixels show, and comes back under the pointer.
   QCursor::setPos(350, 10);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app.monitorKeepOpen; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller.keptOpen(); }, 5000));
   QCursor::setPos(700, 500);
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->y() == 2 - 52; }, 5000)) << window->y();
   QCursor::setPos(350, 1);  // onto the 2 pixels left showing
@@ -190,7 +189,7 @@ TEST_F(MonitorWindowTest, TheKeepOpenDecisionDoesNotRaceTheStripsPointerWatch) {
   QCursor::setPos(strip.center());  // no event is processed before the check
   controller.followAvatarHover(false, kMainWindow, kAvatarFrame);
   EXPECT_TRUE(controller.isOpen());
-  EXPECT_TRUE(app.monitorKeepOpen);
+  EXPECT_TRUE(controller.keptOpen());
   controller.close();
 
   window = openStrip();
@@ -198,7 +197,7 @@ TEST_F(MonitorWindowTest, TheKeepOpenDecisionDoesNotRaceTheStripsPointerWatch) {
   QCursor::setPos(200, 60);  // above the strip, left of the avatar (300..352, 50..102): on the way
   controller.followAvatarHover(false, kMainWindow, kAvatarFrame);
   EXPECT_TRUE(controller.isOpen());
-  EXPECT_FALSE(app.monitorKeepOpen);
+  EXPECT_FALSE(controller.keptOpen());
   QCursor::setPos(700, 500);
   controller.followAvatarHover(false, kMainWindow, kAvatarFrame);
   EXPECT_FALSE(controller.isOpen());
@@ -264,7 +263,7 @@ TEST_F(MonitorWindowTest, DraggedByRealInputToAnEdgeItSnapsAndKeepsItsPlace) {
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->pos() == QPoint(0, 400); }, 5000))
       << window->pos().x() << "," << window->pos().y();
-  EXPECT_TRUE(app.monitorKeepOpen);
+  EXPECT_TRUE(controller.keptOpen());
   EXPECT_TRUE(controller.isOpen());
 
   // Closed and opened again from the avatar, it comes back where it was put.
@@ -291,7 +290,7 @@ TEST_F(MonitorWindowTest, ClicksStayClicks) {
   QTest::mouseRelease(speeds, Qt::LeftButton, {}, QPoint(11, 10));
   EXPECT_EQ(window->pos(), before);
   QTest::mouseClick(child<QPushButton>(window, "MonitorCloseButton"), Qt::LeftButton);
-  EXPECT_FALSE(app.monitorWindowOpen);
+  EXPECT_FALSE(controller.isOpen());
 }
 
 // The trim as a user without privileges: this process (and what it started) only, a measured
@@ -312,8 +311,8 @@ TEST(MonitorTrimAsUser, AnOrdinaryUserGetsAFigureAndTheKernelsRefusals) {
   }
   LinuxSystemInfo system;
   ASSERT_FALSE(system.mayPageOutOthers()) << "this run is meant to have no privilege";
-  AppState app;
-  MonitorController controller(app, system);
+  LoadedSettings settings;
+  MonitorController controller(settings, system);
   lz::testing::Spawned tool = lz::testing::spawnProgram({"sleep", "30"}, {});  // a tool the program started
   ASSERT_GT(tool.pid, 0);
   controller.followAvatarHover(true, kMainWindow, kAvatarFrame);

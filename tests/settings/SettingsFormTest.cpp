@@ -4,10 +4,10 @@
 #include <sstream>
 
 #include "TestFiles.h"
-#include "app/AppState.h"
 #include "platform/fake/FakeUi.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsForm.h"
+#include "settings/StartupSettings.h"
 
 namespace lz {
 namespace {
@@ -27,11 +27,11 @@ std::vector<std::string> sectionOrder(const std::string& text) {
 
 struct SettingsFormTest : ::testing::Test {
   SettingsFormTest() {
-    state.styleIndex = 4;
-    state.transparencyLevel = 1;
-    state.ringFile = (dir / "file" / "clock.wav").string();
-    state.browserPath = "/usr/bin/firefox";
-    state.useDefaultBrowser = "false";
+    current.styleIndex = 4;
+    current.transparencyLevel = 1;
+    current.ringFile = (dir / "file" / "clock.wav").string();
+    current.browserPath = "/usr/bin/firefox";
+    current.useDefaultBrowser = "false";
     hooks.applyColourStyle = [this](int s) { styles.push_back(s); };
     hooks.setMainWindowTransparency = [this](int n) { steps.push_back(n); };
     hooks.setTabVisible = [this](int tab, bool visible) { tabs.emplace_back(tab, visible); };
@@ -40,7 +40,7 @@ struct SettingsFormTest : ::testing::Test {
       return autostartWorks;
     };
   }
-  SettingsForm form() { return SettingsForm(state, ini, ui, dir.path(), hooks); }
+  SettingsForm form() { return SettingsForm(current, ini, ui, dir.path(), hooks); }
   std::string sound(const char* name, std::string_view bytes) {
     test::writeFile(dir / name, bytes);
     return (dir / name).string();
@@ -48,7 +48,7 @@ struct SettingsFormTest : ::testing::Test {
 
   TempDir dir;
   IniFile ini{dir / "config.ini"};
-  AppState state;
+  LoadedSettings current;
   FakeUi ui;
   SettingsFormHooks hooks;
   std::vector<int> styles, steps;
@@ -107,10 +107,10 @@ TEST_F(SettingsFormTest, TabVisibilityReadsEmptyAndTureAsShown) {
 }
 
 TEST_F(SettingsFormTest, OpeningShowsTheLiveValues) {
-  state.styleIndex = 10;
-  state.transparencyLevel = 5;
-  state.playMusic = false;
-  state.autorunEnabled = true;
+  current.styleIndex = 10;
+  current.transparencyLevel = 5;
+  current.playMusic = false;
+  current.autorunEnabled = true;
   ASSERT_TRUE(ini.writeSetting("sousuo", "sousuo", "false"));
   SettingsForm f = form();
   SettingsFormValues v = f.open();
@@ -123,10 +123,10 @@ TEST_F(SettingsFormTest, OpeningShowsTheLiveValues) {
   EXPECT_TRUE(v.autorun);
   EXPECT_EQ(v.styleItem, 5);
   EXPECT_EQ(v.transparencyItem, 5);
-  EXPECT_EQ(v.ringFile, state.ringFile);
+  EXPECT_EQ(v.ringFile, current.ringFile);
 
-  state.ringFile = (dir / "file" / "clock.wav.bak").string();
-  state.useDefaultBrowser = "ture";
+  current.ringFile = (dir / "file" / "clock.wav.bak").string();
+  current.useDefaultBrowser = "ture";
   v = f.open();
   EXPECT_FALSE(v.defaultRing);
   EXPECT_TRUE(v.defaultBrowser);
@@ -137,11 +137,11 @@ TEST_F(SettingsFormTest, PreviewIsTakenBackOnCloseUnlessSaved) {
   f.open();
   f.selectStyle(5);
   f.selectTransparency(5);
-  EXPECT_EQ(state.styleIndex, 10);
-  EXPECT_EQ(state.transparencyLevel, 5);
+  EXPECT_EQ(current.styleIndex, 10);
+  EXPECT_EQ(current.transparencyLevel, 5);
   f.close();
-  EXPECT_EQ(state.styleIndex, 4);
-  EXPECT_EQ(state.transparencyLevel, 1);
+  EXPECT_EQ(current.styleIndex, 4);
+  EXPECT_EQ(current.transparencyLevel, 1);
   EXPECT_THAT(styles, ElementsAre(10, 4));
   EXPECT_THAT(steps, ElementsAre(5, 1));
   EXPECT_FALSE(std::filesystem::exists(dir / "config.ini"));
@@ -155,7 +155,7 @@ TEST_F(SettingsFormTest, PreviewIsTakenBackOnCloseUnlessSaved) {
   f.close();
   EXPECT_THAT(styles, ElementsAre(0));
   EXPECT_THAT(steps, ElementsAre(3));
-  EXPECT_EQ(state.styleIndex, 0);
+  EXPECT_EQ(current.styleIndex, 0);
   EXPECT_EQ(ini.readSetting("style", "style"), "0");
   EXPECT_EQ(ini.readSetting("toum", "toum"), "3");
 }
@@ -183,11 +183,11 @@ TEST_F(SettingsFormTest, SaveWritesEveryKeyInTheWindowsOrder) {
     EXPECT_EQ(ini.readSetting(section, key), value) << key;
   }
   EXPECT_EQ(ini.readSetting("clock", "clock"), bell);
-  EXPECT_EQ(state.browserPath, "/opt/browser");
-  EXPECT_EQ(state.useDefaultBrowser, "false");
-  EXPECT_EQ(state.ringFile, bell);
-  EXPECT_FALSE(state.playMusic);
-  EXPECT_FALSE(state.autorunEnabled);
+  EXPECT_EQ(current.browserPath, "/opt/browser");
+  EXPECT_EQ(current.useDefaultBrowser, "false");
+  EXPECT_EQ(current.ringFile, bell);
+  EXPECT_FALSE(current.playMusic);
+  EXPECT_FALSE(current.autorunEnabled);
   EXPECT_THAT(autostart, ElementsAre(false));
   EXPECT_THAT(tabs, ElementsAre(std::pair{1, false}, std::pair{2, true}));
   EXPECT_THAT(ui.messages(), IsEmpty());
@@ -203,11 +203,11 @@ TEST_F(SettingsFormTest, DefaultBoxesKeepTheBrowserAndRingTheBuiltInSound) {
   ASSERT_TRUE(f.save(v));
   EXPECT_EQ(ini.readSetting("inte", "ine"), "ture");
   EXPECT_EQ(ini.readSetting("inte", "inein"), "");
-  EXPECT_EQ(state.browserPath, "/usr/bin/firefox");
-  EXPECT_EQ(state.useDefaultBrowser, "ture");
+  EXPECT_EQ(current.browserPath, "/usr/bin/firefox");
+  EXPECT_EQ(current.useDefaultBrowser, "ture");
   EXPECT_EQ(ini.readSetting("sans", "sans"), "ture");
   EXPECT_EQ(ini.readSetting("clock", "clock"), (dir / "file" / "clock.wav").string());
-  EXPECT_EQ(state.ringFile, (dir / "file" / "clock.wav").string());
+  EXPECT_EQ(current.ringFile, (dir / "file" / "clock.wav").string());
 }
 
 TEST_F(SettingsFormTest, RefusedRingOrFailedWriteKeepsTheWindowAndTheRunUnchanged) {
@@ -220,26 +220,26 @@ TEST_F(SettingsFormTest, RefusedRingOrFailedWriteKeepsTheWindowAndTheRunUnchange
   EXPECT_FALSE(f.save(v));
   EXPECT_THAT(ui.messages(), ElementsAre("铃声文件不存在：" + v.ringFile));
   EXPECT_FALSE(std::filesystem::exists(dir / "config.ini"));
-  EXPECT_TRUE(state.playMusic);
+  EXPECT_TRUE(current.playMusic);
   f.close();
-  EXPECT_EQ(state.styleIndex, 4);
+  EXPECT_EQ(current.styleIndex, 4);
 
   // config.ini in a folder that is gone: nothing can be written.
   IniFile unwritable(dir / "gone" / "config.ini");
-  SettingsForm broken(state, unwritable, ui, dir.path(), hooks);
+  SettingsForm broken(current, unwritable, ui, dir.path(), hooks);
   v = broken.open();
   broken.selectStyle(5);
   v.playMusic = false;
   v.autorun = false;
   EXPECT_FALSE(broken.save(v));
   EXPECT_EQ(ui.messages().back(), kSaveFailedMessage);
-  EXPECT_TRUE(state.playMusic);
-  EXPECT_TRUE(state.autorunEnabled);
+  EXPECT_TRUE(current.playMusic);
+  EXPECT_TRUE(current.autorunEnabled);
   EXPECT_THAT(autostart, IsEmpty());
   EXPECT_THAT(tabs, IsEmpty());
   // The preview is still only a preview: closing takes it back.
   broken.close();
-  EXPECT_EQ(state.styleIndex, 4);
+  EXPECT_EQ(current.styleIndex, 4);
 }
 
 TEST_F(SettingsFormTest, FailedAutostartEntryIsReportedAndTheKeyFollowsTheBox) {
@@ -250,7 +250,7 @@ TEST_F(SettingsFormTest, FailedAutostartEntryIsReportedAndTheKeyFollowsTheBox) {
   EXPECT_TRUE(f.save(v));
   EXPECT_THAT(ui.messages(), ElementsAre("无法写入自启动项，本程序不会随系统启动。"));
   EXPECT_EQ(ini.readSetting("autorun", "autorun"), "ture");
-  EXPECT_TRUE(state.autorunEnabled);
+  EXPECT_TRUE(current.autorunEnabled);
 }
 
 }  // namespace

@@ -17,7 +17,6 @@
 #include <QTimer>
 
 #include "TestFiles.h"
-#include "app/AppState.h"
 #include "memo/MemoController.h"
 #include "platform/Platform.h"
 #include "platform/RecordTable.h"
@@ -30,6 +29,8 @@
 #include "settings/IniFile.h"
 #include "settings/SettingsController.h"
 #include "settings/SettingsWindow.h"
+#include "settings/StartupSettings.h"
+#include "shell/AutoHide.h"
 #include "shell/ColourStyle.h"
 #include "shell/ItemListView.h"
 #include "shell/MainWindow.h"
@@ -55,12 +56,12 @@ class SettingsWindowTest : public ::testing::Test {
     platform.processes = &processes;
     platform.clock = &clock;
     platform.soundPlayer = &sound;
-    state.styleIndex = 4;
-    state.transparencyLevel = 0;
-    state.ringFile = (dir / "file" / "clock.wav").string();
-    state.browserPath = "/usr/bin/firefox";
-    state.useDefaultBrowser = "false";
-    state.autorunEnabled = true;
+    current.styleIndex = 4;
+    current.transparencyLevel = 0;
+    current.ringFile = (dir / "file" / "clock.wav").string();
+    current.browserPath = "/usr/bin/firefox";
+    current.useDefaultBrowser = "false";
+    current.autorunEnabled = true;
     mainWindow = std::make_unique<MainWindow>();
     mainWindow->applyColourStyle(4);
     mainWindow->show();
@@ -70,7 +71,7 @@ class SettingsWindowTest : public ::testing::Test {
   SettingsController& controller() {
     if (!m_controller) {
       SettingsSetup setup{dir.path(), dir / "lanzhou-toolbox", dir / "config-home"};
-      m_controller = new SettingsController(*mainWindow, platform, state, ini, setup, holdPanel, [this] { ++ended; });
+      m_controller = new SettingsController(*mainWindow, platform, current, ini, setup, holdPanel, [this] { ++ended; });
     }
     return *m_controller;
   }
@@ -100,7 +101,8 @@ class SettingsWindowTest : public ::testing::Test {
   FakeClock clock;
   FakeSoundPlayer sound;
   Platform platform;
-  AppState state;
+  LoadedSettings current;
+  AutoHide autoHide;
   int holds = 0;
   int ended = 0;
   DialogScopeFactory holdPanel = [this] {
@@ -181,7 +183,7 @@ TEST_F(SettingsWindowTest, OneWindowBesideThePanelWithEveryControl) {
   EXPECT_TRUE(control<QCheckBox>("DefaultRingCheck")->isChecked());
   EXPECT_EQ(control<QLineEdit>("BrowserPathEdit")->text(), QStringLiteral("/usr/bin/firefox"));
   EXPECT_EQ(control<QComboBox>("StyleCombo")->currentIndex(), 2);
-  EXPECT_EQ(control<QLineEdit>("RingFileEdit")->text(), QString::fromStdString(state.ringFile));
+  EXPECT_EQ(control<QLineEdit>("RingFileEdit")->text(), QString::fromStdString(current.ringFile));
   EXPECT_EQ(window->palette().color(QPalette::Window), backgroundOf(4));
   EXPECT_EQ(control<QWidget>("SaveSettingsButton")->property("stylePicture").toInt(), 4);
 
@@ -201,7 +203,7 @@ TEST_F(SettingsWindowTest, OneWindowBesideThePanelWithEveryControl) {
 TEST_F(SettingsWindowTest, PreviewedStyleAndTransparencyGoBackOnCloseBoxOrEsc) {
   ASSERT_TRUE(ini.writeSetting("style", "style", "4"));
   FakeMemoryRecordTable memos(memoTableLayout());
-  auto* memoController = new MemoController(*mainWindow, platform, state, &memos, dir / "memo-password");
+  auto* memoController = new MemoController(*mainWindow, platform, autoHide, current, &memos, dir / "memo-password");
   mainWindow->menuItem(MenuItemId::MemoAdd)->trigger();
   ASSERT_EQ(memoController->openEditors().size(), 1);
   QWidget* editor = memoController->openEditors().front();
@@ -212,7 +214,7 @@ TEST_F(SettingsWindowTest, PreviewedStyleAndTransparencyGoBackOnCloseBoxOrEsc) {
     control<QComboBox>("StyleCombo")->setCurrentIndex(5);  // 紫色风格
     control<QComboBox>("TransparencyCombo")->setCurrentIndex(5);
     EXPECT_EQ(mainWindow->styleIndex(), 10);
-    EXPECT_EQ(state.styleIndex, 10);
+    EXPECT_EQ(current.styleIndex, 10);
     EXPECT_EQ(mainWindow->palette().color(QPalette::Window), backgroundOf(10));
     EXPECT_EQ(editor->palette().color(QPalette::Window), backgroundOf(10));
     EXPECT_EQ(window->palette().color(QPalette::Window), backgroundOf(10));
@@ -227,8 +229,8 @@ TEST_F(SettingsWindowTest, PreviewedStyleAndTransparencyGoBackOnCloseBoxOrEsc) {
       window->close();
     QTRY_VERIFY(windowClosed());
     EXPECT_EQ(mainWindow->styleIndex(), 4);
-    EXPECT_EQ(state.styleIndex, 4);
-    EXPECT_EQ(state.transparencyLevel, 0);
+    EXPECT_EQ(current.styleIndex, 4);
+    EXPECT_EQ(current.transparencyLevel, 0);
     EXPECT_EQ(editor->palette().color(QPalette::Window), backgroundOf(4));
     EXPECT_NEAR(mainWindow->windowOpacity(), 1.0, 0.01);
     EXPECT_EQ(test::readFile(dir / "config.ini"), before);
@@ -245,7 +247,7 @@ TEST_F(SettingsWindowTest, SaveKeepsTheUntouchedBrowserAndStoresTheTransparency)
   EXPECT_EQ(ini.readSetting("inte", "inein"), "/usr/bin/firefox");
   EXPECT_EQ(ini.readSetting("inte", "ine"), "false");
   EXPECT_NEAR(mainWindow->windowOpacity(), 105 / 255.0, 0.01);  // saved: not taken back
-  EXPECT_EQ(state.transparencyLevel, 5);
+  EXPECT_EQ(current.transparencyLevel, 5);
   EXPECT_THAT(ui.messages(), IsEmpty());
 }
 
@@ -263,7 +265,7 @@ TEST_F(SettingsWindowTest, BrowserBoxAndBrowseButtons) {
   click("BrowseBrowserButton");
   EXPECT_EQ(control<QLineEdit>("BrowserPathEdit")->text(), QStringLiteral("/opt/other/browser"));
   click("BrowseRingButton");  // cancelled: the box keeps its text
-  EXPECT_EQ(control<QLineEdit>("RingFileEdit")->text(), QString::fromStdString(state.ringFile));
+  EXPECT_EQ(control<QLineEdit>("RingFileEdit")->text(), QString::fromStdString(current.ringFile));
   click("BrowseRingButton");
   EXPECT_EQ(control<QLineEdit>("RingFileEdit")->text(), QString::fromStdString(bell));
   ASSERT_EQ(ui.shown.size(), 3u);
@@ -273,7 +275,7 @@ TEST_F(SettingsWindowTest, BrowserBoxAndBrowseButtons) {
   untick("DefaultRingCheck");
   click("SaveSettingsButton");
   QTRY_VERIFY(windowClosed());
-  EXPECT_EQ(state.ringFile, bell);
+  EXPECT_EQ(current.ringFile, bell);
   EXPECT_EQ(ini.readSetting("clock", "clock"), bell);
   EXPECT_EQ(ini.readSetting("inte", "inein"), "/opt/other/browser");
 }
@@ -307,7 +309,7 @@ TEST_F(SettingsWindowTest, HiddenTabsKeepEveryIndexAndStayHiddenAfterARestart) {
 
   // A restart reads the stored choice at once.
   MainWindow restarted;
-  new SettingsController(restarted, platform, state, ini, {dir.path(), dir / "x", dir / "c"}, {}, {});
+  new SettingsController(restarted, platform, current, ini, {dir.path(), dir / "x", dir / "c"}, {}, {});
   EXPECT_FALSE(restarted.workspaceTabs()->isTabVisible(MainWindow::kMemoTab));
   EXPECT_FALSE(restarted.workspaceTabs()->isTabVisible(MainWindow::kSearchTab));
 
@@ -357,7 +359,7 @@ TEST_F(SettingsWindowTest, FailedSaveOrRefusedRingKeepsTheWindowOpenWithTheChoic
 
   // config.ini can not be replaced: its folder is gone.
   IniFile unwritable(dir / "gone" / "config.ini");
-  SettingsController failing(*mainWindow, platform, state, unwritable, {dir.path(), dir / "x", dir / "c"}, holdPanel,
+  SettingsController failing(*mainWindow, platform, current, unwritable, {dir.path(), dir / "x", dir / "c"}, holdPanel,
                              {});
   failing.openSettingsWindow();
   SettingsWindow* window = failing.settingsWindow();
@@ -368,7 +370,7 @@ TEST_F(SettingsWindowTest, FailedSaveOrRefusedRingKeepsTheWindowOpenWithTheChoic
   EXPECT_EQ(failing.settingsWindow(), window);
   EXPECT_TRUE(window->isVisible());
   EXPECT_FALSE(music->isChecked());
-  EXPECT_TRUE(state.playMusic);
+  EXPECT_TRUE(current.playMusic);
   EXPECT_EQ(holds, 1);
   window->close();
   QTRY_VERIFY(failing.settingsWindow() == nullptr);

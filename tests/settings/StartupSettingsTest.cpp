@@ -3,7 +3,6 @@
 #include <functional>
 
 #include "TestFiles.h"
-#include "app/AppState.h"
 #include "platform/TextCodec.h"
 #include "settings/IniFile.h"
 #include "settings/StartupSettings.h"
@@ -81,23 +80,17 @@ TEST(StartupSettings, RingFileFollowsSans) {
   EXPECT_EQ(loadFrom("[sans]\r\nsans=false\r\n").ringFile, "");
 }
 
-TEST(StartupSettings, TextsAreKeptAsStoredAndCopiedIntoTheState) {
+TEST(StartupSettings, TextsAreKeptAsStored) {
   LoadedSettings s = loadFrom(
       "[inte]\r\nine=true\r\ninein=/usr/bin/浏览器\r\n[image]\r\nimage=/home/u/头像.png\r\n"
       "[style]\r\nstyle=8\r\n[toum]\r\ntoum=2\r\n[sound]\r\nsound=false\r\n[autorun]\r\nautorun=false\r\n");
   EXPECT_EQ(s.useDefaultBrowser, "true");  // not "ture": the browser program is used
   EXPECT_EQ(s.browserPath, "/usr/bin/浏览器");
   EXPECT_EQ(s.avatarImagePath, "/home/u/头像.png");
-
-  AppState state;
-  applyToAppState(s, state);
-  EXPECT_EQ(state.useDefaultBrowser, "true");
-  EXPECT_EQ(state.browserPath, "/usr/bin/浏览器");
-  EXPECT_EQ(state.styleIndex, 8);
-  EXPECT_EQ(state.transparencyLevel, 2);
-  EXPECT_FALSE(state.playMusic);
-  EXPECT_FALSE(state.autorunEnabled);
-  EXPECT_EQ(state.ringFile, "/opt/lanzhou/file/clock.wav");
+  EXPECT_EQ(s.styleIndex, 8);
+  EXPECT_EQ(s.transparencyLevel, 2);
+  EXPECT_FALSE(s.playMusic);
+  EXPECT_FALSE(s.autorunEnabled);
 }
 
 TEST(StartupSettings, GeometryKeysAreOptionalAndConvertLikeTextToInteger) {

@@ -50,5 +50,27 @@ TEST(MainWindowLayout, HeaderFontFollowsItsWidth) {
     EXPECT_EQ(layoutAt(c.width, 500).headerLabel2FontPt, c.pt) << c.width;
 }
 
+TEST(MainWindowLayout, ASavedFrameOutOfReachComesOntoThePrimaryScreen) {
+  const Rect left{0, 0, 1280, 1000};
+  const Rect right{1280, 0, 1920, 1040};
+  struct Case {
+    const char* what;
+    Rect frame;
+    std::vector<Rect> screens;
+    std::optional<std::pair<int, int>> expected;
+  };
+  const Case cases[] = {
+      {"on a screen", {100, 100, 441, 500}, {left}, std::nullopt},
+      {"on the second screen", {2000, 100, 441, 500}, {left, right}, std::nullopt},
+      {"the second screen is gone", {2000, 100, 441, 500}, {left}, std::pair{50, 50}},
+      {"only a 20-pixel border shows", {1260, 100, 441, 500}, {left}, std::pair{50, 50}},
+      {"21 pixels show", {1259, 100, 441, 500}, {left}, std::nullopt},
+      {"above the screen", {100, -481, 441, 500}, {left}, std::pair{50, 50}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(reachablePlacement(c.frame, c.screens, c.screens.front()), c.expected) << c.what;
+  EXPECT_EQ(reachablePlacement({5000, 0, 441, 500}, {}, std::nullopt), std::nullopt) << "no screen at all";
+}
+
 }  // namespace
 }  // namespace lz

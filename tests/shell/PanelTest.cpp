@@ -39,11 +39,10 @@ class PanelTest : public ::testing::Test {
   PanelTest()
       : dir(fs::temp_directory_path() / ("lz-panel-" + std::to_string(getpid()))),
         ini((fs::create_directories(dir), dir / "config.ini")),
-        panel(state, window, ui, ini, {[this] { ++trayMenus; }, [this](const PinPresentation& p) { pin = p; }}) {}
+        panel(window, ui, ini, {[this] { ++trayMenus; }, [this](const PinPresentation& p) { pin = p; }}) {}
   ~PanelTest() override { fs::remove_all(dir); }
 
   fs::path dir;
-  AppState state;
   FakePanelWindow window;
   FakeUi ui;
   IniFile ini;
@@ -101,10 +100,11 @@ TEST_F(PanelTest, MouseWatchRules) {
       {"middle while pinned", kMouseMiddle, 200, 60, true, true, false},
   };
   for (const Case& c : cases) {
+    Panel fresh(window, ui, ini, {});
+    if (!c.leftClickHides) fresh.onTrayEvent(TrayActivation::DoubleClick);
     window = FakePanelWindow{};
-    state.autoHide.setPinned(c.pinned);
-    state.leftClickHides = c.leftClickHides;
-    panel.onMouseButton(c.code, 1, c.x, c.y);
+    fresh.autoHide().setPinned(c.pinned);
+    fresh.onMouseButton(c.code, 1, c.x, c.y);
     EXPECT_EQ(!window.shown, c.hides) << c.what;
   }
   // A press in another window of the program is not a press elsewhere.
@@ -113,7 +113,7 @@ TEST_F(PanelTest, MouseWatchRules) {
   panel.onMouseButton(kMouseRight, 1, 50, 60);
   EXPECT_TRUE(window.shown);
   // The middle button toggles.
-  state.autoHide.setPinned(false);
+  panel.autoHide().setPinned(false);
   window = FakePanelWindow{};
   panel.onMouseButton(kMouseMiddle, 1, 0, 0);
   EXPECT_FALSE(window.shown);
@@ -126,20 +126,20 @@ TEST_F(PanelTest, MouseWatchRules) {
 TEST_F(PanelTest, TrayEventsStopLeftClickHidingAndHoldAutoHideOnlyWhileTheyRun) {
   window.shown = false;
   bool heldDuringWait = false;
-  ui.onWait = [&] { heldDuringWait = !state.autoHide.enabled(); };
-  panel.onTrayEvent(3);
+  ui.onWait = [&] { heldDuringWait = !panel.autoHide().enabled(); };
+  panel.onTrayEvent(TrayActivation::Context);
   EXPECT_EQ(trayMenus, 1);
-  EXPECT_FALSE(state.leftClickHides);
+  EXPECT_FALSE(panel.leftClickHides());
   EXPECT_EQ(ui.waitedMs, 200);
   EXPECT_TRUE(heldDuringWait);
-  EXPECT_TRUE(state.autoHide.enabled());
+  EXPECT_TRUE(panel.autoHide().enabled());
   // A box still open when the tray event ends keeps the panel held.
   {
-    DialogGuard box(state.autoHide);
-    panel.onTrayEvent(1);
-    EXPECT_FALSE(state.autoHide.enabled());
+    DialogGuard box(panel.autoHide());
+    panel.onTrayEvent(TrayActivation::Click);
+    EXPECT_FALSE(panel.autoHide().enabled());
   }
-  EXPECT_TRUE(state.autoHide.enabled());
+  EXPECT_TRUE(panel.autoHide().enabled());
   panel.showMainWindow();  // "弹出窗口"
   EXPECT_TRUE(window.shown);
   panel.onMouseButton(kMouseLeft, 1, 0, 0);
@@ -155,7 +155,7 @@ TEST_F(PanelTest, PinAndQuitQuestion) {
     ui.messageAnswers.push_back(kAnswerCancel);
     EXPECT_FALSE(panel.confirmQuit());
     EXPECT_EQ(ui.messages().back(), "确定要关闭软件？");
-    EXPECT_EQ(state.autoHide.enabled(), !pinned);
+    EXPECT_EQ(panel.autoHide().enabled(), !pinned);
   }
   EXPECT_FALSE(pin.hideItemEnabled);
   EXPECT_EQ(pin.itemCaption, "取消固定到桌面");
@@ -190,49 +190,49 @@ TEST_F(PanelTest, ShowingAfterAnUnsavedHideBringsBackTheLastVisiblePosition) {
 }
 
 TEST(AutoHide, HoldsCountAndRestoreOnEveryPath) {
-  AppState state;
+  AutoHide autoHide;
   std::vector<bool> topmost;
-  state.autoHide.setTopmostSwitch([&](bool on) { topmost.push_back(on); });
+  autoHide.setTopmostSwitch([&](bool on) { topmost.push_back(on); });
   auto openDialog = [&](bool returnEarly) {
-    DialogGuard guard(state.autoHide, AutoHide::OnTop::Drop);
-    EXPECT_FALSE(state.autoHide.enabled());
+    DialogGuard guard(autoHide, AutoHide::OnTop::Drop);
+    EXPECT_FALSE(autoHide.enabled());
     if (returnEarly) return;
   };
   openDialog(true);
-  EXPECT_TRUE(state.autoHide.enabled());
-  state.autoHide.setPinned(true);
+  EXPECT_TRUE(autoHide.enabled());
+  autoHide.setPinned(true);
   openDialog(false);
-  EXPECT_FALSE(state.autoHide.enabled());  // still pinned
+  EXPECT_FALSE(autoHide.enabled());  // still pinned
   EXPECT_EQ(topmost, (std::vector<bool>{false, true, false, true}));
-  state.autoHide.setPinned(false);
+  autoHide.setPinned(false);
   topmost.clear();
 
   // A box over a box, and an alarm under a menu that closes first: auto-hide comes back only
   // with the last hold, and always-on-top only with the last hold that dropped it.
-  auto outer = state.autoHide.hold(AutoHide::OnTop::Drop);
+  auto outer = autoHide.hold(AutoHide::OnTop::Drop);
   {
-    auto alarm = state.autoHide.hold(AutoHide::OnTop::Keep);
-    auto inner = state.autoHide.hold(AutoHide::OnTop::Drop);
+    auto alarm = autoHide.hold(AutoHide::OnTop::Keep);
+    auto inner = autoHide.hold(AutoHide::OnTop::Drop);
     inner.release();
     inner.release();  // a second release is harmless
-    EXPECT_FALSE(state.autoHide.enabled());
+    EXPECT_FALSE(autoHide.enabled());
   }
-  EXPECT_FALSE(state.autoHide.enabled());
+  EXPECT_FALSE(autoHide.enabled());
   AutoHide::Hold moved = std::move(outer);
   EXPECT_FALSE(outer.active());
-  EXPECT_EQ(state.autoHide.holds(), 1);
+  EXPECT_EQ(autoHide.holds(), 1);
   moved = AutoHide::Hold();
-  EXPECT_TRUE(state.autoHide.enabled());
+  EXPECT_TRUE(autoHide.enabled());
   EXPECT_EQ(topmost, (std::vector<bool>{false, true}));
 
   // With a deferral, the panel stays held until the deferred release runs.
   std::vector<std::function<void()>> pending;
-  state.autoHide.setReleaseDeferral([&](std::function<void()> release) { pending.push_back(std::move(release)); });
-  { DialogGuard box(state.autoHide, AutoHide::OnTop::Drop); }
-  EXPECT_FALSE(state.autoHide.enabled());
+  autoHide.setReleaseDeferral([&](std::function<void()> release) { pending.push_back(std::move(release)); });
+  { DialogGuard box(autoHide, AutoHide::OnTop::Drop); }
+  EXPECT_FALSE(autoHide.enabled());
   ASSERT_EQ(pending.size(), 1u);
   pending.front()();
-  EXPECT_TRUE(state.autoHide.enabled());
+  EXPECT_TRUE(autoHide.enabled());
   EXPECT_EQ(topmost, (std::vector<bool>{false, true, false, true}));
 }
 

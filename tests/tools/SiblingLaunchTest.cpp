@@ -1,7 +1,7 @@
 #include "DownloadFixture.h"
-#include "app/AppState.h"
 #include "platform/fake/FakeProcesses.h"
 #include "platform/fake/FakeUi.h"
+#include "shell/AutoHide.h"
 #include "tools/DownloadJob.h"
 #include "tools/SiblingLaunch.h"
 
@@ -23,10 +23,10 @@ class SiblingLaunchTest : public test::DownloadFixture {
  protected:
   void SetUp() override {
     DownloadFixture::SetUp();
-    state.osBits = 64;
+    osBits = 64;
   }
   std::optional<std::string> launch(const std::string& relative) {
-    SiblingLaunchPorts ports{processes, ui, settings, state, runDir.path(), {}, {}, {}};
+    SiblingLaunchPorts ports{processes, ui, settings, autoHide, osBits, runDir.path(), {}, {}, {}};
     ports.download = [this](const DownloadJob& job) {
       downloads.push_back(job.toolFolder);
       DownloadJobSetup setup;
@@ -42,7 +42,8 @@ class SiblingLaunchTest : public test::DownloadFixture {
   }
   std::string path(const std::string& relative) { return (runDir.path() / relative).string(); }
 
-  AppState state;
+  AutoHide autoHide;
+  int osBits = 0;
   FakeProcesses processes;
   FakeUi ui;
   std::vector<std::string> downloads;
@@ -76,7 +77,7 @@ TEST_F(SiblingLaunchTest, APresentToolStartsWithoutDownloadUnlessAPartIsLeftOver
 }
 
 TEST_F(SiblingLaunchTest, TheConversionToolNeedsA64BitSystem) {
-  state.osBits = 0;
+  osBits = 0;
   writeFile(runDir / "file/Zeldor/tirn.exe", "leftover");
   EXPECT_EQ(launch("file/Zeldor/tirn.dll"), std::nullopt);
   EXPECT_EQ(ui.messages(), std::vector<std::string>{kNeeds64BitMessage});

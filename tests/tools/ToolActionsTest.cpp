@@ -40,9 +40,9 @@ class ToolActionsTest : public ::testing::Test {
  protected:
   ToolActionsTest()
       : ini(run / "config.ini"),
-        panel(state, window, ui, ini, {[] {}, [](const PinPresentation&) {}}),
+        panel(window, ui, ini, {[] {}, [](const PinPresentation&) {}}),
         actions(
-            processes, ui, keys, state.autoHide, run.path(), [this] { panel.hideMainWindow(); },
+            processes, ui, keys, panel.autoHide(), run.path(), [this] { panel.hideMainWindow(); },
             [this](int pid) { return executables.count(pid) ? executables[pid] : fs::path(); }) {}
 
   void install(const char* relative) { test::writeFile(run / relative, "tool"); }
@@ -55,7 +55,6 @@ class ToolActionsTest : public ::testing::Test {
   }
 
   test::TempDir run;
-  AppState state;
   FakePanelWindow window;
   FakeUi ui;
   IniFile ini;
@@ -145,7 +144,7 @@ TEST_F(ToolActionsTest, QqButtonsNeedQqAndPressCtrlAltWithTheirKey) {
   EXPECT_EQ(ui.shown.back().title, "提示");
   EXPECT_TRUE(keys.sent.empty());
   EXPECT_TRUE(window.shown) << "the panel stays for the message";
-  EXPECT_TRUE(state.autoHide.enabled()) << "the box's hold ended with it";
+  EXPECT_TRUE(panel.autoHide().enabled()) << "the box's hold ended with it";
 
   processes.running = {{9, "QQ"}};  // capitals count
   actions.qq(kQqScreenshotKey);
@@ -157,11 +156,11 @@ TEST_F(ToolActionsTest, F3WhilePinnedKeepsThePanelAndStillRecognises) {
   install("file/dedud/dedud.exe");
   startsWithin("dedud.exe", "file/dedud/dedud.exe");
   panel.togglePin();
-  state.hotkeyF3Id = 33004;
   HotkeyDispatcher dispatcher([this](HotkeyAction action) {
     if (action == HotkeyAction::Ocr) actions.ocr();
   });
-  dispatcher.onHotkey(33004, state, true);
+  dispatcher.ids().f3 = 33004;
+  dispatcher.onHotkey(33004, panel.autoHide().enabled(), true);
   EXPECT_TRUE(window.shown);
   EXPECT_EQ(processes.started.size(), 1u);
   EXPECT_EQ(keys.sent, (std::vector<std::vector<int>>{{16, 'H'}}));

@@ -4,12 +4,12 @@
 #include <set>
 
 #include "ToolFixtures.h"
-#include "app/ToolCleanup.h"
 #include "drawing/PngCodec.h"
 #include "platform/RecordTable.h"
 #include "platform/fake/FakeProcesses.h"
 #include "settings/IniFile.h"
 #include "tools/ToolArchives.h"
+#include "tools/ToolCleanup.h"
 #include "tools/ToolDeployment.h"
 #include "updater/UpdaterDeployment.h"
 #include "workspace/ToolsTable.h"

@@ -3,7 +3,8 @@ lz_add_test(test_tools_download_window LABEL gui SOURCES tools/DownloadWindowTes
 # Deployment with stand-in archives (and the real carried updater), the tool actions, the
 # sibling tools' launch against a local download server.
 lz_add_test(test_tools_deploy LABEL gui SOURCES tools/ToolDeploymentTest.cpp LIBS lz_gui lz_qt_test_main)
-lz_add_test(test_tools_launch LABEL core SOURCES tools/ToolActionsTest.cpp tools/SiblingLaunchTest.cpp LIBS lz_core)
+lz_add_test(test_tools_launch LABEL core SOURCES tools/ToolActionsTest.cpp tools/SiblingLaunchTest.cpp tools/ToolCleanupTest.cpp
+            LIBS lz_core)
 
 # End to end: the panel's tool buttons and keys under X. A stand-in screenshot tool answers
 # the key the panel presses; the last test uses the screenshot tool the build packed.

@@ -16,7 +16,7 @@ class XcbMouseWatch final : public QObject, public MouseWatch {
  public:
   XcbMouseWatch() = default;
   ~XcbMouseWatch() override;
-  bool start(Handler handler) override;
+  [[nodiscard]] bool start(Handler handler) override;
   void sync() override;
 
  private:

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <map>
 
-#include "app/ToolCleanup.h"
 #include "platform/fake/FakeProcesses.h"
+#include "tools/ToolCleanup.h"
 
 namespace lz {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/ToolCleanup.h"
+#include "tools/ToolCleanup.h"
 
 #include <algorithm>
 
@@ -25,7 +25,8 @@ bool sameName(const std::string& processName, const std::string& name) {
 
 void renameBack(const std::string& path) {
   const std::string idleName = path.substr(0, path.size() - 4) + ".dll";
-  // Never over a ".dll" that exists already.
+  // Never over a ".dll" that exists already. A file that cannot be renamed keeps its ".exe"
+  // name and is renamed by the next deployment.
   renameIfValidPath(path, idleName);
 }
 
