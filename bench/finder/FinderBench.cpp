@@ -94,12 +94,13 @@ QueryTimes timeQuery(const FileIndex& index, const std::string& text, lz::finder
     const auto start = Clock::now();
     const auto query = lz::finder::Query::parse(text, options);
     std::vector<std::uint8_t> matched;
-    query.evaluate(index, matched, [] { return false; });
+    if (!query.evaluate(index, matched, [] { return false; })) std::fprintf(stderr, "query stopped early\n");
     std::vector<std::uint32_t> ids;
     double firstMs = -1;
-    lz::finder::collectSorted(
+    const bool sorted = lz::finder::collectSorted(
         index, &matched, lz::finder::SortColumn::Name, false, ids, [] { return false; }, 200,
         [&](const std::vector<std::uint32_t>&) { firstMs = secondsSince(start) * 1000; });
+    if (!sorted) std::fprintf(stderr, "sorting stopped early\n");
     const double all = secondsSince(start) * 1000;
     first.push_back(firstMs < 0 ? all : firstMs);
     complete.push_back(all);
@@ -140,13 +141,16 @@ void walkFigures(const std::string& tree, const std::string& indexFile) {
   const auto statStart = Clock::now();
   std::vector<std::uint64_t> sizes;
   std::vector<std::uint32_t> mtimes;
-  builder.readStats(*index, sizes, mtimes);
+  if (!builder.readStats(*index, sizes, mtimes)) std::fprintf(stderr, "some sizes and times could not be read\n");
   index->applyStats(sizes, mtimes);
   const double statSeconds = secondsSince(statStart);
   const std::size_t entries = index->size();
   const double bytesPerEntry = static_cast<double>(index->memoryBytes()) / static_cast<double>(entries);
   const auto saveStart = Clock::now();
-  index->save(indexFile, "bench");
+  if (!index->save(indexFile, "bench")) {
+    std::fprintf(stderr, "the index could not be saved to %s\n", indexFile.c_str());
+    return;
+  }
   const double saveSeconds = secondsSince(saveStart);
   const double fileBytes = static_cast<double>(std::filesystem::file_size(indexFile));
 
