@@ -5,15 +5,13 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "platform/linux/QtText.h"
+
 namespace lz {
 namespace {
 
 // A few refreshes a second keep a seconds display exact to the eye without busy timers.
 constexpr int kRefreshMs = 200;
-
-QString toQt(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 }  // namespace
 

@@ -11,15 +11,13 @@
 #include <QSignalBlocker>
 
 #include "platform/TextCodec.h"
+#include "platform/linux/QtText.h"
 #include "platform/linux/WindowStacking.h"
+#include "shell/ColourStyle.h"
 #include "shell/PictureButton.h"
 
 namespace lz {
 namespace {
-
-QString fromUtf8(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 QComboBox* numberCombo(QWidget* parent, const char* name, int first, int last, int x, int y) {
   auto* combo = new QComboBox(parent);
@@ -117,16 +115,15 @@ void MemoWindow::applyStyle(const MemoWindowStyle& style) {
       widget->setAutoFillBackground(true);
     }
   }
-  int level = std::clamp(style.transparencyLevel, 0, 5);
-  setWindowOpacity((255 - 30 * level) / 255.0);
+  setWindowOpacity(windowOpacityForStep(style.transparencyLevel));
   static_cast<PictureButton*>(m_save)->setPictures(style.saveNormal, style.saveHot);
 }
 
 void MemoWindow::showForm(const MemoEditorForm& form) {
   QSignalBlocker blockMonth(m_month);
-  QString title = fromUtf8(form.title);
+  QString title = toQt(form.title);
   if (m_title->text() != title) m_title->setText(title);
-  QString body = fromUtf8(form.body).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  QString body = toQt(form.body).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   if (m_body->toPlainText() != body) m_body->setPlainText(body);
   m_alarmCheck->setChecked(form.alarmChecked);
   m_month->setCurrentIndex(form.monthIndex);
@@ -171,7 +168,7 @@ void MemoWindow::limitTitle(const QString& edited) {
   QString kept = before.left(prefix) + before.right(suffix);
   std::size_t used = gb18030Length(kept.toStdString());
   std::size_t room = used < kMemoTitleBytes ? kMemoTitleBytes - used : 0;
-  QString inserted = fromUtf8(cutToByteWidth(edited.mid(prefix, edited.size() - prefix - suffix).toStdString(), room));
+  QString inserted = toQt(cutToByteWidth(edited.mid(prefix, edited.size() - prefix - suffix).toStdString(), room));
   QString limited = edited.left(prefix) + inserted + edited.right(suffix);
   m_title->setText(limited);
   m_title->setCursorPosition(static_cast<int>(prefix + inserted.size()));

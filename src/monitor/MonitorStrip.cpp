@@ -32,10 +32,6 @@ std::string monitorIpText(const std::vector<std::string>& addresses) {
   return addresses[std::min(addresses.size(), kMaxAddresses) - 1];
 }
 
-double monitorOpacity(int transparencyLevel) {
-  return (255 - 30 * transparencyLevel) / 255.0;
-}
-
 MonitorStrip::MonitorStrip(MonitorState& state, SystemInfo& system, std::function<std::uint64_t()> trim)
     : m_state(state), m_system(system), m_trim(std::move(trim)) {}
 

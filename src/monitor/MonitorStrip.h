@@ -28,8 +28,6 @@ std::string memoryText(int memoryLoad);
 std::string netSpeedText(const NetSpeedTexts& speeds);
 // The last of the first ten addresses, or "无" without one.
 std::string monitorIpText(const std::vector<std::string>& addresses);
-// Window opacity of a transparency step: alpha 255 - 30 x step, over 255.
-double monitorOpacity(int transparencyLevel);
 
 // What the monitor strip shows and how its timer runs. The strip's view calls tick() on
 // every MonitorTimer tick, restarts the timer when period() changed, and renders.

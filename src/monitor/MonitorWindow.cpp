@@ -14,7 +14,9 @@
 
 #include "monitor/MonitorDocking.h"
 #include "platform/SystemInfo.h"
+#include "platform/linux/QtText.h"
 #include "platform/linux/WindowStacking.h"
+#include "shell/ColourStyle.h"
 
 namespace lz {
 namespace {
@@ -34,10 +36,6 @@ const char* const kStyleSheet = R"(
                         font-size: 11px; }
   #MonitorCloseButton:hover { background-color: rgb(200, 60, 60); color: white; }
 )";
-
-QString toQt(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QRect& place, const QString& text = {}) {
   auto* label = new QLabel(text, parent);
@@ -96,7 +94,7 @@ MonitorWindow::MonitorWindow(int transparencyLevel, MonitorState& state, SystemI
 
   buildControls();
   buildMenu();
-  setWindowOpacity(monitorOpacity(transparencyLevel));
+  setWindowOpacity(windowOpacityForStep(transparencyLevel));
   m_ipLabel->setText(toQt(monitorIpText(system.ipv4Addresses())));
   m_monitorTimer->start(m_strip.period());
   m_mouseTimer->start(kMouseTimerPeriodMs);

@@ -8,13 +8,10 @@
 
 #include "platform/Hotkeys.h"
 #include "platform/Ui.h"
+#include "platform/linux/QtText.h"
 
 namespace lz {
 namespace {
-
-QString toQt(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 QString shownKey(const KeyChord& chord) {
   return chord.isOff() ? QStringLiteral("（已关闭）") : toQt(formatKeyChord(chord));

@@ -167,7 +167,7 @@ void SettingsWindow::applyColours(int styleIndex) {
 }
 
 void SettingsWindow::setTransparencyStep(int step) {
-  setWindowOpacity(windowAlphaForStep(step) / 255.0);
+  setWindowOpacity(windowOpacityForStep(step));
 }
 
 void SettingsWindow::setBrowserPath(const QString& path) {

@@ -1,5 +1,7 @@
 #include "shell/ColourStyle.h"
 
+#include <algorithm>
+
 namespace lz {
 namespace {
 
@@ -67,7 +69,11 @@ ColourStyle colourStyle(int s) {
 }
 
 int windowAlphaForStep(int step) {
-  return 255 - 30 * step;
+  return 255 - 30 * std::clamp(step, 0, 5);
+}
+
+double windowOpacityForStep(int step) {
+  return windowAlphaForStep(step) / 255.0;
 }
 
 }  // namespace lz

@@ -26,7 +26,9 @@ struct ColourStyle {
 // The style table: 0 red, 2 yellow, 4 blue, 6 green, 8 sky blue; any other number pink.
 ColourStyle colourStyle(int styleIndex);
 
-// Window alpha for transparency step n (0 … 5): 255 − 30 × n.
+// Window alpha for transparency step n (0 … 5, others taken as the nearest): 255 − 30 × n.
 int windowAlphaForStep(int step);
+// The same as the opacity every window of the program is given (1.0 = opaque).
+double windowOpacityForStep(int step);
 
 }  // namespace lz

@@ -480,7 +480,7 @@ void MainWindow::refreshTabPictures() {
 }
 
 void MainWindow::setTransparencyStep(int step) {
-  setWindowOpacity(windowAlphaForStep(step) / 255.0);
+  setWindowOpacity(windowOpacityForStep(step));
 }
 
 void MainWindow::setTopmost(bool topmost) {

@@ -5,16 +5,9 @@
 #include <QTimer>
 
 #include "platform/Ui.h"
+#include "platform/linux/QtText.h"
 
 namespace lz {
-namespace {
-
-QString toQt(const std::string& text) {
-  return QString::fromStdString(text);
-}
-
-}  // namespace
-
 // Carries the worker's texts over to the window's thread. The window joins the worker before
 // it is destroyed, and posted calls die with the window.
 class DownloadWindow::PostingObserver : public DownloadJobObserver {

@@ -9,16 +9,13 @@
 
 #include "platform/Platform.h"
 #include "platform/linux/QtClipboard.h"
+#include "platform/linux/QtText.h"
 #include "shell/ItemListView.h"
 #include "shell/MenuBuilder.h"
 #include "workspace/ItemListBinding.h"
 
 namespace lz {
 namespace {
-
-QString toQt(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 Clipboard& clipboardOf(Platform& platform, std::unique_ptr<Clipboard>& own) {
   if (platform.clipboard) return *platform.clipboard;

@@ -19,8 +19,6 @@ TEST(MonitorStripTest, BarWidthAndFigureTexts) {
   EXPECT_EQ(cpuText(100), "  CPU\n   100%");
   EXPECT_EQ(cpuText(-1), "  CPU\n   -1%");
   EXPECT_EQ(netSpeedText({"12.5K/s", "1.2G/s"}), "    12.5K/s\n    1.2G/s");
-  EXPECT_NEAR(monitorOpacity(0), 1.0, 1e-9);
-  EXPECT_NEAR(monitorOpacity(5), 105 / 255.0, 1e-9);
 }
 
 TEST(MonitorStripTest, CpuLinesGrowUpFromTheBottom) {

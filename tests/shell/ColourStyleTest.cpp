@@ -39,6 +39,8 @@ TEST(ColourStyle, OddNumberGivesPinkWithItsOwnTabPictures) {
 TEST(ColourStyle, TransparencySteps) {
   const int expected[] = {255, 225, 195, 165, 135, 105};
   for (int step = 0; step < 6; ++step) EXPECT_EQ(windowAlphaForStep(step), expected[step]);
+  EXPECT_EQ(windowAlphaForStep(9), 105) << "a step beyond the list is the most transparent one";
+  EXPECT_NEAR(windowOpacityForStep(0), 1.0, 1e-9);
 }
 
 }  // namespace

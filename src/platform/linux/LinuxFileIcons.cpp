@@ -7,15 +7,12 @@
 #include <QPainterPath>
 
 #include "drawing/QtImageConvert.h"
+#include "platform/linux/QtText.h"
 
 namespace lz {
 namespace {
 
 constexpr int kSize = 32;
-
-QString toQt(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The icon rendered at 32×32, centred on a transparent square when the theme has only
 // smaller sizes.

@@ -10,13 +10,10 @@
 #include <QTimer>
 
 #include "platform/linux/ExecutableFileDialog.h"
+#include "platform/linux/QtText.h"
 
 namespace lz {
 namespace {
-
-QString toQt(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QMessageBox::Icon toQtIcon(MessageIcon icon) {
   switch (icon) {
