@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "support/ProcessRunner.h"
+#include "support/TempFolder.h"
 
 extern char** environ;
 
@@ -311,9 +312,7 @@ bool XWindowState::hasNetWmState(const std::string& atom) const {
 
 DesktopSession::DesktopSession() {
   // Short: the probe's socket path must fit into a sockaddr_un.
-  std::string pattern = (fs::temp_directory_path() / "lz-e2e-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
-  m_root = pattern;
+  m_root = lz::test::makeTempFolder("lz-e2e");
   for (const char* dir : {"run", "home", "home/.config", "home/.local/share", "home/.cache", "runtime", "bin"})
     fs::create_directories(m_root / dir);
   chmod((m_root / "runtime").c_str(), 0700);

@@ -5,15 +5,14 @@
 #include <filesystem>
 #include <string>
 
+#include "support/TempFolder.h"
+
 namespace lz::test {
 
 // A fresh directory under the system's temporary folder, removed with everything in it.
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lz-memo-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) m_path = pattern;
-  }
+  TempDir() { m_path = makeTempFolder("lz-memo"); }
   ~TempDir() {
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);

@@ -20,16 +20,15 @@
 #include <string>
 #include <vector>
 
+#include "support/TempFolder.h"
+
 extern char** environ;
 
 namespace lz::test {
 
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lz-test-XXXXXX").string();
-    if (mkdtemp(pattern.data())) m_path = pattern;
-  }
+  TempDir() { m_path = lz::test::makeTempFolder("lz-test"); }
   ~TempDir() {
     std::error_code ec;
     if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);

@@ -7,15 +7,14 @@
 #include <fstream>
 #include <string>
 
+#include "support/TempFolder.h"
+
 namespace lz::test {
 
 // A directory under the system's temporary folder, removed with everything in it.
 class TempTree {
  public:
-  TempTree() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lz-search-XXXXXX").string();
-    m_root = mkdtemp(pattern.data());
-  }
+  TempTree() { m_root = makeTempFolder("lz-search").string(); }
   ~TempTree() {
     std::error_code ec;
     std::filesystem::remove_all(m_root, ec);

@@ -8,15 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "support/TempFolder.h"
+
 namespace lz::test {
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lz-settings-XXXXXX").string();
-    m_path = ::mkdtemp(pattern.data());
-  }
+  TempDir() { m_path = makeTempFolder("lz-settings"); }
   ~TempDir() {
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);

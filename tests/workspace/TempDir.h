@@ -7,15 +7,14 @@
 #include <fstream>
 #include <string>
 
+#include "support/TempFolder.h"
+
 namespace lz {
 
 // A temporary folder removed at the end of the test.
 struct TempDir {
   std::filesystem::path path;
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lz-workspace-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
+  TempDir() { path = lz::test::makeTempFolder("lz-workspace"); }
   ~TempDir() {
     std::error_code ec;
     std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);

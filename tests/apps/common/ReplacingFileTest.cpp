@@ -9,6 +9,7 @@
 #include <string>
 
 #include "settings/AtomicFile.h"
+#include "support/TempFolder.h"
 
 namespace lz {
 namespace {
@@ -17,11 +18,7 @@ namespace fs = std::filesystem;
 
 class ReplacingFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "lz-replacing-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
+  void SetUp() override { dir = lz::test::makeTempFolder("lz-replacing"); }
   void TearDown() override { fs::remove_all(dir); }
   std::string read(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "finder/FileIndex.h"
+#include "support/TempFolder.h"
 
 namespace lz::finder::testing {
 
@@ -21,8 +22,7 @@ namespace fs = std::filesystem;
 class TempTree {
  public:
   TempTree() {
-    std::string pattern = (fs::temp_directory_path() / "lz-finder-XXXXXX").string();
-    m_root = ::mkdtemp(pattern.data());
+    m_root = lz::test::makeTempFolder("lz-finder");
     fs::permissions(m_root, fs::perms::all & ~fs::perms::others_write & ~fs::perms::group_write);
   }
   ~TempTree() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/ProcessRunner.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -96,9 +97,7 @@ class DozizE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (scripts/test.sh starts one)";
-    char pattern[] = "/tmp/doziz-e2e.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
+    root = lz::test::makeTempFolder("doziz-e2e");
     fs::create_directories(runDir());
     fs::create_directories(home() / "Pictures");
     fs::create_directories(root / "runtime");

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "screenshot/DozizSettings.h"
+#include "support/TempFolder.h"
 
 namespace lz::doziz {
 namespace {
@@ -65,11 +66,7 @@ TEST(DozizSettings, HotkeyTextNamesTheKey) {
 
 class DozizFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/doziz-test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
+  void SetUp() override { dir = lz::test::makeTempFolder("doziz-test"); }
   void TearDown() override { fs::remove_all(dir); }
   void write(const fs::path& file, const std::string& text) {
     fs::create_directories(file.parent_path());

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/ProcessRunner.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -74,9 +75,7 @@ Reply parseReply(const std::string& line) {
 class TabveloE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tabvelo-e2e-XXXXXX";
-    ASSERT_TRUE(mkdtemp(pattern));
-    m_root = pattern;
+    m_root = lz::test::makeTempFolder("tabvelo-e2e");
     fs::create_directories(m_root / "runtime");
     fs::permissions(m_root / "runtime", fs::perms::owner_all);
     fs::create_directories(m_root / "home");
