@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
@@ -23,6 +24,7 @@
 #include "actions/VolumeControl.h"
 #include "actions/VolumeController.h"
 #include "actions/WebSearchController.h"
+#include "app/AvatarHandlers.h"
 #include "memo/MemoController.h"
 #include "monitor/MonitorController.h"
 #include "net/IniSettingsStore.h"
@@ -88,6 +90,21 @@ std::optional<TrayActivation> trayActivation(QSystemTrayIcon::ActivationReason r
   }
   return std::nullopt;
 }
+
+// The avatar box is a label of the main window.
+class LabelAvatarBox final : public AvatarBox {
+ public:
+  explicit LabelAvatarBox(QLabel& label) : m_label(label) {}
+  void showDefault() override { m_label.setPixmap(pictures::defaultAvatar()); }
+  void showPicture(const std::string& path) override {
+    QPixmap picture;
+    picture.load(QString::fromStdString(path));
+    m_label.setPixmap(picture);
+  }
+
+ private:
+  QLabel& m_label;
+};
 
 }  // namespace
 
@@ -162,10 +179,8 @@ void Application::loadSettings() {
   // Renewed at every start; a config folder that cannot be written leaves the program started
   // by hand, which is all the user can be told at this point anyway.
   if (settings.autorunEnabled) registerAutostart(m_paths.executable, m_paths.configHome);
-  if (settings.avatarImagePath.empty())
-    m_window->label("AvatarPicture")->setPixmap(pictures::defaultAvatar());
-  else
-    loadAvatar(QString::fromStdString(settings.avatarImagePath));
+  LabelAvatarBox avatar(*m_window->label("AvatarPicture"));
+  showSavedAvatar(avatar, settings.avatarImagePath);
   if (settings.applyTransparency) m_window->setTransparencyStep(settings.transparencyLevel);
 }
 
@@ -442,30 +457,18 @@ bool Application::eventFilter(QObject* watched, QEvent* event) {
 void Application::onWindowTimer() {
   QWidget* avatar = m_window->label("AvatarPicture");
   const bool overAvatar = QApplication::widgetAt(QCursor::pos()) == avatar;
-  if (overAvatar) QToolTip::showText(QCursor::pos(), QStringLiteral("单击设置自定义图标"), avatar);
+  if (overAvatar)
+    QToolTip::showText(QCursor::pos(), QString::fromUtf8(kAvatarTip.data(), static_cast<qsizetype>(kAvatarTip.size())),
+                       avatar);
   m_monitor->followAvatarHover(overAvatar, m_window->frameGeometry(), m_window->label("AvatarFrame")->geometry());
   if (!overAvatar && !m_monitor->isOpen()) m_windowTimer.stop();
 }
 
 void Application::chooseAvatar() {
-  QString path;
-  {
-    DialogGuard guard(autoHide());
-    path = QString::fromStdString(
-        m_platform.ui->openFileDialog("", "所有支持格式(*.jpg;*.bmp;*.ico;*.png) (*.jpg *.bmp *.ico *.png)"));
-  }
-  if (path.isEmpty()) return;
-  loadAvatar(path);
+  LabelAvatarBox avatar(*m_window->label("AvatarPicture"));
   // A config.ini that cannot be written keeps the picture for this run only; the next start
-  // shows the avatar saved before.
-  m_settings->writeSetting("image", "image", path.toStdString());
-}
-
-void Application::loadAvatar(const QString& path) {
-  // An unreadable picture leaves the box empty; the chosen path is kept all the same.
-  QPixmap picture;
-  picture.load(path);
-  m_window->label("AvatarPicture")->setPixmap(picture);
+  // shows the avatar saved before, and nothing more can be done about it here.
+  static_cast<void>(lz::chooseAvatar(avatar, *m_platform.ui, autoHide(), *m_settings));
 }
 
 void Application::cleanUpForQuit() {

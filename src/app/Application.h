@@ -110,7 +110,6 @@ class Application : public QObject {
   void watchWindowEvents();
   void onWindowTimer();
   void chooseAvatar();
-  void loadAvatar(const QString& path);
   void cleanUpForQuit();
   void quit();
   void runHotkeyAction(HotkeyAction action);
