@@ -139,6 +139,7 @@ void Application::start() {
   if (m_ports.setDialogOwner) m_ports.setDialogOwner(m_window.get());
   m_panelWindow = std::make_unique<MainWindowPanel>(*m_window, m_windowTimer);
   m_settings = std::make_unique<IniFile>(m_runDir / "config.ini");
+  m_settingsStore = std::make_unique<IniSettingsStore>(*m_settings);
   m_panel = std::make_unique<Panel>(
       *m_panelWindow, *m_platform.ui, *m_settings,
       Panel::Hooks{[this] { m_window->menu(MenuId::TrayMenu)->popup(QCursor::pos()); },
@@ -226,7 +227,6 @@ void Application::createToolActions() {
 }
 
 std::optional<std::string> Application::launchSiblingTool(const std::string& idlePath) {
-  if (!m_settingsStore) m_settingsStore = std::make_unique<IniSettingsStore>(*m_settings);
   SiblingLaunchPorts ports{
       *m_platform.processes, *m_platform.ui, *m_settingsStore, autoHide(), detectOsBits(), m_runDir, {}, {}, {}};
   ports.download = [this](const DownloadJob& job) {
@@ -365,7 +365,6 @@ void Application::startMouseWatch() {
 }
 
 void Application::startVersionCheck() {
-  m_settingsStore = std::make_unique<IniSettingsStore>(*m_settings);
   VersionCheckSetup check;
   check.runDir = m_runDir;
   check.executableName = m_paths.executable.filename().string();
