@@ -136,9 +136,9 @@ class Application : public QObject {
   QTimer m_geometrySave;
   std::unique_ptr<MainWindowPanel> m_panelWindow;
   std::unique_ptr<QSystemTrayIcon> m_tray;
-  // The controllers, in the order start() creates them. They are QObject children of the main
-  // window (for its event filters and lookups) but owned here, so they go before the window,
-  // in reverse order, while everything they use still exists.
+  // The controllers, in the order start() creates them. Most make themselves QObject children
+  // of the main window (for its lookups and event filters) but are owned here all the same, so
+  // they go before the window, in reverse order, while everything they use still exists.
   std::unique_ptr<WorkspaceController> m_workspace;
   std::unique_ptr<ToolActions> m_toolActions;
   std::unique_ptr<FolderTabsController> m_folders;
