@@ -5,10 +5,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
-#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
@@ -24,25 +24,16 @@
 #include "actions/VolumeControl.h"
 #include "actions/VolumeController.h"
 #include "actions/WebSearchController.h"
+#include "app/AvatarHandlers.h"
 #include "memo/MemoController.h"
 #include "monitor/MonitorController.h"
 #include "net/IniSettingsStore.h"
 #include "net/VersionCheckThread.h"
 #include "platform/Hotkeys.h"
+#include "platform/MouseWatch.h"
+#include "platform/Processes.h"
 #include "platform/SqliteRecordTable.h"
 #include "platform/Ui.h"
-#include "platform/linux/LinuxClock.h"
-#include "platform/linux/LinuxFileIcons.h"
-#include "platform/linux/LinuxMixer.h"
-#include "platform/linux/LinuxProcesses.h"
-#include "platform/linux/LinuxShell.h"
-#include "platform/linux/LinuxSoundPlayer.h"
-#include "platform/linux/LinuxSystemInfo.h"
-#include "platform/linux/QtClipboard.h"
-#include "platform/linux/QtUi.h"
-#include "platform/linux/SingleInstance.h"
-#include "platform/linux/XcbHotkeys.h"
-#include "platform/linux/XcbMouseWatch.h"
 #include "search/SearchPageController.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsController.h"
@@ -62,7 +53,6 @@
 #include "tools/ToolActions.h"
 #include "tools/ToolArchives.h"
 #include "tools/ToolDeployment.h"
-#include "tools/XTestKeySender.h"
 #include "updater/UpdaterDeployment.h"
 #include "workspace/FolderTabsController.h"
 #include "workspace/Workspace.h"
@@ -70,10 +60,6 @@
 
 namespace lz {
 namespace {
-
-std::filesystem::path toPath(const QString& s) {
-  return std::filesystem::path(s.toStdString());
-}
 
 VolumeKeys::Chords volumeChords(const GlobalKeyTable& keys) {
   auto at = [&](GlobalKeyAction action) { return keys[static_cast<std::size_t>(action)]; };
@@ -105,32 +91,57 @@ std::optional<TrayActivation> trayActivation(QSystemTrayIcon::ActivationReason r
   return std::nullopt;
 }
 
+// The avatar box is a label of the main window.
+class LabelAvatarBox final : public AvatarBox {
+ public:
+  explicit LabelAvatarBox(QLabel& label) : m_label(label) {}
+  void showDefault() override { m_label.setPixmap(pictures::defaultAvatar()); }
+  void showPicture(const std::string& path) override {
+    QPixmap picture;
+    picture.load(QString::fromStdString(path));
+    m_label.setPixmap(picture);
+  }
+
+ private:
+  QLabel& m_label;
+};
+
 }  // namespace
 
-Application::Application()
-    : m_runDir(QCoreApplication::applicationDirPath()),
+Application::Application(AppPorts ports, AppPaths paths)
+    : m_ports(std::move(ports)),
+      m_platform(m_ports.platform),
+      m_paths(std::move(paths)),
+      m_runDir(m_paths.runDir),
       m_hotkeyDispatcher([this](HotkeyAction action) { runHotkeyAction(action); }) {}
 
 Application::~Application() {
+  // The ports outlive the program: keys and clicks that come later reach nobody.
+  m_ports.hotkeys.setHandler({});
   // Holds released while the windows go must end at once, not in events nobody runs.
   if (m_panel) m_panel->autoHide().setReleaseDeferral({});
+}
+
+void Application::showPanel() {
+  if (m_panel) m_panel->showMainWindow();
 }
 
 AutoHide& Application::autoHide() {
   return m_panel->autoHide();
 }
 
-bool Application::start() {
-  m_singleInstance = std::make_unique<SingleInstance>(QStringLiteral("lanzhou-toolbox"));
-  if (m_singleInstance->anotherInstanceRunning({QStringLiteral("show")})) return false;
-
-  createPorts();
+void Application::start() {
+  m_ports.hotkeys.setHandler([this](int id) {
+    if (m_volume && m_volume->handleHotkey(id)) return;
+    m_hotkeyDispatcher.onHotkey(id, autoHide().enabled(), m_panelWindow->isShown());
+  });
   m_window = std::make_unique<MainWindow>();
-  m_ui->setFallbackOwner(m_window.get());
+  if (m_ports.setDialogOwner) m_ports.setDialogOwner(m_window.get());
   m_panelWindow = std::make_unique<MainWindowPanel>(*m_window, m_windowTimer);
-  m_settings = std::make_unique<IniFile>(toPath(m_runDir) / "config.ini");
+  m_settings = std::make_unique<IniFile>(m_runDir / "config.ini");
+  m_settingsStore = std::make_unique<IniSettingsStore>(*m_settings);
   m_panel = std::make_unique<Panel>(
-      *m_panelWindow, *m_ui, *m_settings,
+      *m_panelWindow, *m_platform.ui, *m_settings,
       Panel::Hooks{[this] { m_window->menu(MenuId::TrayMenu)->popup(QCursor::pos()); },
                    [this](const PinPresentation& look) {
                      m_window->label("PinIcon")->setPixmap(pictures::pin(look.pinnedPicture));
@@ -138,10 +149,7 @@ bool Application::start() {
                      m_window->menuItem(MenuItemId::Pin)->setText(QString::fromStdString(look.itemCaption));
                      m_window->menuItem(MenuItemId::Hide)->setEnabled(look.hideItemEnabled);
                    }});
-  m_monitor = std::make_unique<MonitorController>(m_currentSettings, *m_systemInfo);
-  connect(m_singleInstance.get(), &SingleInstance::messageReceived, this, [this](const QStringList& message) {
-    if (message.contains(QStringLiteral("show"))) m_panel->showMainWindow();
-  });
+  m_monitor = std::make_unique<MonitorController>(m_currentSettings, *m_platform.systemInfo);
 
   autoHide().setTopmostSwitch([this](bool on) { m_window->setTopmost(on); });
   loadSettings();
@@ -164,73 +172,46 @@ bool Application::start() {
 
   m_window->show();
   watchWindowEvents();
-  return true;
-}
-
-void Application::createPorts() {
-  m_clock = std::make_unique<LinuxClock>();
-  m_processes = std::make_unique<LinuxProcesses>();
-  m_shell = std::make_unique<LinuxShell>(*m_processes);
-  m_ui = std::make_unique<QtUi>();
-  m_systemInfo = std::make_unique<LinuxSystemInfo>();
-  m_fileIcons = std::make_unique<LinuxFileIcons>();
-  m_clipboard = std::make_unique<QtClipboard>();
-  m_mixer = std::make_unique<LinuxMixer>();
-  m_soundPlayer = std::make_unique<LinuxSoundPlayer>();
-  m_hotkeys = std::make_unique<XcbHotkeys>();
-  m_hotkeys->setHandler([this](int id) {
-    if (m_volume && m_volume->handleHotkey(id)) return;
-    m_hotkeyDispatcher.onHotkey(id, autoHide().enabled(), m_panelWindow->isShown());
-  });
-  m_platform.ui = m_ui.get();
-  m_platform.clock = m_clock.get();
-  m_platform.processes = m_processes.get();
-  m_platform.shell = m_shell.get();
-  m_platform.systemInfo = m_systemInfo.get();
-  m_platform.fileIcons = m_fileIcons.get();
-  m_platform.clipboard = m_clipboard.get();
-  m_platform.mixer = m_mixer.get();
-  m_platform.soundPlayer = m_soundPlayer.get();
 }
 
 void Application::loadSettings() {
-  m_currentSettings = loadStartupSettings(*m_settings, toPath(m_runDir));
+  m_currentSettings = loadStartupSettings(*m_settings, m_runDir);
   const LoadedSettings& settings = m_currentSettings;
   // Renewed at every start; a config folder that cannot be written leaves the program started
   // by hand, which is all the user can be told at this point anyway.
-  if (settings.autorunEnabled) registerAutostart(toPath(QCoreApplication::applicationFilePath()), configHomeFolder());
-  if (settings.avatarImagePath.empty())
-    m_window->label("AvatarPicture")->setPixmap(pictures::defaultAvatar());
-  else
-    loadAvatar(QString::fromStdString(settings.avatarImagePath));
+  if (settings.autorunEnabled) registerAutostart(m_paths.executable, m_paths.configHome);
+  LabelAvatarBox avatar(*m_window->label("AvatarPicture"));
+  showSavedAvatar(avatar, settings.avatarImagePath);
   if (settings.applyTransparency) m_window->setTransparencyStep(settings.transparencyLevel);
 }
 
 void Application::deploy() {
   m_window->applyColourStyle(m_currentSettings.styleIndex);
-  QDir(m_runDir).mkpath(QStringLiteral("file"));
+  // A folder that cannot be made leaves the tables in memory and the tools undeployed, as
+  // their own errors say.
+  std::error_code madeFile;
+  std::filesystem::create_directories(m_runDir / "file", madeFile);
   // A table that is missing is created and opened in one step, so a first start goes on with
   // open tables like any later one: there is nothing to initialise again afterwards.
   openTables();
   createWorkspace();
   DeploymentSetup setup;
-  setup.runDir = toPath(m_runDir);
+  setup.runDir = m_runDir;
   setup.archives = carriedToolArchives();
   setup.writeUpdater = [](const std::filesystem::path& runDir) { return writeUpdaterWhenChanged(runDir); };
   setup.executableIcon = [this](const std::string& path) { return m_workspace->pictures().toolIconBytes(path); };
   setup.processEvents = [] { QCoreApplication::processEvents(); };
   deployToolFiles(setup, *m_tools, m_toolLists);
   m_workspace->workspace().fillItemList();
-  startResidentTools(*m_processes, toPath(m_runDir));
+  startResidentTools(*m_platform.processes, m_runDir);
   m_window->label("CloseIcon")->setToolTip(QStringLiteral("退出软件"));
   m_window->label("PinIcon")->setToolTip(QStringLiteral("固定到桌面"));
   createToolActions();
 }
 
 void Application::createToolActions() {
-  m_keySender = std::make_unique<XTestKeySender>();
-  m_toolActions = std::make_unique<ToolActions>(*m_processes, *m_ui, *m_keySender, autoHide(), toPath(m_runDir),
-                                                [this] { m_panel->hideMainWindow(); });
+  m_toolActions = std::make_unique<ToolActions>(*m_platform.processes, *m_platform.ui, m_ports.keySender, autoHide(),
+                                                m_runDir, [this] { m_panel->hideMainWindow(); });
   auto onButton = [this](const char* id, std::function<void()> action) {
     connect(m_window->control<QPushButton>(id), &QPushButton::clicked, this, std::move(action));
   };
@@ -246,11 +227,10 @@ void Application::createToolActions() {
 }
 
 std::optional<std::string> Application::launchSiblingTool(const std::string& idlePath) {
-  if (!m_settingsStore) m_settingsStore = std::make_unique<IniSettingsStore>(*m_settings);
-  SiblingLaunchPorts ports{*m_processes, *m_ui, *m_settingsStore, autoHide(), detectOsBits(), toPath(m_runDir), {},
-                           {},           {}};
+  SiblingLaunchPorts ports{
+      *m_platform.processes, *m_platform.ui, *m_settingsStore, autoHide(), detectOsBits(), m_runDir, {}, {}, {}};
   ports.download = [this](const DownloadJob& job) {
-    DownloadWindow window(job, DownloadJobSetup{toPath(m_runDir), {}, nullptr}, *m_settingsStore, *m_ui,
+    DownloadWindow window(job, DownloadJobSetup{m_runDir, {}, nullptr}, *m_settingsStore, *m_platform.ui,
                           m_window.get());
     window.exec();
   };
@@ -263,7 +243,7 @@ std::optional<std::string> Application::launchSiblingTool(const std::string& idl
 }
 
 void Application::onProcessWatchTimer() {
-  if (!watchToolProcesses(m_toolLists, *m_processes)) m_processWatchTimer.stop();
+  if (!watchToolProcesses(m_toolLists, *m_platform.processes)) m_processWatchTimer.stop();
 }
 
 void Application::createWorkspace() {
@@ -274,18 +254,18 @@ void Application::createWorkspace() {
     if (m_search) m_search->fillScope();
   };
   m_workspace = std::make_unique<WorkspaceController>(*m_window, m_platform, autoHide(), *m_tools,
-                                                      toPath(m_runDir) / "config.ini", hooks);
+                                                      m_runDir / "config.ini", hooks);
   connect(m_workspace.get(), &WorkspaceController::folderTabsChanged, m_window.get(), &MainWindow::refreshTabPictures);
 }
 
 void Application::openTables() {
-  const auto fileDir = toPath(m_runDir) / "file";
+  const auto fileDir = m_runDir / "file";
   TableOpenResult memoResult{};
   TableOpenResult toolsResult{};
-  m_memos = SqliteRecordTable::open(fileDir / "db.edb", memoTableLayout(), &memoResult);
+  m_memoTable = SqliteRecordTable::open(fileDir / "db.edb", memoTableLayout(), &memoResult);
   m_tools = SqliteRecordTable::open(fileDir / "cx.edb", toolsTableLayout(), &toolsResult);
   // Without its file a table lives in memory for this run, so every feature keeps working.
-  if (!m_memos) m_memos = SqliteRecordTable::open(":memory:", memoTableLayout());
+  if (!m_memoTable) m_memoTable = SqliteRecordTable::open(":memory:", memoTableLayout());
   if (!m_tools) m_tools = SqliteRecordTable::open(":memory:", toolsTableLayout());
   // A table that cannot be opened or created is reported once; the program goes on with an
   // empty table in memory for this run.
@@ -317,32 +297,31 @@ void Application::applySavedGeometry() {
 void Application::startMemos() {
   MemoControllerHooks hooks;
   hooks.mainWindow.show = [this] { m_panel->showMainWindow(); };
-  auto* memos = new MemoController(*m_window, m_platform, autoHide(), m_currentSettings, m_memos.get(),
-                                   toPath(m_runDir) / "file" / "memo-password", std::move(hooks));
-  memos->start();
+  m_memos = std::make_unique<MemoController>(*m_window, m_platform, autoHide(), m_currentSettings, m_memoTable.get(),
+                                             m_runDir / "file" / "memo-password", std::move(hooks));
+  m_memos->start();
 }
 
 void Application::createQuickActions() {
   DialogScopeFactory dialogs = [this]() -> DialogScope {
     return std::make_shared<AutoHide::Hold>(autoHide().hold(AutoHide::OnTop::Drop));
   };
-  m_search = new SearchPageController(*m_window, m_platform, dialogs);
-  new ShutdownController(*m_window, m_platform, dialogs, [this] { quit(); });
-  new WebSearchController(*m_window, m_platform, m_currentSettings);
+  m_search = std::make_unique<SearchPageController>(*m_window, m_platform, dialogs);
+  m_shutdown = std::make_unique<ShutdownController>(*m_window, m_platform, dialogs, [this] { quit(); });
+  m_webSearch = std::make_unique<WebSearchController>(*m_window, m_platform, m_currentSettings);
   // Takes the volume keys while a sound device is attached, before the main hotkeys are taken.
-  m_volume = new VolumeController(*m_window, m_platform, m_hotkeys.get());
+  m_volume = std::make_unique<VolumeController>(*m_window, m_platform, &m_ports.hotkeys);
   m_volume->setKeyChords(volumeChords(readGlobalKeys(*m_settings)));
-  auto* settings =
-      new SettingsController(*m_window, m_platform, m_currentSettings, *m_settings,
-                             {toPath(m_runDir), toPath(QCoreApplication::applicationFilePath()), configHomeFolder()},
-                             dialogs, [this] { quit(); });
-  settings->setGlobalKeysApplier([this](const GlobalKeyTable& keys) { return applyGlobalKeys(keys); });
+  m_settingsWindow = std::make_unique<SettingsController>(
+      *m_window, m_platform, m_currentSettings, *m_settings,
+      SettingsSetup{m_runDir, m_paths.executable, m_paths.configHome}, dialogs, [this] { quit(); });
+  m_settingsWindow->setGlobalKeysApplier([this](const GlobalKeyTable& keys) { return applyGlobalKeys(keys); });
 }
 
 std::vector<std::string> Application::applyGlobalKeys(const GlobalKeyTable& keys) {
   std::vector<std::string> taken;
   for (const KeyChord& chord :
-       lz::registerMainHotkeys(*m_hotkeys, m_hotkeyDispatcher.ids(), keys, m_toolActions != nullptr))
+       lz::registerMainHotkeys(m_ports.hotkeys, m_hotkeyDispatcher.ids(), keys, m_toolActions != nullptr))
     taken.push_back(formatKeyChord(chord));
   for (const KeyChord& chord : m_volume->setKeyChords(volumeChords(keys))) taken.push_back(formatKeyChord(chord));
   return taken;
@@ -360,38 +339,35 @@ void Application::registerMainHotkeys() {
 void Application::releaseTextKeysWhileTyping() {
   // A global Shift+K would swallow every capital K typed into the panel's own boxes.
   connect(qApp, &QApplication::focusChanged, this,
-          [this](QWidget*, QWidget* now) { m_hotkeys->setTextEntryActive(acceptsTyping(now)); });
+          [this](QWidget*, QWidget* now) { m_ports.hotkeys.setTextEntryActive(acceptsTyping(now)); });
 }
 
 void Application::createTrayIcon() {
   // Desktops without a notification area still reach the panel by hotkey, middle button or
   // a second start.
-  m_tray = new QSystemTrayIcon(pictures::programIcon(), this);
+  m_tray = std::make_unique<QSystemTrayIcon>(pictures::programIcon());
   m_tray->setToolTip(QStringLiteral("岚舟工具箱"));
-  connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+  connect(m_tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
     if (const std::optional<TrayActivation> activation = trayActivation(reason)) m_panel->onTrayEvent(*activation);
   });
   if (QSystemTrayIcon::isSystemTrayAvailable()) m_tray->show();
 }
 
 void Application::placeDesktopShortcut() {
-  lz::placeDesktopShortcut(toPath(QCoreApplication::applicationFilePath()),
-                           desktopFolder(homeFolder(), configHomeFolder()));
+  lz::placeDesktopShortcut(m_paths.executable, m_paths.desktop);
 }
 
 void Application::startMouseWatch() {
-  m_mouseWatch = std::make_unique<XcbMouseWatch>();
   // Without a pointer device to watch the panel does not hide on clicks elsewhere; the
   // hotkeys, the tray and the pin work all the same.
-  static_cast<void>(
-      m_mouseWatch->start([this](int code, int state, int x, int y) { m_panel->onMouseButton(code, state, x, y); }));
+  static_cast<void>(m_ports.mouseWatch.start(
+      [this](int code, int state, int x, int y) { m_panel->onMouseButton(code, state, x, y); }));
 }
 
 void Application::startVersionCheck() {
-  m_settingsStore = std::make_unique<IniSettingsStore>(*m_settings);
   VersionCheckSetup check;
-  check.runDir = toPath(m_runDir);
-  check.executableName = toPath(QCoreApplication::applicationFilePath()).filename().string();
+  check.runDir = m_runDir;
+  check.executableName = m_paths.executable.filename().string();
   VersionCheckHooks hooks;
   hooks.ask = [this](const std::string& text, const std::string& title) {
     m_window->setTopmost(true);
@@ -400,8 +376,8 @@ void Application::startVersionCheck() {
   };
   hooks.cleanUpForQuit = [this] { cleanUpForQuit(); };
   hooks.endProgram = [this] { quit(); };
-  m_versionCheck =
-      std::make_unique<VersionCheckThread>(*m_window, check, *m_settingsStore, *m_processes, *m_ui, std::move(hooks));
+  m_versionCheck = std::make_unique<VersionCheckThread>(*m_window, check, *m_settingsStore, *m_platform.processes,
+                                                        *m_platform.ui, std::move(hooks));
 }
 
 void Application::connectPanelControls() {
@@ -440,7 +416,7 @@ void Application::deferAutoHideReleases() {
   // after the mouse watch has queued that press (ignored while held) and after whatever the
   // click started on this turn of the event loop, such as a menu item's action.
   autoHide().setReleaseDeferral([this](std::function<void()> release) {
-    if (m_mouseWatch) m_mouseWatch->sync();
+    m_ports.mouseWatch.sync();
     QMetaObject::invokeMethod(this, std::move(release), Qt::QueuedConnection);
   });
 }
@@ -480,35 +456,23 @@ bool Application::eventFilter(QObject* watched, QEvent* event) {
 void Application::onWindowTimer() {
   QWidget* avatar = m_window->label("AvatarPicture");
   const bool overAvatar = QApplication::widgetAt(QCursor::pos()) == avatar;
-  if (overAvatar) QToolTip::showText(QCursor::pos(), QStringLiteral("单击设置自定义图标"), avatar);
+  if (overAvatar)
+    QToolTip::showText(QCursor::pos(), QString::fromUtf8(kAvatarTip.data(), static_cast<qsizetype>(kAvatarTip.size())),
+                       avatar);
   m_monitor->followAvatarHover(overAvatar, m_window->frameGeometry(), m_window->label("AvatarFrame")->geometry());
   if (!overAvatar && !m_monitor->isOpen()) m_windowTimer.stop();
 }
 
 void Application::chooseAvatar() {
-  QString path;
-  {
-    DialogGuard guard(autoHide());
-    path = QString::fromStdString(
-        m_platform.ui->openFileDialog("", "所有支持格式(*.jpg;*.bmp;*.ico;*.png) (*.jpg *.bmp *.ico *.png)"));
-  }
-  if (path.isEmpty()) return;
-  loadAvatar(path);
+  LabelAvatarBox avatar(*m_window->label("AvatarPicture"));
   // A config.ini that cannot be written keeps the picture for this run only; the next start
-  // shows the avatar saved before.
-  m_settings->writeSetting("image", "image", path.toStdString());
-}
-
-void Application::loadAvatar(const QString& path) {
-  // An unreadable picture leaves the box empty; the chosen path is kept all the same.
-  QPixmap picture;
-  picture.load(path);
-  m_window->label("AvatarPicture")->setPixmap(picture);
+  // shows the avatar saved before, and nothing more can be done about it here.
+  static_cast<void>(lz::chooseAvatar(avatar, *m_platform.ui, autoHide(), *m_settings));
 }
 
 void Application::cleanUpForQuit() {
   m_processWatchTimer.stop();
-  runToolCleanup(m_toolLists, *m_processes, toPath(m_runDir));
+  runToolCleanup(m_toolLists, *m_platform.processes, m_runDir);
   m_monitor->close();
 }
 

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,48 +17,65 @@
 
 class QMenu;
 class QSystemTrayIcon;
+class QWidget;
 
 namespace lz {
 
 class AutoHide;
+class FolderTabsController;
+class Hotkeys;
 class IniFile;
 class IniSettingsStore;
-class VersionCheckThread;
-class FolderTabsController;
-class LinuxClock;
-class LinuxFileIcons;
-class LinuxMixer;
-class LinuxSoundPlayer;
-class SearchPageController;
-class VolumeController;
-class LinuxProcesses;
-class LinuxShell;
-class LinuxSystemInfo;
-class MonitorController;
+class KeySender;
 class MainWindow;
 class MainWindowPanel;
+class MemoController;
+class MonitorController;
+class MouseWatch;
 class Panel;
-class QtClipboard;
-class QtUi;
 class RecordTable;
-class SingleInstance;
-class WorkspaceController;
-class XcbHotkeys;
-class XcbMouseWatch;
+class SearchPageController;
+class SettingsController;
+class ShutdownController;
 class ToolActions;
-class XTestKeySender;
+class VersionCheckThread;
+class VolumeController;
+class WebSearchController;
+class WorkspaceController;
 
-// The running program: owns the ports, the shared state, the tables and the main window, and
-// runs the main window's creation sequence in its fixed order.
+// The services the program borrows for its whole run; main builds them for this desktop and a
+// test from fakes.
+struct AppPorts {
+  Platform& platform;
+  Hotkeys& hotkeys;
+  MouseWatch& mouseWatch;
+  KeySender& keySender;
+  // Told the main window once it exists: boxes asked for while no window of the program is
+  // active open over it.
+  std::function<void(QWidget*)> setDialogOwner;
+};
+
+// Where the program lives and writes.
+struct AppPaths {
+  std::filesystem::path runDir;
+  std::filesystem::path executable;
+  // The user's configuration folder (autostart entries) and desktop folder.
+  std::filesystem::path configHome;
+  std::filesystem::path desktop;
+};
+
+// The running program: owns the settings, the tables, the main window and its controllers, and
+// runs the main window's creation sequence in its fixed order over ports it borrows.
 class Application : public QObject {
   Q_OBJECT
  public:
-  Application();
+  Application(AppPorts ports, AppPaths paths);
   ~Application() override;
 
-  // Runs the creation sequence. False when another copy already runs (it was asked to show
-  // its window); the caller then ends with code 0 without touching any file.
-  [[nodiscard]] bool start();
+  // Runs the creation sequence; the ports and the run folder must outlive the application.
+  void start();
+  // A second start of the program asked for the panel.
+  void showPanel();
 
   MainWindow& mainWindow() { return *m_window; }
   Panel& panel() { return *m_panel; }
@@ -65,7 +84,6 @@ class Application : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void createPorts();
   void loadSettings();
   void deploy();
   void openTables();
@@ -92,33 +110,21 @@ class Application : public QObject {
   void watchWindowEvents();
   void onWindowTimer();
   void chooseAvatar();
-  void loadAvatar(const QString& path);
   void cleanUpForQuit();
   void quit();
   void runHotkeyAction(HotkeyAction action);
   AutoHide& autoHide();
 
-  QString m_runDir;
+  AppPorts m_ports;
+  Platform& m_platform;
+  const AppPaths m_paths;
+  const std::filesystem::path m_runDir;
   // The settings as loaded at start and updated by the settings window when it saves.
   LoadedSettings m_currentSettings;
   ToolLists m_toolLists;
-  std::unique_ptr<LinuxClock> m_clock;
-  std::unique_ptr<LinuxProcesses> m_processes;
-  std::unique_ptr<LinuxShell> m_shell;
-  std::unique_ptr<LinuxSystemInfo> m_systemInfo;
-  std::unique_ptr<LinuxFileIcons> m_fileIcons;
-  std::unique_ptr<QtClipboard> m_clipboard;
-  std::unique_ptr<LinuxMixer> m_mixer;
-  std::unique_ptr<LinuxSoundPlayer> m_soundPlayer;
-  std::unique_ptr<QtUi> m_ui;
-  std::unique_ptr<XcbHotkeys> m_hotkeys;
-  std::unique_ptr<XcbMouseWatch> m_mouseWatch;
-  std::unique_ptr<XTestKeySender> m_keySender;
-  Platform m_platform;
-  std::unique_ptr<SingleInstance> m_singleInstance;
   std::unique_ptr<IniFile> m_settings;
   std::unique_ptr<RecordTable> m_tools;
-  std::unique_ptr<RecordTable> m_memos;
+  std::unique_ptr<RecordTable> m_memoTable;
   // Before the window: the panel's auto-hide outlives the controllers the window owns.
   std::unique_ptr<Panel> m_panel;
   std::unique_ptr<MainWindow> m_window;
@@ -129,13 +135,19 @@ class Application : public QObject {
   // Saves the geometry once a move or resize of the visible panel has come to rest.
   QTimer m_geometrySave;
   std::unique_ptr<MainWindowPanel> m_panelWindow;
-  QSystemTrayIcon* m_tray = nullptr;
+  std::unique_ptr<QSystemTrayIcon> m_tray;
+  // The controllers, in the order start() creates them. Most make themselves QObject children
+  // of the main window (for its lookups and event filters) but are owned here all the same, so
+  // they go before the window, in reverse order, while everything they use still exists.
   std::unique_ptr<WorkspaceController> m_workspace;
-  std::unique_ptr<FolderTabsController> m_folders;
   std::unique_ptr<ToolActions> m_toolActions;
-  // Children of the main window, which deletes them.
-  SearchPageController* m_search = nullptr;
-  VolumeController* m_volume = nullptr;
+  std::unique_ptr<FolderTabsController> m_folders;
+  std::unique_ptr<MemoController> m_memos;
+  std::unique_ptr<SearchPageController> m_search;
+  std::unique_ptr<ShutdownController> m_shutdown;
+  std::unique_ptr<WebSearchController> m_webSearch;
+  std::unique_ptr<VolumeController> m_volume;
+  std::unique_ptr<SettingsController> m_settingsWindow;
   // Declared last: destroyed first, while the state, the settings and the ports they use
   // still exist.
   std::unique_ptr<IniSettingsStore> m_settingsStore;

@@ -1,10 +1,14 @@
 #include <QApplication>
 #include <QFont>
+#include <filesystem>
 
 #include "app/Application.h"
 #include "app/Translations.h"
 #include "app/WidgetProbe.h"
 #include "platform/linux/FontFaces.h"
+#include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/SingleInstance.h"
+#include "shell/DesktopIntegration.h"
 
 int main(int argc, char** argv) {
   lz::useRegularInterfaceFaceOnly();
@@ -15,9 +19,23 @@ int main(int argc, char** argv) {
   QFont font(QStringLiteral("Noto Sans CJK SC"), 9);
   QApplication::setFont(font);
 
+  // A copy already running is asked to show its panel; this one ends at once without touching
+  // any file.
+  lz::SingleInstance instance(QStringLiteral("lanzhou-toolbox"));
+  if (instance.anotherInstanceRunning({QStringLiteral("show")})) return 0;
+
   // Tests only: a read-only port that tells where the controls are (see WidgetProbe.h).
   const auto probe = lz::WidgetProbe::startFromEnvironment();
-  lz::Application app;
-  if (!app.start()) return 0;
+  lz::LinuxPlatform platform;
+  const std::filesystem::path executable = QCoreApplication::applicationFilePath().toStdString();
+  const std::filesystem::path configHome = lz::configHomeFolder();
+  lz::Application app(
+      {platform.services(), platform.hotkeys(), platform.mouseWatch(), platform.keySender(),
+       [&platform](QWidget* owner) { platform.setDialogOwner(owner); }},
+      {executable.parent_path(), executable, configHome, lz::desktopFolder(lz::homeFolder(), configHome)});
+  QObject::connect(&instance, &lz::SingleInstance::messageReceived, &app, [&app](const QStringList& message) {
+    if (message.contains(QStringLiteral("show"))) app.showPanel();
+  });
+  app.start();
   return qtApp.exec();
 }

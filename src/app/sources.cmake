@@ -1,3 +1,7 @@
+target_sources(lz_core PRIVATE
+  app/AvatarHandlers.cpp
+)
+
 target_sources(lz_gui PRIVATE
   app/Application.cpp
   app/Translations.cpp

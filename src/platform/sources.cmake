@@ -24,3 +24,6 @@ target_sources(lz_platform PRIVATE
   platform/linux/LinuxSystemInfo.cpp
   platform/linux/QtClipboard.cpp
 )
+
+# Builds every port above and the key sender of the tools module, which lives in lz_gui.
+target_sources(lz_gui PRIVATE platform/linux/LinuxPlatform.cpp)
