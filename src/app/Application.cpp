@@ -163,7 +163,6 @@ void Application::start() {
   createTrayIcon();
   m_window->itemList()->setMode(ItemListView::Mode::Icon);
   placeDesktopShortcut();
-  startVersionCheck();
   registerMainHotkeys();
   releaseTextKeysWhileTyping();
   startMouseWatch();
@@ -172,6 +171,8 @@ void Application::start() {
 
   m_window->show();
   watchWindowEvents();
+  // After the window is up: the check loads the network library on its own thread.
+  startVersionCheck();
 }
 
 void Application::loadSettings() {
