@@ -17,6 +17,7 @@
 
 #include "JpegMetadata.h"
 #include "drawing/GdiObjects.h"
+#include "workspace/Launching.h"
 
 namespace lz::resizer {
 namespace {
@@ -75,15 +76,9 @@ bool writeAll(QIODevice& device, const QByteArray& bytes) {
   return !bytes.isEmpty() && device.write(bytes) == bytes.size();
 }
 
-// Moves `from` to `to` unless `to` exists; false with errno EEXIST when it does.
+// Moves `from` to `to` unless `to` exists.
 bool renameNoReplace(const QString& from, const QString& to) {
-  const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
-  if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // A file system without that flag: a hard link also refuses to replace.
-  if (::link(a.constData(), b.constData()) != 0) return false;
-  ::unlink(a.constData());
-  return true;
+  return lz::renameNoReplace(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString());
 }
 
 Result fail(Result r, Outcome outcome, const QString& detail = {}) {

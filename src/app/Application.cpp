@@ -157,7 +157,7 @@ void Application::start() {
   applySavedGeometry();
   m_folders = std::make_unique<FolderTabsController>(*m_window, m_workspace->workspace());
   m_workspace->workspace().folders().loadFolderTabs();
-  m_window->workspaceTabs()->setCurrentIndex(MainWindow::kToolsTab);
+  m_window->workspaceTabs()->setCurrentIndex(kToolsTab);
   startMemos();
   createQuickActions();
   createTrayIcon();

@@ -53,8 +53,8 @@ SettingsController::SettingsController(MainWindow& mainWindow, Platform& platfor
   if (!m_endProgram) m_endProgram = [] { QCoreApplication::quit(); };
   // The stored choice holds from the start, not only after the next save.
   const TabVisibility tabs = readTabVisibility(m_settings);
-  setTabVisible(kMemoTabIndex, tabs.memoTab);
-  setTabVisible(kSearchTabIndex, tabs.searchTab);
+  setTabVisible(kMemoTab, tabs.memoTab);
+  setTabVisible(kSearchTab, tabs.searchTab);
 
   if (auto* button = mainWindow.findChild<QAbstractButton*>("SettingsButton"))
     connect(button, &QAbstractButton::clicked, this, &SettingsController::openSettingsWindow);

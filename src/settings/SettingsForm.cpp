@@ -147,8 +147,8 @@ bool SettingsForm::save(const SettingsFormValues& v) {
     m_ui.messageBox(v.autorun ? "无法写入自启动项，本程序不会随系统启动。"
                               : "无法删除自启动项，本程序仍会随系统启动。");
   if (m_hooks.setTabVisible) {
-    m_hooks.setTabVisible(kMemoTabIndex, v.memoTab);
-    m_hooks.setTabVisible(kSearchTabIndex, v.searchTab);
+    m_hooks.setTabVisible(kMemoTab, v.memoTab);
+    m_hooks.setTabVisible(kSearchTab, v.searchTab);
   }
   m_savedStyle = m_current.styleIndex;
   m_savedTransparency = m_current.transparencyLevel;

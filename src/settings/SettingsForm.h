@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/TabLayout.h"
+
 namespace lz {
 
 struct LoadedSettings;
@@ -39,8 +41,6 @@ struct SettingsFormHooks {
 };
 
 inline constexpr const char* kSaveFailedMessage = "保存设置失败！";
-inline constexpr int kMemoTabIndex = 1;
-inline constexpr int kSearchTabIndex = 2;
 
 // The built-in ring sound under the run directory.
 std::filesystem::path builtInRingFile(const std::filesystem::path& runDir);

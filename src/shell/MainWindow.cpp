@@ -194,7 +194,7 @@ class WorkspaceTabBar final : public QTabBar {
     int folderTextRoom = std::numeric_limits<int>::max();  // pixels of caption per folder tab
   };
 
-  bool isFolderTab(int index) const { return index >= MainWindow::kFirstFolderTab && index < count() - 1; }
+  bool isFolderTab(int index) const { return index >= kFirstFolderTab && index < count() - 1; }
 
   int textLength(const QString& text) const { return fontMetrics().size(Qt::TextShowMnemonic, text).width(); }
 
@@ -216,7 +216,7 @@ class WorkspaceTabBar final : public QTabBar {
     const QString caption = tabText(index);
     if (index == count() - 1 && caption.isEmpty()) return QStringLiteral("+");  // the add-folder tab
     if (isFolderTab(index)) return cutToRoom(caption, c.folderTextRoom);
-    return c.shortFixedCaptions && index < MainWindow::kFirstFolderTab ? caption.left(2) : caption;
+    return c.shortFixedCaptions && index < kFirstFolderTab ? caption.left(2) : caption;
   }
 
   // The tab's size for a caption, computed as QTabBar does for a tab without buttons, so

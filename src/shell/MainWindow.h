@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "shell/MenuItems.h"
+#include "shell/TabLayout.h"
 
 class QAction;
 class QListWidget;
@@ -23,12 +24,6 @@ class PanelLabel;
 class MainWindow : public QWidget {
   Q_OBJECT
  public:
-  // Tab indexes fixed by position; folder tabs sit between the search tab and the last tab.
-  static constexpr int kToolsTab = 0;
-  static constexpr int kMemoTab = 1;
-  static constexpr int kSearchTab = 2;
-  static constexpr int kFirstFolderTab = 3;
-
   explicit MainWindow(QWidget* parent = nullptr);
 
   // Any control by identifier, e.g. control<QLineEdit>("SearchNameEdit").

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/DialogGuard.h"
+#include "shell/TabLayout.h"
 #include "workspace/DocumentOperations.h"
 #include "workspace/FileServices.h"
 #include "workspace/FolderTab.h"
@@ -23,13 +24,6 @@ struct Platform;
 class Clipboard;
 class RecordTable;
 class FilePictures;
-
-// Fixed tab indexes of `WorkspaceTabs`; folder tab k of the folder list stands at
-// kFirstFolderTab + k, and the add-folder tab (caption empty) is always last.
-inline constexpr int kToolsTab = 0;
-inline constexpr int kMemoTab = 1;
-inline constexpr int kSearchTab = 2;
-inline constexpr int kFirstFolderTab = 3;
 
 inline constexpr const char* kExecutableFilter = "可执行文件 (*.exe *.desktop *.AppImage)";
 

@@ -94,7 +94,7 @@ TEST(MainWindowWiring, HintsAreGreyFromTheFirstPaint) {
   new SearchPageController(window, platform);
   new WebSearchController(window, platform, settings);
   window.show();
-  window.workspaceTabs()->setCurrentIndex(MainWindow::kSearchTab);
+  window.workspaceTabs()->setCurrentIndex(kSearchTab);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   struct Box {
     const char* name;

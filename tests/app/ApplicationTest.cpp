@@ -86,7 +86,7 @@ TEST(ApplicationTest, StartsInAFreshRunFolderAnswersItsKeysAndQuits) {
     EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("岚舟文件工具箱")));
     ASSERT_NE(window.workspaceTabs(), nullptr);
     EXPECT_GE(window.workspaceTabs()->count(), 1);
-    EXPECT_EQ(window.workspaceTabs()->currentIndex(), MainWindow::kToolsTab);
+    EXPECT_EQ(window.workspaceTabs()->currentIndex(), kToolsTab);
     // The run folder was laid out.
     EXPECT_TRUE(std::filesystem::exists(paths.runDir / "file" / "cx.edb"));
     EXPECT_TRUE(ports.ui.shown.empty()) << ports.ui.shown.front().text;

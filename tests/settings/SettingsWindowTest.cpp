@@ -281,16 +281,16 @@ TEST_F(SettingsWindowTest, BrowserBoxAndBrowseButtons) {
 }
 
 TEST_F(SettingsWindowTest, HiddenTabsKeepEveryIndexAndStayHiddenAfterARestart) {
-  const int folderTab = mainWindow->insertFolderTab(MainWindow::kFirstFolderTab, "A", "/tmp/a");
+  const int folderTab = mainWindow->insertFolderTab(kFirstFolderTab, "A", "/tmp/a");
   clickSettings();
   untick("MemoTabCheck");
   untick("SearchTabCheck");
   click("SaveSettingsButton");
   QTRY_VERIFY(windowClosed());
   QTabWidget* tabs = mainWindow->workspaceTabs();
-  EXPECT_TRUE(tabs->isTabVisible(MainWindow::kToolsTab));
-  EXPECT_FALSE(tabs->isTabVisible(MainWindow::kMemoTab));
-  EXPECT_FALSE(tabs->isTabVisible(MainWindow::kSearchTab));
+  EXPECT_TRUE(tabs->isTabVisible(kToolsTab));
+  EXPECT_FALSE(tabs->isTabVisible(kMemoTab));
+  EXPECT_FALSE(tabs->isTabVisible(kSearchTab));
   EXPECT_EQ(tabs->tabText(folderTab), QStringLiteral("A"));
   EXPECT_EQ(folderTab, 3);
   tabs->setCurrentIndex(folderTab);
@@ -302,16 +302,16 @@ TEST_F(SettingsWindowTest, HiddenTabsKeepEveryIndexAndStayHiddenAfterARestart) {
   // The last visible tab stays.
   tabs->setTabVisible(3, false);
   tabs->setTabVisible(4, false);
-  controller().setTabVisible(MainWindow::kToolsTab, false);
-  EXPECT_TRUE(tabs->isTabVisible(MainWindow::kToolsTab));
+  controller().setTabVisible(kToolsTab, false);
+  EXPECT_TRUE(tabs->isTabVisible(kToolsTab));
   tabs->setTabVisible(3, true);
   tabs->setTabVisible(4, true);
 
   // A restart reads the stored choice at once.
   MainWindow restarted;
   new SettingsController(restarted, platform, current, ini, {dir.path(), dir / "x", dir / "c"}, {}, {});
-  EXPECT_FALSE(restarted.workspaceTabs()->isTabVisible(MainWindow::kMemoTab));
-  EXPECT_FALSE(restarted.workspaceTabs()->isTabVisible(MainWindow::kSearchTab));
+  EXPECT_FALSE(restarted.workspaceTabs()->isTabVisible(kMemoTab));
+  EXPECT_FALSE(restarted.workspaceTabs()->isTabVisible(kSearchTab));
 
   // Ticked again, they come back.
   clickSettings();
@@ -320,8 +320,8 @@ TEST_F(SettingsWindowTest, HiddenTabsKeepEveryIndexAndStayHiddenAfterARestart) {
   tick("SearchTabCheck");
   click("SaveSettingsButton");
   QTRY_VERIFY(windowClosed());
-  EXPECT_TRUE(tabs->isTabVisible(MainWindow::kMemoTab));
-  EXPECT_TRUE(tabs->isTabVisible(MainWindow::kSearchTab));
+  EXPECT_TRUE(tabs->isTabVisible(kMemoTab));
+  EXPECT_TRUE(tabs->isTabVisible(kSearchTab));
 }
 
 TEST_F(SettingsWindowTest, AutostartEntryFollowsTheBox) {
