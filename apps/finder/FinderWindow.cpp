@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -450,12 +451,25 @@ void FinderWindow::bringToFront() {
   show();
   raise();
   activateWindow();
-  if (QGuiApplication::platformName() == QLatin1String("xcb")) activateFromOutside(*this);
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    activateFromOutside(*this);
+    // The focus cannot go to a window that is not mapped yet (a first show): ask again once it is.
+    if (QWindow* handle = windowHandle(); handle && !handle->isExposed()) {
+      m_activateWhenExposed = true;
+      handle->removeEventFilter(this);
+      handle->installEventFilter(this);
+    }
+  }
   m_searchBox->setFocus(Qt::OtherFocusReason);
   m_searchBox->selectAll();
 }
 
 bool FinderWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Expose && watched == windowHandle() && m_activateWhenExposed &&
+      windowHandle()->isExposed()) {
+    m_activateWhenExposed = false;
+    activateFromOutside(*this);
+  }
   if (event->type() != QEvent::KeyPress) return QMainWindow::eventFilter(watched, event);
   const auto* key = static_cast<QKeyEvent*>(event);
   const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

@@ -86,6 +86,7 @@ class FinderWindow : public QMainWindow {
   std::shared_ptr<IndexBuilder> m_builder;
   std::thread m_buildThread;
   bool m_building = false;
+  bool m_activateWhenExposed = false;  // brought to the front before the window was mapped
   bool m_rebuildAgain = false;
   std::mutex m_readyMutex;
   std::unique_ptr<FileIndex> m_readyIndex;

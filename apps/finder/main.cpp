@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QStyle>
 
+#include "common/DisplayHold.h"
 #include "common/ToolTray.h"
 #include "finder/FinderWindow.h"
 #include "platform/linux/SingleInstance.h"
@@ -26,7 +27,9 @@ QString besideProgram(const QString& name, QStandardPaths::StandardLocation fall
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  lz::tools::DisplayHold display;
   QApplication app(argc, argv);
+  display.release();
   QApplication::setApplicationName(QStringLiteral("Everything"));
   QApplication::setQuitOnLastWindowClosed(true);
 

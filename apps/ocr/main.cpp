@@ -12,6 +12,7 @@
 #include "OcrApp.h"
 #include "OcrConfig.h"
 #include "OcrEngine.h"
+#include "common/DisplayHold.h"
 #include "platform/linux/SingleInstance.h"
 
 namespace {
@@ -69,7 +70,9 @@ int main(int argc, char** argv) {
     }
   }
 
+  lz::tools::DisplayHold display;
   QApplication app(argc, argv);
+  display.release();
   app.setQuitOnLastWindowClosed(false);
   QApplication::setApplicationName(QStringLiteral("dedud"));
 

@@ -7,11 +7,14 @@
 #include "ResizerWindow.h"
 #include "app/Translations.h"
 #include "app/WidgetProbe.h"
+#include "common/DisplayHold.h"
 #include "common/TerminationSignals.h"
 #include "platform/linux/SingleInstance.h"
 
 int main(int argc, char** argv) {
+  lz::tools::DisplayHold display;
   QApplication app(argc, argv);
+  display.release();
   QApplication::setApplicationName(QStringLiteral("resizer"));
   lz::installQtTranslations(app);
 

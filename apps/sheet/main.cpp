@@ -5,11 +5,14 @@
 #include "MainWindow.h"
 #include "app/Translations.h"
 #include "app/WidgetProbe.h"
+#include "common/DisplayHold.h"
 #include "common/TerminationSignals.h"
 #include "platform/linux/SingleInstance.h"
 
 int main(int argc, char** argv) {
+  lz::tools::DisplayHold display;
   QApplication app(argc, argv);
+  display.release();
   QApplication::setApplicationName(QStringLiteral("Tabvelo"));
 
   // Paths are made absolute here: the running copy may have another working folder.

@@ -244,29 +244,14 @@ std::optional<FolderEntry> FolderReader::entry(const std::string& name) const {
 }
 
 FileDetails fileDetails(const std::string& path, bool wantTimes, bool use24) {
-  constexpr unsigned kMask = STATX_BASIC_STATS | STATX_BTIME;
   struct statx info {};
-  FileDetails details;
-  // Times are shown only for files that can be opened for reading, as the Windows panel did.
+  // Times are shown only for files that can be opened for reading.
   const int fd = wantTimes ? open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY) : -1;
   const bool readable = fd >= 0;
-  const bool ok =
-      readable ? statx(fd, "", AT_EMPTY_PATH, kMask, &info) == 0 : statx(AT_FDCWD, path.c_str(), 0, kMask, &info) == 0;
+  const bool ok = readable ? statx(fd, "", AT_EMPTY_PATH, kStatxMask, &info) == 0
+                           : statx(AT_FDCWD, path.c_str(), 0, kStatxMask, &info) == 0;
   if (fd >= 0) close(fd);
-  if (!ok) return details;
-  details.found = true;
-  details.attributes = attributesOf(path, info.stx_mode);
-  details.size = S_ISDIR(info.stx_mode) ? 0 : info.stx_size;
-  if (readable) {
-    const bool hasBirth = (info.stx_mask & STATX_BTIME) && info.stx_btime.tv_sec != 0;
-    const statx_timestamp& created = hasBirth ? info.stx_btime : info.stx_ctime;
-    details.times = {formatDateTime(toLocal(created.tv_sec), 2, 0, 0, use24),
-                     formatDateTime(toLocal(info.stx_mtime.tv_sec), 2, 0, 0, use24),
-                     formatDateTime(toLocal(info.stx_atime.tv_sec), 2, 0, 0, use24)};
-    details.creationDay = dayNumberOf(created.tv_sec, created.tv_nsec);
-    details.lastWriteDay = dayNumberOf(info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec);
-  }
-  return details;
+  return ok ? detailsOf(path, info, readable, use24) : FileDetails{};
 }
 
 FileTimeTexts fileTimes(const std::string& path) {
