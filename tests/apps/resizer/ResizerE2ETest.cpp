@@ -1,10 +1,12 @@
 // The resizer's window on an X server of its own, used with the pointer and the keyboard:
 // pictures from the command line and from a second start, a preset chosen in the list, the
 // work started, and the files checked afterwards.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -213,7 +215,11 @@ TEST_F(ResizerE2E, TerminationMidBatchQuitsCleanlyAndLeavesNoPartialFiles) {
   int code = 0;
   runCapture({"convert", "-size", "2400x1800", "plasma:", (pics() / "p0.png").string()}, &code);
   ASSERT_EQ(code, 0) << "ImageMagick is needed for the pictures";
-  std::vector<std::string> names;
+  // The first picture becomes a named pipe once listed: the job reading it cannot end before
+  // the test opens the other side, which it does only after the signal, so the batch is
+  // mid-way when the signal comes however fast the machine is.
+  std::vector<std::string> names = {"held.png"};
+  fs::copy_file(pics() / "p0.png", pics() / "held.png");
   for (int i = 0; i < 16; ++i) {
     const std::string name = "p" + std::to_string(i) + ".png";
     if (i > 0) fs::copy_file(pics() / "p0.png", pics() / name);
@@ -222,27 +228,37 @@ TEST_F(ResizerE2E, TerminationMidBatchQuitsCleanlyAndLeavesNoPartialFiles) {
   const std::string original = readAll(pics() / "p0.png");
 
   m_window = start(names);
-  ASSERT_TRUE(waitUntil([&] { return field("rows FileList", "count") == "16"; }, kWaitMs));
+  ASSERT_TRUE(waitUntil([&] { return field("rows FileList", "count") == "17"; }, kWaitMs));
   ASSERT_TRUE(waitUntil([&] { return field("widget StartButton", "visible") == "1"; }, kWaitMs));
+  fs::remove(pics() / "held.png");
+  ASSERT_EQ(mkfifo((pics() / "held.png").c_str(), 0600), 0);
   click("StartButton");
   ASSERT_TRUE(waitUntil([&] { return field("text Summary", "text").rfind("正在处理", 0) == 0; }, kWaitMs))
       << "the batch did not start: " << field("text Summary", "text");
 
   ASSERT_EQ(kill(m_window.pid, SIGTERM), 0);
-  EXPECT_EQ(lz::testing::waitForExit(m_window, kWaitMs), 0) << "no clean quit on SIGTERM";
+  // Whoever waits on the pipe gets an empty picture; a cancelled batch may never open it.
+  int status = 0;
+  const bool ended = waitUntil(
+      [&] {
+        const int fd = open((pics() / "held.png").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) close(fd);
+        return waitpid(m_window.pid, &status, WNOHANG) == m_window.pid;
+      },
+      kWaitMs);
+  ASSERT_TRUE(ended) << "no quit on SIGTERM";
+  m_window.pid = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no clean quit on SIGTERM: " << status;
+  fs::remove(pics() / "held.png");
 
-  int outputs = 0;
   for (const auto& e : fs::directory_iterator(pics())) {
     const std::string name = e.path().filename().string();
     EXPECT_NE(name.front(), '.') << "a temporary file was left: " << name;
-    if (name.find("(") == std::string::npos) {
+    if (name.find("(") == std::string::npos)
       EXPECT_EQ(fs::file_size(e.path()), original.size()) << name;
-    } else {
-      ++outputs;
+    else
       EXPECT_FALSE(pictureSize(e.path()).empty()) << "a partial picture: " << name;
-    }
   }
-  EXPECT_LT(outputs, 16) << "the batch ended before the signal: the test proves nothing";
 }
 
 TEST_F(ResizerE2E, CommandLineCompanionPrintsALinePerFileAndFailsOnBadOnes) {
