@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -34,6 +35,7 @@
 #include "platform/Processes.h"
 #include "platform/SqliteRecordTable.h"
 #include "platform/Ui.h"
+#include "platform/linux/FirstFrame.h"
 #include "search/SearchPageController.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsController.h"
@@ -135,11 +137,45 @@ void Application::start() {
     if (m_volume && m_volume->handleHotkey(id)) return;
     m_hotkeyDispatcher.onHotkey(id, autoHide().enabled(), m_panelWindow->isShown());
   });
-  m_window = std::make_unique<MainWindow>();
-  if (m_ports.setDialogOwner) m_ports.setDialogOwner(m_window.get());
-  m_panelWindow = std::make_unique<MainWindowPanel>(*m_window, m_windowTimer);
+  createPanel();
+  loadSettings();
+  applySavedGeometry();
+  m_window->itemList()->setMode(ItemListView::Mode::Icon);
+  // Show and hide work the moment the window is up; the tool and volume keys are taken with
+  // their actions below.
+  static_cast<void>(
+      lz::registerMainHotkeys(m_ports.hotkeys, m_hotkeyDispatcher.ids(), readGlobalKeys(*m_settings), false));
+  // The person sees the panel first; the tables, the tools and the tray follow within the same
+  // call, and clicks wait until they are there.
+  m_window->show();
+  showFirstFrame(*m_window);
+
+  deploy();
+  m_folders = std::make_unique<FolderTabsController>(*m_window, m_workspace->workspace());
+  m_workspace->workspace().folders().loadFolderTabs();
+  m_window->workspaceTabs()->setCurrentIndex(kToolsTab);
+  startMemos();
+  createQuickActions();
+  createTrayIcon();
+  placeDesktopShortcut();
+  registerMainHotkeys();
+  releaseTextKeysWhileTyping();
+  startMouseWatch();
+  deferAutoHideReleases();
+  connectPanelControls();
+  watchWindowEvents();
+  // The check loads the network library on its own thread.
+  startVersionCheck();
+}
+
+void Application::createPanel() {
   m_settings = std::make_unique<IniFile>(m_runDir / "config.ini");
   m_settingsStore = std::make_unique<IniSettingsStore>(*m_settings);
+  m_currentSettings = loadStartupSettings(*m_settings, m_runDir);
+  // Made in its saved colours straight away: restyling a built window costs as much again.
+  m_window = std::make_unique<MainWindow>(m_currentSettings.styleIndex);
+  if (m_ports.setDialogOwner) m_ports.setDialogOwner(m_window.get());
+  m_panelWindow = std::make_unique<MainWindowPanel>(*m_window, m_windowTimer);
   m_panel = std::make_unique<Panel>(
       *m_panelWindow, *m_platform.ui, *m_settings,
       Panel::Hooks{[this] { m_window->menu(MenuId::TrayMenu)->popup(QCursor::pos()); },
@@ -150,33 +186,10 @@ void Application::start() {
                      m_window->menuItem(MenuItemId::Hide)->setEnabled(look.hideItemEnabled);
                    }});
   m_monitor = std::make_unique<MonitorController>(m_currentSettings, *m_platform.systemInfo);
-
   autoHide().setTopmostSwitch([this](bool on) { m_window->setTopmost(on); });
-  loadSettings();
-  deploy();
-  applySavedGeometry();
-  m_folders = std::make_unique<FolderTabsController>(*m_window, m_workspace->workspace());
-  m_workspace->workspace().folders().loadFolderTabs();
-  m_window->workspaceTabs()->setCurrentIndex(kToolsTab);
-  startMemos();
-  createQuickActions();
-  createTrayIcon();
-  m_window->itemList()->setMode(ItemListView::Mode::Icon);
-  placeDesktopShortcut();
-  registerMainHotkeys();
-  releaseTextKeysWhileTyping();
-  startMouseWatch();
-  deferAutoHideReleases();
-  connectPanelControls();
-
-  m_window->show();
-  watchWindowEvents();
-  // After the window is up: the check loads the network library on its own thread.
-  startVersionCheck();
 }
 
 void Application::loadSettings() {
-  m_currentSettings = loadStartupSettings(*m_settings, m_runDir);
   const LoadedSettings& settings = m_currentSettings;
   // Renewed at every start; a config folder that cannot be written leaves the program started
   // by hand, which is all the user can be told at this point anyway.
@@ -187,7 +200,6 @@ void Application::loadSettings() {
 }
 
 void Application::deploy() {
-  m_window->applyColourStyle(m_currentSettings.styleIndex);
   // A folder that cannot be made leaves the tables in memory and the tools undeployed, as
   // their own errors say.
   std::error_code madeFile;
@@ -201,7 +213,11 @@ void Application::deploy() {
   setup.archives = carriedToolArchives();
   setup.writeUpdater = [](const std::filesystem::path& runDir) { return writeUpdaterWhenChanged(runDir); };
   setup.executableIcon = [this](const std::string& path) { return m_workspace->pictures().toolIconBytes(path); };
-  setup.processEvents = [] { QCoreApplication::processEvents(); };
+  // The window keeps painting while files are unpacked; clicks, keys and other programs'
+  // requests wait until the panel is wired up.
+  setup.processEvents = [] {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+  };
   deployToolFiles(setup, *m_tools, m_toolLists);
   m_workspace->workspace().fillItemList();
   startResidentTools(*m_platform.processes, m_runDir);

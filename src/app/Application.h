@@ -84,6 +84,7 @@ class Application : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void createPanel();
   void loadSettings();
   void deploy();
   void openTables();

@@ -9,8 +9,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -19,6 +17,8 @@
 #include <QTextEdit>
 #include <QTreeView>
 #include <algorithm>
+
+#include "platform/linux/LocalSocketServer.h"
 
 namespace lz {
 namespace {
@@ -311,7 +311,8 @@ QString answerFind(const QString& text) {
 
 }  // namespace
 
-WidgetProbe::WidgetProbe() : m_server(new QLocalServer(this)) {}
+WidgetProbe::WidgetProbe()
+    : m_server(new LocalSocketServer([this](LocalConnection& client) { serve(client); }, this)) {}
 
 WidgetProbe::~WidgetProbe() = default;
 
@@ -319,28 +320,19 @@ std::unique_ptr<WidgetProbe> WidgetProbe::startFromEnvironment() {
   const QString path = qEnvironmentVariable("LZ_TEST_PROBE");
   if (path.isEmpty()) return nullptr;
   std::unique_ptr<WidgetProbe> probe(new WidgetProbe);
-  if (!probe->listen(path)) return nullptr;
+  if (!probe->m_server->listen(path)) return nullptr;
   return probe;
 }
 
-bool WidgetProbe::listen(const QString& path) {
-  m_server->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!m_server->listen(path)) return false;
-  connect(m_server, &QLocalServer::newConnection, this, [this] {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) serve(socket);
-  });
-  return true;
-}
-
-void WidgetProbe::serve(QLocalSocket* socket) {
-  connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-  connect(socket, &QLocalSocket::readyRead, socket, [socket] {
-    while (socket->canReadLine()) {
-      const QString request = QString::fromUtf8(socket->readLine()).trimmed();
-      socket->write((answer(request) + QLatin1Char('\n')).toUtf8());
-    }
-    socket->flush();
-  });
+void WidgetProbe::serve(LocalConnection& client) {
+  for (qsizetype end = client.pending().indexOf('\n'); end >= 0; end = client.pending().indexOf('\n')) {
+    const QString request = QString::fromUtf8(client.pending().left(end)).trimmed();
+    client.pending().remove(0, end + 1);
+    // The window is up before the program has finished starting (its first frame comes
+    // first); a test that asked now would act on a panel not yet wired up.
+    const QString reply = m_started ? answer(request) : failure(QStringLiteral("starting"));
+    if (!client.send((reply + QLatin1Char('\n')).toUtf8())) return;
+  }
 }
 
 QString WidgetProbe::answer(const QString& request) {

@@ -4,10 +4,10 @@
 #include <QString>
 #include <memory>
 
-class QLocalServer;
-class QLocalSocket;
-
 namespace lz {
+
+class LocalConnection;
+class LocalSocketServer;
 
 // A read-only inspection port for end-to-end tests. It exists only when the environment
 // variable LZ_TEST_PROBE names a socket path: tests that drive the program with real pointer
@@ -38,15 +38,18 @@ class WidgetProbe : public QObject {
 
   ~WidgetProbe() override;
 
+  // Requests are answered from now on; until then every reply is "error" (starting).
+  void markStarted() { m_started = true; }
+
   // The reply to one request line (without its line break).
   static QString answer(const QString& request);
 
  private:
   WidgetProbe();
-  bool listen(const QString& path);
-  void serve(QLocalSocket* socket);
+  void serve(LocalConnection& client);
 
-  QLocalServer* m_server;
+  LocalSocketServer* m_server;
+  bool m_started = false;
 };
 
 }  // namespace lz

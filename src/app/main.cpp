@@ -37,5 +37,6 @@ int main(int argc, char** argv) {
     if (message.contains(QStringLiteral("show"))) app.showPanel();
   });
   app.start();
+  if (probe) probe->markStarted();
   return qtApp.exec();
 }

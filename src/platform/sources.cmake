@@ -16,7 +16,9 @@ target_sources(lz_platform PRIVATE
   platform/linux/XcbHotkeys.cpp
   platform/linux/XcbMouseWatch.cpp
   platform/linux/WindowStacking.cpp
+  platform/linux/FirstFrame.cpp
   platform/linux/SingleInstance.cpp
+  platform/linux/LocalSocketServer.cpp
   platform/linux/ExecutableFileDialog.cpp
   platform/linux/LinuxFileIcons.cpp
   platform/linux/LinuxMixer.cpp

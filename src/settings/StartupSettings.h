@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "shell/ColourStyle.h"
+
 namespace lz {
 
 class IniFile;
@@ -15,16 +17,16 @@ inline constexpr const char* kIniFalse = "false";
 // The settings read at start-up, before the tool packages are deployed. The program keeps
 // one record for the whole run: the settings window updates it on save, everyone else reads it.
 struct LoadedSettings {
-  std::string browserPath;         // inte/inein
-  std::string useDefaultBrowser;   // inte/ine as stored; only "ture" selects the default browser
-  int styleIndex = 4;              // style/style: 0, 2, 4, 6, 8 or 10
-  bool playMusic = true;           // sound/sound: anything but "false" is on
-  bool autorunEnabled = true;      // autorun/autorun: anything but "false" is on (and re-registers)
-  bool builtInRing = true;         // sans/sans: anything but "false" is on
-  std::string ringFile;            // run directory + "/file/clock.wav", or clock/clock
-  std::string avatarImagePath;     // image/image; empty means the built-in avatar picture
-  int transparencyLevel = 0;       // toum/toum: 0 … 5
-  bool applyTransparency = false;  // toum held a valid step, so the window gets its alpha now
+  std::string browserPath;               // inte/inein
+  std::string useDefaultBrowser;         // inte/ine as stored; only "ture" selects the default browser
+  int styleIndex = kDefaultColourStyle;  // style/style: 0, 2, 4, 6, 8 or 10
+  bool playMusic = true;                 // sound/sound: anything but "false" is on
+  bool autorunEnabled = true;            // autorun/autorun: anything but "false" is on (and re-registers)
+  bool builtInRing = true;               // sans/sans: anything but "false" is on
+  std::string ringFile;                  // run directory + "/file/clock.wav", or clock/clock
+  std::string avatarImagePath;           // image/image; empty means the built-in avatar picture
+  int transparencyLevel = 0;             // toum/toum: 0 … 5
+  bool applyTransparency = false;        // toum held a valid step, so the window gets its alpha now
 };
 
 // Reads the settings in the order the main window's creation uses them.

@@ -25,6 +25,8 @@ struct ColourStyle {
 
 // The style table: 0 red, 2 yellow, 4 blue, 6 green, 8 sky blue; any other number pink.
 ColourStyle colourStyle(int styleIndex);
+// Blue: the style of a configuration that names none.
+inline constexpr int kDefaultColourStyle = 4;
 
 // Window alpha for transparency step n (0 … 5, others taken as the nearest): 255 − 30 × n.
 int windowAlphaForStep(int step);

@@ -298,7 +298,7 @@ class WorkspaceTabWidget final : public QTabWidget {
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
+MainWindow::MainWindow(int styleIndex, QWidget* parent) : QWidget(parent), m_styleIndex(styleIndex) {
   setObjectName("MainWindow");
   setWindowTitle(QStringLiteral("岚舟文件工具箱"));
   setWindowIcon(pictures::programIcon());

@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QWidget>
 
+#include "shell/ColourStyle.h"
 #include "shell/MenuItems.h"
 #include "shell/TabLayout.h"
 
@@ -24,7 +25,8 @@ class PanelLabel;
 class MainWindow : public QWidget {
   Q_OBJECT
  public:
-  explicit MainWindow(QWidget* parent = nullptr);
+  // `styleIndex`: the colour style it is drawn in (see ColourStyle).
+  explicit MainWindow(int styleIndex = kDefaultColourStyle, QWidget* parent = nullptr);
 
   // Any control by identifier, e.g. control<QLineEdit>("SearchNameEdit").
   template <typename T>
@@ -78,7 +80,7 @@ class MainWindow : public QWidget {
   ItemListView* m_itemList = nullptr;
   QTreeWidget* m_memoList = nullptr;
   QHash<QString, QMenu*> m_menus;
-  int m_styleIndex = 4;
+  int m_styleIndex = kDefaultColourStyle;
   QPoint m_dragOffset;
   bool m_dragging = false;
 };

@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QTreeView>
 
+#include "drawing/PngCodec.h"
+#include "drawing/QtImageConvert.h"
 #include "shell/ItemListView.h"
 
 namespace lz {
@@ -73,7 +75,12 @@ QIcon ItemListModel::iconFor(int picture) const {
   if (auto cached = m_icons.find(bytes.get()); cached != m_icons.end()) return cached->second.icon;
   QPixmap pixmap;
   QIcon icon;
-  if (pixmap.loadFromData(bytes->data(), static_cast<uint>(bytes->size()), "PNG")) icon = QIcon(pixmap);
+  // Our own pictures are PNG: decoded directly, as asking Qt would load every image plugin it
+  // has. Anything else goes to Qt's readers.
+  if (const auto decoded = decodePng(*bytes))
+    icon = QIcon(QPixmap::fromImage(toQImage(*decoded)));
+  else if (pixmap.loadFromData(bytes->data(), static_cast<uint>(bytes->size())))
+    icon = QIcon(pixmap);
   m_icons.emplace(bytes.get(), CachedIcon{bytes, icon});
   // A picture that does not decode shows as the group's first picture (the folder on the tools tab).
   return icon.isNull() && picture != 0 ? iconFor(0) : icon;

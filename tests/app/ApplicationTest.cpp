@@ -61,8 +61,11 @@ struct FakePorts {
   AppPorts app() { return {platform, hotkeys, mouseWatch, keySender, {}}; }
   // The id the key was grabbed under, 0 when it was not.
   int idOf(int modifiers, int virtualKey) const {
+    // The key as it is held now: the panel takes some keys again once their actions exist.
     for (const FakeHotkeys::Registration& r : hotkeys.registered)
-      if (r.modifiers == modifiers && r.virtualKey == virtualKey && r.id != 0) return r.id;
+      if (r.modifiers == modifiers && r.virtualKey == virtualKey && r.id != 0 &&
+          std::find(hotkeys.unregistered.begin(), hotkeys.unregistered.end(), r.id) == hotkeys.unregistered.end())
+        return r.id;
     return 0;
   }
 };

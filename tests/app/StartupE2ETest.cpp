@@ -1,8 +1,11 @@
 // The program under a real X server: single instance and global keys, driven by xdotool.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -42,15 +45,30 @@ class StartupE2E : public ::testing::Test {
   bool waitVisible(bool visible) {
     return waitUntil([&] { return visibleWindow().empty() != visible; }, 15000);
   }
-  // Starts the copy under test. Now and then a fresh client cannot reach a busy Xvfb at
-  // once; one more start tells that apart from a program that never shows its window.
+  // Starts the copy under test and waits until it has finished starting (its inspection port
+  // answers from then on; the window is up a little earlier). Now and then a fresh client
+  // cannot reach a busy Xvfb at once; one more start tells that apart from a program that
+  // never shows its window.
   bool startFirst() {
+    std::vector<std::string> probed = env;
+    probed.push_back("LZ_TEST_PROBE=" + (root / "probe").string());
     for (int attempt = 0; attempt < 2; ++attempt) {
-      first = spawnProgram({program.string()}, env, (root / "run").string());
-      if (waitVisible(true)) return true;
+      first = spawnProgram({program.string()}, probed, (root / "run").string());
+      if (waitVisible(true) && waitUntil([&] { return pingAnswered(); }, 15000)) return true;
       killProgram(first);
     }
     return false;
+  }
+  bool pingAnswered() {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", (root / "probe").c_str());
+    char reply[3] = {};
+    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                    write(fd, "ping\n", 5) == 5 && read(fd, reply, 2) == 2 && std::string(reply) == "ok";
+    close(fd);
+    return ok;
   }
   int secondStart() {
     Spawned second = spawnProgram({program.string()}, env, (root / "run").string());

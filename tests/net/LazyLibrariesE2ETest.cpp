@@ -30,7 +30,7 @@ class LazyLibrariesE2E : public SessionTest {
   }
 };
 
-constexpr const char* kDeferredLibraries[] = {"libcurl", "libQt6Multimedia"};
+constexpr const char* kDeferredLibraries[] = {"libcurl", "libQt6Multimedia", "libQt6Network"};
 
 TEST_F(LazyLibrariesE2E, ExecutableDoesNotLinkNetworkOrMediaLibraries) {
   int exitCode = -1;
@@ -46,6 +46,8 @@ TEST_F(LazyLibrariesE2E, ShownPanelHasNotLoadedThemAndASecondStartRewritesNothin
   const std::string maps = mappedFiles();
   ASSERT_NE(maps.find("libQt6Widgets"), std::string::npos) << "not the panel's maps";
   for (const char* library : kDeferredLibraries) EXPECT_EQ(maps.find(library), std::string::npos) << library;
+  // The program's own pictures are PNG and decoded directly; Qt would load every image plugin.
+  EXPECT_EQ(maps.find("/imageformats/"), std::string::npos) << "an image format plugin was loaded";
   EXPECT_NE(maps.find("NotoSansCJK-Regular"), std::string::npos) << "the interface font was not loaded";
   EXPECT_EQ(maps.find("NotoSansCJK-Bold"), std::string::npos) << "the bold face was loaded though nothing is bold";
 

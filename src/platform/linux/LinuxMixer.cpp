@@ -3,8 +3,11 @@
 #include <alsa/asoundlib.h>
 #include <poll.h>
 
+#include <QDir>
+#include <QFileSystemWatcher>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 
 namespace lz {
 namespace {
@@ -25,9 +28,9 @@ std::vector<pollfd> pollDescriptorsOf(snd_mixer_t* mixer) {
 LinuxMixer::LinuxMixer(const char* device, const char* element, QObject* parent)
     : QObject(parent), m_device(device), m_elementName(element), m_retry(new QTimer(this)) {
   snd_lib_error_set_handler(ignoreAlsaError);
-  m_retry->setInterval(kRetryMs);
+  m_retry->setSingleShot(true);
   connect(m_retry, &QTimer::timeout, this, &LinuxMixer::retry);
-  if (!attach()) m_retry->start();
+  if (!attach()) waitForDevice();
 }
 
 LinuxMixer::~LinuxMixer() {
@@ -93,13 +96,35 @@ void LinuxMixer::handleEvents() {
 
 void LinuxMixer::lose() {
   detach();
-  m_retry->start();
+  m_retryMs = kRetryMs;
+  waitForDevice();
   if (m_attachmentHandler) m_attachmentHandler(false);
 }
 
+// A sound card plugged in shows as a new device node: that is when to try again. A sound
+// server that starts late shows nowhere, so a slowing retry stays, waking the panel less
+// and less often while nothing is there.
+void LinuxMixer::waitForDevice() {
+  if (!m_deviceNodes) {
+    m_deviceNodes = new QFileSystemWatcher(this);
+    connect(m_deviceNodes, &QFileSystemWatcher::directoryChanged, this, &LinuxMixer::retry);
+  }
+  for (const QString& folder : {QStringLiteral("/dev/snd"), QStringLiteral("/dev")})
+    if (QDir(folder).exists() && !m_deviceNodes->directories().contains(folder)) m_deviceNodes->addPath(folder);
+  m_retry->start(m_retryMs);
+  m_retryMs = std::min(m_retryMs * 2, kLongestRetryMs);
+}
+
 void LinuxMixer::retry() {
-  if (attached() || !attach()) return;
+  if (attached()) return;
+  if (!attach()) {
+    if (!m_retry->isActive()) waitForDevice();
+    return;
+  }
   m_retry->stop();
+  m_retryMs = kRetryMs;
+  if (m_deviceNodes && !m_deviceNodes->directories().isEmpty())
+    m_deviceNodes->removePaths(m_deviceNodes->directories());
   if (m_attachmentHandler) m_attachmentHandler(true);
 }
 

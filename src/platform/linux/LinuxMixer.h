@@ -7,6 +7,7 @@
 #include "platform/Mixer.h"
 
 class QSocketNotifier;
+class QFileSystemWatcher;
 class QTimer;
 struct _snd_mixer;
 struct _snd_mixer_elem;
@@ -16,13 +17,14 @@ namespace lz {
 // The ALSA simple mixer element "Master" of the device "default". Its poll descriptors are
 // watched on the event loop, so changes by any program arrive as change events. Without a
 // sound device it stays unattached and silent; when the device goes away (a USB headset
-// unplugged) it detaches. While unattached it tries again every few seconds, so a device
-// plugged in later is found.
+// unplugged) it detaches. While unattached it tries again when a device node appears, and
+// now and then with growing pauses, so a device plugged in later is found.
 class LinuxMixer final : public QObject, public Mixer {
   Q_OBJECT
  public:
   explicit LinuxMixer(const char* device = "default", const char* element = "Master", QObject* parent = nullptr);
   static constexpr int kRetryMs = 10'000;
+  static constexpr int kLongestRetryMs = 320'000;
   ~LinuxMixer() override;
 
   bool attached() const override { return m_element != nullptr; }
@@ -40,12 +42,15 @@ class LinuxMixer final : public QObject, public Mixer {
   void detach();
   void lose();
   void retry();
+  void waitForDevice();
   void handleEvents();
   void announceValueChange();
 
   std::string m_device;
   std::string m_elementName;
   QTimer* m_retry = nullptr;
+  int m_retryMs = kRetryMs;
+  QFileSystemWatcher* m_deviceNodes = nullptr;
   _snd_mixer* m_mixer = nullptr;
   _snd_mixer_elem* m_element = nullptr;
   long m_min = 0;

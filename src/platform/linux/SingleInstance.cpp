@@ -8,9 +8,10 @@
 #include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QIODevice>
 #include <QThread>
+
+#include "platform/linux/LocalSocketServer.h"
 
 namespace lz {
 namespace {
@@ -29,7 +30,7 @@ SingleInstance::SingleInstance(QString name, QString runtimeDir)
     : m_name(std::move(name)), m_dir(runtimeDir.isEmpty() ? defaultRuntimeDir() : std::move(runtimeDir)) {}
 
 SingleInstance::~SingleInstance() {
-  if (m_server) m_server->close();
+  delete m_server;
   if (m_lockFd >= 0) close(m_lockFd);
 }
 
@@ -51,43 +52,37 @@ bool SingleInstance::anotherInstanceRunning(const QStringList& message) {
 void SingleInstance::listen() {
   const QString path = QDir(m_dir).filePath(m_name + ".socket");
   // We hold the lock, so a socket file left there belongs to a copy that has ended.
-  QLocalServer::removeServer(path);
-  m_server = new QLocalServer(this);
-  m_server->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!m_server->listen(path)) return;
-  connect(m_server, &QLocalServer::newConnection, this, [this] {
-    while (QLocalSocket* client = m_server->nextPendingConnection()) {
-      connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-      auto* stream = new QDataStream(client);
-      connect(client, &QObject::destroyed, [stream] { delete stream; });
-      connect(client, &QLocalSocket::readyRead, this, [this, client, stream] {
-        // A message may arrive in pieces: read it only once it is complete.
-        stream->startTransaction();
-        QStringList message;
-        *stream >> message;
-        if (!stream->commitTransaction()) return;
-        emit messageReceived(message);
-        client->disconnectFromServer();
-      });
-    }
+  ::unlink(path.toLocal8Bit().constData());
+  m_server = new LocalSocketServer([this](LocalConnection& client) {
+    // A message may arrive in pieces: read it only once it is complete.
+    QDataStream in(client.pending());
+    in.startTransaction();
+    QStringList message;
+    in >> message;
+    if (!in.commitTransaction()) return;
+    client.close();
+    emit messageReceived(message);
   });
+  if (!m_server->listen(path)) {
+    delete m_server;
+    m_server = nullptr;
+  }
 }
 
 bool SingleInstance::deliver(const QStringList& message) {
   const QString path = QDir(m_dir).filePath(m_name + ".socket");
+  QByteArray bytes;
+  QDataStream out(&bytes, QIODevice::WriteOnly);
+  out << message;
   // The first copy may still be starting up: give it a moment to listen.
   QElapsedTimer elapsed;
   elapsed.start();
   while (elapsed.elapsed() < 3000) {
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (socket.waitForConnected(500)) {
-      QByteArray bytes;
-      QDataStream out(&bytes, QIODevice::WriteOnly);
-      out << message;
-      socket.write(bytes);
-      const bool sent = socket.waitForBytesWritten(1000);
-      socket.disconnectFromServer();
+    const int fd = connectToLocalSocket(path);
+    if (fd >= 0) {
+      LocalConnection connection(fd);
+      const bool sent = connection.send(bytes);
+      close(fd);
       return sent;
     }
     QThread::msleep(100);

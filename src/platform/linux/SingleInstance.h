@@ -4,7 +4,9 @@
 #include <QString>
 #include <QStringList>
 
-class QLocalServer;
+namespace lz {
+class LocalSocketServer;
+}
 
 namespace lz {
 
@@ -32,7 +34,7 @@ class SingleInstance : public QObject {
   QString m_name;
   QString m_dir;
   int m_lockFd = -1;
-  QLocalServer* m_server = nullptr;
+  LocalSocketServer* m_server = nullptr;
 };
 
 }  // namespace lz
