@@ -46,8 +46,6 @@ TEST_F(LazyLibrariesE2E, ShownPanelHasNotLoadedThemAndASecondStartRewritesNothin
   const std::string maps = mappedFiles();
   ASSERT_NE(maps.find("libQt6Widgets"), std::string::npos) << "not the panel's maps";
   for (const char* library : kDeferredLibraries) EXPECT_EQ(maps.find(library), std::string::npos) << library;
-  // The program's own pictures are PNG and decoded directly; Qt would load every image plugin.
-  EXPECT_EQ(maps.find("/imageformats/"), std::string::npos) << "an image format plugin was loaded";
   EXPECT_NE(maps.find("NotoSansCJK-Regular"), std::string::npos) << "the interface font was not loaded";
   EXPECT_EQ(maps.find("NotoSansCJK-Bold"), std::string::npos) << "the bold face was loaded though nothing is bold";
 
@@ -56,6 +54,9 @@ TEST_F(LazyLibrariesE2E, ShownPanelHasNotLoadedThemAndASecondStartRewritesNothin
   ASSERT_EQ(stat(entry.c_str(), &first), 0) << "the desktop entry was not written";
   session.stop();
   ASSERT_TRUE(session.start());
+  // A later start reads only the program's own pictures, PNG decoded directly (through Qt,
+  // every image format plugin would be loaded). A first start draws the tools' icons.
+  EXPECT_EQ(mappedFiles().find("/imageformats/"), std::string::npos) << "an image format plugin was loaded";
   struct stat second {};
   ASSERT_EQ(stat(entry.c_str(), &second), 0);
   EXPECT_EQ(second.st_ino, first.st_ino) << "the unchanged entry was replaced";
