@@ -10,14 +10,38 @@
 #include <QUrl>
 
 namespace lz {
+namespace {
+
+// Large icons with their names below, one grid cell each, filled left to right and wrapped
+// at the right edge. The list view's icon mode lays out every item one by one (a spatial
+// index of all of them) after each insertion or removal; its list mode places uniform cells
+// by arithmetic, so a large folder lays out in a fraction of the time. The cells are drawn
+// as the icon mode draws them.
+class IconGridView final : public QListView {
+ public:
+  using QListView::QListView;
+
+ protected:
+  void initViewItemOption(QStyleOptionViewItem* option) const override {
+    QListView::initViewItemOption(option);
+    option->showDecorationSelected = false;
+    option->decorationPosition = QStyleOptionViewItem::Top;
+    option->displayAlignment = Qt::AlignCenter;
+  }
+};
+
+}  // namespace
 
 ItemListView::ItemListView(QWidget* parent)
     : QWidget(parent),
-      m_iconView(new QListView(this)),
+      m_iconView(new IconGridView(this)),
       m_detailView(new QTreeView(this)),
       m_stack(new QStackedLayout(this)) {
   m_iconView->setObjectName("ItemListIconView");
-  m_iconView->setViewMode(QListView::IconMode);
+  m_iconView->setViewMode(QListView::ListMode);
+  m_iconView->setFlow(QListView::LeftToRight);
+  m_iconView->setWrapping(true);
+  m_iconView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   m_iconView->setIconSize(QSize(32, 32));
   m_iconView->setGridSize(QSize(76, 64));
   m_iconView->setResizeMode(QListView::Adjust);
