@@ -1,13 +1,18 @@
 #include "shell/ItemListView.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QListView>
 #include <QMimeData>
+#include <QPainter>
 #include <QStackedLayout>
+#include <QStaticText>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QUrl>
+#include <utility>
 
 namespace lz {
 namespace {
@@ -28,6 +33,60 @@ class IconGridView final : public QListView {
     option->decorationPosition = QStyleOptionViewItem::Top;
     option->displayAlignment = Qt::AlignCenter;
   }
+};
+
+// Draws the cells of the report as the style does, with each single-line text shaped once
+// and kept: the style lays out and shapes every text on every paint, which is most of the
+// cost of repainting the rows after a change.
+class ShapedTextDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const QWidget* widget = item.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    if (item.text.isEmpty() || (item.features & QStyleOptionViewItem::WrapText) ||
+        (item.state & QStyle::State_Editing)) {
+      style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+      return;
+    }
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+    const QString text = std::exchange(item.text, QString());
+    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);  // all but the text
+
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect area = textRect.adjusted(margin, 0, -margin, 0);
+    if (area.width() <= 0) return;
+    QPalette::ColorGroup group = item.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(item.state & QStyle::State_Active)) group = QPalette::Inactive;
+    const QStaticText& shaped = shapedText(text, item, area.width());
+    const QSize size = shaped.size().toSize();
+    const QRect at = QStyle::alignedRect(item.direction, item.displayAlignment, size, area);
+    painter->save();
+    painter->setPen(
+        item.palette.color(group, item.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->setFont(item.font);
+    painter->setClipRect(area, Qt::IntersectClip);
+    painter->drawStaticText(at.topLeft(), shaped);
+    painter->restore();
+  }
+
+ private:
+  const QStaticText& shapedText(const QString& text, const QStyleOptionViewItem& item, int width) const {
+    const QString key = text + QChar(0) + QString::number(width) + QChar(0) + item.font.key();
+    if (auto found = m_shaped.find(key); found != m_shaped.end()) return found.value();
+    constexpr qsizetype kMaxShaped = 4096;  // several screens of cells
+    if (m_shaped.size() >= kMaxShaped) m_shaped.clear();
+    QStaticText shaped(item.fontMetrics.elidedText(text, item.textElideMode, width));
+    shaped.setTextFormat(Qt::PlainText);
+    shaped.setPerformanceHint(QStaticText::AggressiveCaching);
+    shaped.prepare(QTransform(), item.font);
+    return m_shaped.insert(key, shaped).value();
+  }
+
+  mutable QHash<QString, QStaticText> m_shaped;
 };
 
 }  // namespace
@@ -54,6 +113,7 @@ ItemListView::ItemListView(QWidget* parent)
   m_iconView->setContextMenuPolicy(Qt::CustomContextMenu);
 
   m_detailView->setObjectName("ItemListDetailView");
+  m_detailView->setItemDelegate(new ShapedTextDelegate(m_detailView));
   m_detailView->setRootIsDecorated(false);
   m_detailView->setUniformRowHeights(true);
   m_detailView->setEditTriggers(QAbstractItemView::NoEditTriggers);
