@@ -52,8 +52,14 @@ class ShapedTextDelegate final : public QStyledItemDelegate {
       style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
       return;
     }
-    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+    // Beside a picture the text takes the rest of the cell whatever it says, so the style
+    // need not measure (shape) it to place it.
     const QString text = std::exchange(item.text, QString());
+    const bool beside =
+        item.decorationPosition == QStyleOptionViewItem::Left || item.decorationPosition == QStyleOptionViewItem::Right;
+    if (!beside) item.text = text;
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+    item.text.clear();
     style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);  // all but the text
 
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
