@@ -1,6 +1,7 @@
 // Folder tabs at the sizes the panel must handle, as a person meets them: a click on the
-// tab until its first screen is laid out and painted, and until every row has arrived; a
-// delete in a large folder until the list shows it; and the column sort.
+// tab until its first screen is laid out and painted, until every row has arrived (the rows
+// in view with all their columns), and until every row's details have arrived; a delete in
+// a large folder until the list shows it; and the column sort.
 // Run: QT_QPA_PLATFORM=offscreen build/<dir>/bench/bench_workspace
 #include <benchmark/benchmark.h>
 
@@ -96,7 +97,8 @@ double median(std::vector<double> values) {
 
 struct FillTimes {
   double firstScreenMs;
-  double allRowsMs;
+  double allRowsMs;     // every row listed, the rows in view complete and painted
+  double allDetailsMs;  // every row's details too (detail view; the same as all rows in icon view)
   std::size_t rows;
 };
 
@@ -109,39 +111,53 @@ FillTimes folderTabClick(Panel& panel) {
   panel.tabs->setCurrentIndex(kFirstFolderTab);
   panel.paintNow();
   const double first = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-  while (panel.workspace().isFilling()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  while (panel.workspace().isListing()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   QApplication::processEvents();
   panel.paintNow();
   const double all = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-  return {first, all, panel.workspace().list().rows.size()};
+  const std::size_t rows = panel.workspace().list().rows.size();
+  while (panel.workspace().isFilling()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  QApplication::processEvents();
+  panel.paintNow();
+  return {first, all, static_cast<double>(clock.nsecsElapsed()) / 1e6, rows};
 }
 
-void reportFolderFills() {
-  std::printf("%-34s %10s %10s %8s   goal\n", "folder tab click", "first ms", "all ms", "rows");
-  for (const ItemViewMode mode : {ItemViewMode::Icon, ItemViewMode::Detail}) {
-    for (const int files : {10000, 50000, 100000}) {
+// Which fills to time: every view at every size, or the one named on the command line
+// ("--fill=detail:50000", for profiling one case with many runs: "--runs=40").
+struct FillChoice {
+  std::vector<ItemViewMode> modes{ItemViewMode::Icon, ItemViewMode::Detail};
+  std::vector<int> sizes{10000, 50000, 100000};
+  int runs = 5;
+  bool deletes = true;
+};
+
+void reportFolderFills(const FillChoice& choice) {
+  std::printf("%-34s %10s %10s %12s %8s   goal\n", "folder tab click", "first ms", "all ms", "details ms", "rows");
+  for (const ItemViewMode mode : choice.modes) {
+    for (const int files : choice.sizes) {
       Panel panel;
       panel.workspace().folderTabs() = {{"Bench", folderOf(files).path.string()}};
       panel.controller->syncTabs();
       if (mode == ItemViewMode::Detail) panel.workspace().showDetailView();
       folderTabClick(panel);  // warm: the directory and the icon cache
-      std::vector<double> first, all;
+      std::vector<double> first, all, details;
       std::size_t rows = 0;
-      for (int run = 0; run < 5; ++run) {
+      for (int run = 0; run < choice.runs; ++run) {
         const FillTimes t = folderTabClick(panel);
         first.push_back(t.firstScreenMs);
         all.push_back(t.allRowsMs);
+        details.push_back(t.allDetailsMs);
         rows = t.rows;
       }
       const std::string name = std::string(mode == ItemViewMode::Icon ? "icon" : "detail") + " view, " +
                                std::to_string(files / 1000) + "k files";
-      std::printf("%-34s %10.1f %10.1f %8zu   first <= 30 ms%s\n", name.c_str(), median(first), median(all), rows,
-                  files == 50000 ? ", all <= 150 ms" : "");
+      std::printf("%-34s %10.1f %10.1f %12.1f %8zu   first <= 30 ms%s\n", name.c_str(), median(first), median(all),
+                  median(details), rows, files == 50000 ? ", all <= 150 ms" : "");
     }
   }
 }
 
-void reportDelete() {
+void reportDelete(int runs) {
   for (const ItemViewMode mode : {ItemViewMode::Icon, ItemViewMode::Detail}) {
     TempDir dir;
     for (int i = 0; i < 50000; ++i) std::ofstream(dir.path / ("文档" + std::to_string(i) + ".txt")) << "x";
@@ -150,19 +166,24 @@ void reportDelete() {
     panel.controller->syncTabs();
     if (mode == ItemViewMode::Detail) panel.workspace().showDetailView();
     folderTabClick(panel);
-    std::vector<double> times;
-    for (int run = 0; run < 9; ++run) {
+    std::vector<double> times, operation, layout;
+    for (int run = 0; run < runs; ++run) {
       panel.workspace().selectRow(static_cast<int>(panel.workspace().list().rows.size()) / 2);
       panel.ui.messageAnswers = {kAnswerOk};
       QElapsedTimer clock;
       clock.start();
       panel.workspace().deleteItem();
-      panel.paintNow();
+      operation.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+      panel.view()->doItemsLayout();
+      layout.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+      panel.view()->viewport()->repaint();
       times.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
     }
-    std::printf("%-34s %10.2f ms (rows left %zu)   goal <= 5 ms\n",
-                mode == ItemViewMode::Icon ? "delete one of 50k, icon view" : "delete one of 50k, detail view",
-                median(times), panel.workspace().list().rows.size());
+    std::sort(times.begin(), times.end());
+    std::printf(
+        "%-34s %10.2f ms (max %.2f; file and model done at %.2f, layout at %.2f; rows left %zu)   goal <= 5 ms\n",
+        mode == ItemViewMode::Icon ? "delete one of 50k, icon view" : "delete one of 50k, detail view", median(times),
+        times.back(), median(operation), median(layout), panel.workspace().list().rows.size());
   }
 }
 
@@ -234,8 +255,22 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM",
           qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
-  lz::reportFolderFills();
-  lz::reportDelete();
+  lz::FillChoice choice;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.starts_with("--fill=")) {
+      const auto colon = arg.find(':');
+      choice.modes = {arg.compare(7, 6, "detail") == 0 ? lz::ItemViewMode::Detail : lz::ItemViewMode::Icon};
+      if (colon != std::string::npos) choice.sizes = {std::stoi(arg.substr(colon + 1))};
+      choice.deletes = false;
+    } else if (arg.starts_with("--runs=")) {
+      choice.runs = std::max(1, std::stoi(arg.substr(7)));
+    } else if (arg == "--delete-only") {
+      choice.modes.clear();
+    }
+  }
+  lz::reportFolderFills(choice);
+  if (choice.deletes) lz::reportDelete(std::max(choice.runs, 9));
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

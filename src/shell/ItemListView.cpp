@@ -1,23 +1,112 @@
 #include "shell/ItemListView.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QListView>
 #include <QMimeData>
+#include <QPainter>
 #include <QStackedLayout>
+#include <QStaticText>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QUrl>
+#include <utility>
 
 namespace lz {
+namespace {
+
+// Large icons with their names below, one grid cell each, filled left to right and wrapped
+// at the right edge. The list view's icon mode lays out every item one by one (a spatial
+// index of all of them) after each insertion or removal; its list mode places uniform cells
+// by arithmetic, so a large folder lays out in a fraction of the time. The cells are drawn
+// as the icon mode draws them.
+class IconGridView final : public QListView {
+ public:
+  using QListView::QListView;
+
+ protected:
+  void initViewItemOption(QStyleOptionViewItem* option) const override {
+    QListView::initViewItemOption(option);
+    option->showDecorationSelected = false;
+    option->decorationPosition = QStyleOptionViewItem::Top;
+    option->displayAlignment = Qt::AlignCenter;
+  }
+};
+
+// Draws the cells of the report as the style does, with each single-line text shaped once
+// and kept: the style lays out and shapes every text on every paint, which is most of the
+// cost of repainting the rows after a change.
+class ShapedTextDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const QWidget* widget = item.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    if (item.text.isEmpty() || (item.features & QStyleOptionViewItem::WrapText) ||
+        (item.state & QStyle::State_Editing)) {
+      style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+      return;
+    }
+    // Beside a picture the text takes the rest of the cell whatever it says, so the style
+    // need not measure (shape) it to place it.
+    const QString text = std::exchange(item.text, QString());
+    const bool beside =
+        item.decorationPosition == QStyleOptionViewItem::Left || item.decorationPosition == QStyleOptionViewItem::Right;
+    if (!beside) item.text = text;
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+    item.text.clear();
+    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);  // all but the text
+
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect area = textRect.adjusted(margin, 0, -margin, 0);
+    if (area.width() <= 0) return;
+    QPalette::ColorGroup group = item.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(item.state & QStyle::State_Active)) group = QPalette::Inactive;
+    const QStaticText& shaped = shapedText(text, item, area.width());
+    const QSize size = shaped.size().toSize();
+    const QRect at = QStyle::alignedRect(item.direction, item.displayAlignment, size, area);
+    painter->save();
+    painter->setPen(
+        item.palette.color(group, item.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->setFont(item.font);
+    painter->setClipRect(area, Qt::IntersectClip);
+    painter->drawStaticText(at.topLeft(), shaped);
+    painter->restore();
+  }
+
+ private:
+  const QStaticText& shapedText(const QString& text, const QStyleOptionViewItem& item, int width) const {
+    const QString key = text + QChar(0) + QString::number(width) + QChar(0) + item.font.key();
+    if (auto found = m_shaped.find(key); found != m_shaped.end()) return found.value();
+    constexpr qsizetype kMaxShaped = 4096;  // several screens of cells
+    if (m_shaped.size() >= kMaxShaped) m_shaped.clear();
+    QStaticText shaped(item.fontMetrics.elidedText(text, item.textElideMode, width));
+    shaped.setTextFormat(Qt::PlainText);
+    shaped.setPerformanceHint(QStaticText::AggressiveCaching);
+    shaped.prepare(QTransform(), item.font);
+    return m_shaped.insert(key, shaped).value();
+  }
+
+  mutable QHash<QString, QStaticText> m_shaped;
+};
+
+}  // namespace
 
 ItemListView::ItemListView(QWidget* parent)
     : QWidget(parent),
-      m_iconView(new QListView(this)),
+      m_iconView(new IconGridView(this)),
       m_detailView(new QTreeView(this)),
       m_stack(new QStackedLayout(this)) {
   m_iconView->setObjectName("ItemListIconView");
-  m_iconView->setViewMode(QListView::IconMode);
+  m_iconView->setViewMode(QListView::ListMode);
+  m_iconView->setFlow(QListView::LeftToRight);
+  m_iconView->setWrapping(true);
+  m_iconView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   m_iconView->setIconSize(QSize(32, 32));
   m_iconView->setGridSize(QSize(76, 64));
   m_iconView->setResizeMode(QListView::Adjust);
@@ -30,6 +119,7 @@ ItemListView::ItemListView(QWidget* parent)
   m_iconView->setContextMenuPolicy(Qt::CustomContextMenu);
 
   m_detailView->setObjectName("ItemListDetailView");
+  m_detailView->setItemDelegate(new ShapedTextDelegate(m_detailView));
   m_detailView->setRootIsDecorated(false);
   m_detailView->setUniformRowHeights(true);
   m_detailView->setEditTriggers(QAbstractItemView::NoEditTriggers);

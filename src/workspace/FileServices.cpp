@@ -243,6 +243,12 @@ std::optional<FolderEntry> FolderReader::entry(const std::string& name) const {
   return folderEntryAt(m_fd, name.c_str(), DT_UNKNOWN, m_wantDetails, m_use24, processPermission());
 }
 
+FileDetails FolderReader::detailsOf(const std::string& name) const {
+  if (m_fd < 0) return {};
+  auto entry = folderEntryAt(m_fd, name.c_str(), DT_UNKNOWN, true, m_use24, processPermission());
+  return entry ? std::move(entry->details) : FileDetails{};
+}
+
 FileDetails fileDetails(const std::string& path, bool wantTimes, bool use24) {
   struct statx info {};
   // Times are shown only for files that can be opened for reading.

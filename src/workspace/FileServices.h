@@ -91,6 +91,11 @@ class FolderReader {
   // One named file of the directory, as read() would give it; nullopt for a directory, a
   // hidden name, or a name that is not there.
   std::optional<FolderEntry> entry(const std::string& name) const;
+  // The details of a name read() gave without them: one look-up. A file that vanished since
+  // gets none (`found` false), as read() would have given it.
+  FileDetails detailsOf(const std::string& name) const;
+  // Whether the entries read() gives from now on carry their details.
+  void setWantDetails(bool want) { m_wantDetails = want; }
 
  private:
   void* m_dir = nullptr;  // DIR*

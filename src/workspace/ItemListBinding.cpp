@@ -44,6 +44,18 @@ void ItemListModel::edit(const ListEdit& edit) {
   }
 }
 
+QModelIndex ItemListModel::index(int row, int column, const QModelIndex& parent) const {
+  if (parent.isValid() || !m_data || row < 0 || row >= m_rowCount || column < 0 ||
+      column >= static_cast<int>(m_data->columns.size()))
+    return {};
+  return createIndex(row, column);
+}
+
+Qt::ItemFlags ItemListModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+}
+
 int ItemListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() || !m_data ? 0 : m_rowCount;
 }
@@ -57,8 +69,10 @@ QVariant ItemListModel::data(const QModelIndex& index, int role) const {
   if (!m_data || !index.isValid() || index.row() >= rowCount() || index.row() >= static_cast<int>(m_data->rows.size()))
     return {};
   const ItemRow& row = m_data->rows[static_cast<std::size_t>(index.row())];
-  if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+  if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+    if (row.detailsPending && index.column() > 0 && m_completeRow) m_completeRow(index.row());
     return QString::fromStdString(row.text(static_cast<std::size_t>(index.column())));
+  }
   if (role == Qt::DecorationRole && index.column() == 0) return iconFor(row.picture);
   return {};
 }
@@ -161,6 +175,7 @@ void ItemListBinding::renderEdit(const ItemListData& list, const ListEdit& edit)
 
 void ItemListBinding::detach() {
   m_model->show(nullptr);
+  m_model->setRowCompleter(nullptr);
   m_shownOnce = false;
 }
 

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QIcon>
 #include <QPointer>
+#include <functional>
 #include <unordered_map>
 
 #include "workspace/ItemListData.h"
@@ -21,7 +22,14 @@ class ItemListModel final : public QAbstractTableModel {
   void show(const ItemListData* data);
   // The shown data changed by these rows only (the data has already changed).
   void edit(const ListEdit& edit);
+  // Called for a row whose details are still pending when a view asks for its texts; it
+  // completes the row in the shown data.
+  void setRowCompleter(std::function<void(int row)> complete) { m_completeRow = std::move(complete); }
 
+  // Views ask for an index and the flags of every row at each layout; both are answered
+  // without further virtual calls.
+  QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -31,6 +39,7 @@ class ItemListModel final : public QAbstractTableModel {
   QIcon iconFor(int picture) const;
 
   const ItemListData* m_data = nullptr;
+  std::function<void(int row)> m_completeRow;
   int m_rowCount = 0;  // the rows the views know of; edit() moves it with the data
   struct CachedIcon {
     Picture keepAlive;  // so the address that keys the cache is never reused
@@ -55,6 +64,8 @@ class ItemListBinding final : public QObject {
   void renderEdit(const ItemListData& list, const ListEdit& edit);
   // Forgets the shown data (its owner is going away); the list shows nothing until render().
   void detach();
+  // See ItemListModel::setRowCompleter.
+  void setRowCompleter(std::function<void(int row)> complete) { m_model->setRowCompleter(std::move(complete)); }
   ItemListView* widget() const { return m_list; }
   QAbstractItemView* currentView() const;
   ItemListModel* model() const { return m_model; }

@@ -45,6 +45,9 @@ struct ItemRow {
   // time as a day number): sorting compares these instead of reading the texts back, which
   // a 12-hour clock without AM/PM would make ambiguous. Indexed by column; missing = the text.
   std::vector<std::optional<double>> sortKeys;
+  // A folder row listed before its details were looked up: its detail texts and keys are
+  // still empty (see Workspace::completeRowDetails).
+  bool detailsPending = false;
 
   const std::string& text(std::size_t column) const {
     static const std::string empty;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/DesktopEntry.h"
 #include "platform/Platform.h"
@@ -223,6 +225,7 @@ void Workspace::fillItemList() {
 void Workspace::fillTools() {
   m_list.columns = {{"应用名称", 180}, {"应用所在目录", 300}};
   m_list.rows.clear();
+  m_pendingRows = 0;
   m_list.selected = -1;
   m_list.pictures = PictureGroup();
   m_list.pictures.append(m_pictures.folderPicture());
@@ -245,6 +248,7 @@ void Workspace::fillFolder(const FolderTab& tab) {
   m_list.pictures = PictureGroup();
   m_list.rows.clear();
   m_list.selected = -1;
+  m_pendingRows = 0;
   m_list.columns = {{"应用名称", 180}, {"应用所在目录", 130}};
   const bool detail = m_list.mode == ItemViewMode::Detail;
   if (detail) m_list.columns.insert(m_list.columns.end(), {{"创建时间", 100}, {"文档大小", 100}, {"", 0}});
@@ -255,49 +259,139 @@ void Workspace::fillFolder(const FolderTab& tab) {
   for (const FolderEntry& entry : entries) m_list.rows.push_back(folderRow(entry));
   if (!more) return;
   // The rest comes from a worker: the event loop stays free, and a newer fill or another
-  // tab drops what it still sends.
+  // tab drops what it still sends. The detail view first gets every name (a directory
+  // listing is fast), then the details, which need one kernel look-up per file; a row that
+  // is shown before its details arrive looks them up itself.
   const std::uint64_t generation = m_fillGeneration;
   m_fillCancel = std::make_shared<std::atomic<bool>>(false);
+  m_listing = true;
+  m_workerFirstRow = m_list.rows.size();
+  reader.setWantDetails(false);
   m_fillWorker = std::thread([this, reader = std::move(reader), cancel = m_fillCancel, post = m_post,
-                              alive = std::weak_ptr<int>(m_alive), generation]() mutable {
+                              alive = std::weak_ptr<int>(m_alive), generation, detail]() mutable {
     bool unread = true;
     std::size_t batchRows = kFirstBatchRows;
+    std::vector<std::string> names;
     while (unread && !cancel->load()) {
       std::vector<FolderEntry> batch;
       batch.reserve(batchRows);
       while (unread && batch.size() < batchRows && !cancel->load()) unread = reader.read(256, batch);
       batchRows = std::min(batchRows * 2, kLargestBatchRows);
-      post([this, alive, generation, batch = std::move(batch), last = !unread]() mutable {
-        if (!alive.expired()) appendFolderBatch(generation, std::move(batch), last);
+      if (detail)
+        for (const FolderEntry& entry : batch) names.push_back(entry.name);
+      post([this, alive, generation, batch = std::move(batch), listed = !unread, last = !unread && !detail]() mutable {
+        if (!alive.expired()) appendFolderBatch(generation, std::move(batch), listed, last);
       });
+    }
+    if (!detail) return;
+    std::size_t first = 0;
+    while (!cancel->load()) {
+      const std::size_t end = std::min(names.size(), first + kFirstBatchRows);
+      std::vector<FolderEntry> batch;
+      batch.reserve(end - first);
+      for (std::size_t n = first; n < end && !cancel->load(); ++n) {
+        FileDetails details = reader.detailsOf(names[n]);
+        batch.push_back({std::move(names[n]), std::move(details)});
+      }
+      const bool last = end == names.size();
+      post([this, alive, generation, first, batch = std::move(batch), last]() mutable {
+        if (!alive.expired()) applyFolderDetails(generation, first, std::move(batch), last);
+      });
+      if (last) return;
+      first = end;
     }
   });
 }
 
-ItemRow Workspace::folderRow(const FolderEntry& entry) {
+ItemRow Workspace::folderRow(const FolderEntry& entry, bool detailsPending) {
   const int picture = m_list.pictures.append(m_pictures.fileTypePicture(extensionOf(entry.name)));
   ItemRow row;
   row.picture = picture;
   row.itemValue = picture;
   if (m_list.mode == ItemViewMode::Detail) {
-    const FileDetails& details = entry.details;
-    row.texts = {entry.name, details.times.lastWrite, details.times.creation, std::to_string(details.size),
-                 std::to_string(picture)};
-    row.sortKeys = {std::nullopt, details.lastWriteDay, details.creationDay, static_cast<double>(details.size)};
+    row.texts = {entry.name, {}, {}, {}, std::to_string(picture)};
+    row.detailsPending = detailsPending;
+    if (detailsPending)
+      ++m_pendingRows;
+    else
+      setRowDetails(row, entry.details);
   } else {
     row.texts = {entry.name};
   }
   return row;
 }
 
-void Workspace::appendFolderBatch(std::uint64_t generation, std::vector<FolderEntry> batch, bool last) {
+void Workspace::setRowDetails(ItemRow& row, const FileDetails& details) const {
+  row.texts.resize(5);
+  row.texts[1] = details.times.lastWrite;
+  row.texts[2] = details.times.creation;
+  row.texts[3] = std::to_string(details.size);
+  row.sortKeys = {std::nullopt, details.lastWriteDay, details.creationDay, static_cast<double>(details.size)};
+  row.detailsPending = false;
+}
+
+void Workspace::completeRowDetails(int row) {
+  if (row < 0 || row >= static_cast<int>(m_list.rows.size())) return;
+  ItemRow& item = m_list.rows[static_cast<std::size_t>(row)];
+  const FolderTab* tab = currentFolderTab();
+  if (!item.detailsPending || !tab) return;
+  setRowDetails(item, FolderReader(tab->path, true, localeUses24Hours()).detailsOf(item.text(0)));
+  --m_pendingRows;
+}
+
+void Workspace::completeAllRowDetails() {
+  const FolderTab* tab = currentFolderTab();
+  if (m_pendingRows == 0 || !tab) return;
+  const FolderReader reader(tab->path, true, localeUses24Hours());
+  for (ItemRow& row : m_list.rows)
+    if (row.detailsPending) setRowDetails(row, reader.detailsOf(row.text(0)));
+  m_pendingRows = 0;
+}
+
+void Workspace::appendFolderBatch(std::uint64_t generation, std::vector<FolderEntry> batch, bool listed, bool last) {
   if (generation != m_fillGeneration) return;                // a newer fill or another tab
   if (last && m_fillWorker.joinable()) m_fillWorker.join();  // it has posted its last batch
+  if (listed) m_listing = false;
   if (batch.empty()) return;
   const int first = static_cast<int>(m_list.rows.size());
+  const bool pending = m_list.mode == ItemViewMode::Detail;
   m_list.rows.reserve(m_list.rows.size() + batch.size());
-  for (const FolderEntry& entry : batch) m_list.rows.push_back(folderRow(entry));
+  for (const FolderEntry& entry : batch) m_list.rows.push_back(folderRow(entry, pending));
   listEdited({ListEdit::Kind::Appended, first, static_cast<int>(batch.size())});
+}
+
+void Workspace::applyFolderDetails(std::uint64_t generation, std::size_t first, std::vector<FolderEntry> batch,
+                                   bool last) {
+  if (generation != m_fillGeneration) return;
+  if (last && m_fillWorker.joinable()) m_fillWorker.join();
+  if (m_pendingRows == 0) return;  // every row was shown, sorted or replaced meanwhile
+  // Rows stay where the worker listed them unless an operation removed, moved or sorted
+  // some meanwhile; those are found by name.
+  std::unordered_map<std::string_view, std::size_t> moved;
+  const auto rowOf = [&](std::size_t expected, const std::string& name) -> std::optional<std::size_t> {
+    // Files removed before the row moved it up by as many rows: a few are looked for nearby.
+    constexpr std::size_t kNearby = 8;
+    for (std::size_t back = 0; back <= kNearby && back <= expected; ++back) {
+      const std::size_t at = expected - back;
+      if (at < m_list.rows.size() && m_list.rows[at].detailsPending && m_list.rows[at].text(0) == name) return at;
+    }
+    if (moved.empty())
+      for (std::size_t r = 0; r < m_list.rows.size(); ++r)
+        if (m_list.rows[r].detailsPending) moved.emplace(m_list.rows[r].text(0), r);
+    const auto found = moved.find(name);
+    if (found == moved.end() || !m_list.rows[found->second].detailsPending) return std::nullopt;
+    return found->second;
+  };
+  std::size_t low = SIZE_MAX, high = 0;
+  for (std::size_t k = 0; k < batch.size() && m_pendingRows > 0; ++k) {
+    const auto row = rowOf(m_workerFirstRow + first + k, batch[k].name);
+    if (!row) continue;
+    setRowDetails(m_list.rows[*row], batch[k].details);
+    --m_pendingRows;
+    low = std::min(low, *row);
+    high = std::max(high, *row);
+  }
+  if (low <= high) listEdited({ListEdit::Kind::Changed, static_cast<int>(low), static_cast<int>(high - low + 1)});
 }
 
 void Workspace::addDocumentRow(const std::string& name) {
@@ -343,8 +437,11 @@ void Workspace::folderFileAdded(const std::string& name) {
 }
 
 void Workspace::folderFileRemoved(const std::string& name) {
+  // Found before the selection goes: the removed file is usually the selected row.
+  const int row = rowNamed(name);
   m_list.selected = -1;
-  if (const int row = rowNamed(name); row >= 0) {
+  if (row >= 0) {
+    if (m_list.rows[static_cast<std::size_t>(row)].detailsPending) --m_pendingRows;
     m_list.rows.erase(m_list.rows.begin() + row);
     listEdited({ListEdit::Kind::Removed, row, 1});
   }
@@ -363,6 +460,7 @@ void Workspace::folderFileRenamed(const std::string& oldName, const std::string&
     return;
   }
   m_list.selected = -1;
+  if (m_list.rows[static_cast<std::size_t>(row)].detailsPending) --m_pendingRows;
   m_list.rows[static_cast<std::size_t>(row)] = folderRow(*entry);
   listEdited({ListEdit::Kind::Changed, row, 1});
   dropSelection();
@@ -484,6 +582,7 @@ void Workspace::launchSelectedItem() {
 
 void Workspace::headerClicked(int column) {
   if (m_list.mode != ItemViewMode::Detail) return;
+  completeAllRowDetails();  // the sort keys of every row
   sortList(m_list, column, m_sortToggle == 1, false, isFolderTabCurrent() ? folderColumnSortType(column) : kSortText);
   m_sortToggle ^= 1;
   // Folder rows carry their picture number in the hidden column 4. Tools rows have no such

@@ -143,14 +143,22 @@ class Workspace {
   void dropSelection();
   // Stops a worker still reading a folder; its batches already posted are dropped.
   void stopFolderFill();
-  // True while a folder's rows are still arriving from the worker.
+  // True while a folder's rows are still arriving from the worker, or their details.
   bool isFilling() const { return m_fillWorker.joinable(); }
+  // True while a folder's rows are still arriving (their details may come later).
+  bool isListing() const { return isFilling() && m_listing; }
+  // A row of the detail view listed without its details gets them now (one look-up), so a
+  // row the view shows never waits for the worker. Does nothing for a complete row.
+  void completeRowDetails(int row);
 
  private:
   void fillTools();
   void fillFolder(const FolderTab& tab);
-  ItemRow folderRow(const FolderEntry& entry);
-  void appendFolderBatch(std::uint64_t generation, std::vector<FolderEntry> batch, bool last);
+  ItemRow folderRow(const FolderEntry& entry, bool detailsPending = false);
+  void setRowDetails(ItemRow& row, const FileDetails& details) const;
+  void completeAllRowDetails();
+  void appendFolderBatch(std::uint64_t generation, std::vector<FolderEntry> batch, bool listed, bool last);
+  void applyFolderDetails(std::uint64_t generation, std::size_t first, std::vector<FolderEntry> batch, bool last);
   int rowNamed(const std::string& name) const;
   std::optional<FolderEntry> currentFolderEntry(const std::string& name) const;
   void listEdited(const ListEdit& edit);
@@ -177,6 +185,11 @@ class Workspace {
   std::uint64_t m_fillGeneration = 0;
   std::thread m_fillWorker;
   std::shared_ptr<std::atomic<bool>> m_fillCancel;
+  bool m_listing = false;
+  // Rows of the current fill still waiting for their details, and the row where the
+  // worker's names began (its detail batches count from there).
+  std::size_t m_pendingRows = 0;
+  std::size_t m_workerFirstRow = 0;
   // Tasks posted by the worker hold a weak pointer to this, so one that runs after the
   // workspace is gone does nothing.
   std::shared_ptr<int> m_alive = std::make_shared<int>(0);

@@ -44,6 +44,7 @@ WorkspaceController::WorkspaceController(QWidget& mainWindow, Platform& platform
   Q_ASSERT_X(m_tabs && m_itemMenu, "WorkspaceController", "WorkspaceTabs, ItemList and ItemMenu are needed");
   m_workspace.onListChanged = [this] { renderList(); };
   m_workspace.onListEdited = [this](const ListEdit& edit) { m_binding->renderEdit(m_workspace.list(), edit); };
+  m_binding->setRowCompleter([this](int row) { m_workspace.completeRowDetails(row); });
   // Queued on this object: a task posted after the controller is gone is dropped with it.
   m_workspace.setEventLoopPoster(
       [this](std::function<void()> task) { QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection); });

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <ctime>
 #include <deque>
+#include <map>
 #include <mutex>
 
 #include "WorkspaceFixture.h"
@@ -383,9 +384,20 @@ struct PostedTasks {
   }
 };
 
+// Every column of every row, keyed by name: what a fill read at once shows.
+std::map<std::string, std::vector<std::string>> rowsByName(const ItemListData& list) {
+  std::map<std::string, std::vector<std::string>> rows;
+  for (const ItemRow& row : list.rows) {
+    std::vector<std::string> texts = row.texts;
+    if (texts.size() > 4) texts[4].clear();  // the picture number differs from fill to fill
+    rows[row.text(0)] = texts;
+  }
+  return rows;
+}
+
 TEST_F(ItemList, ALargeFolderShowsItsFirstScreenAtOnceAndTheRestInOrder) {
   TempDir dir;
-  for (int i = 0; i < 3000; ++i) dir.file("f" + std::to_string(i) + (i % 2 ? ".txt" : ".png"));
+  for (int i = 0; i < 3000; ++i) dir.file("f" + std::to_string(i) + (i % 2 ? ".txt" : ".png"), std::string(i % 7, 'x'));
   dir.dir("sub");
   dir.file(".hidden");
   PostedTasks loop;
@@ -396,6 +408,7 @@ TEST_F(ItemList, ALargeFolderShowsItsFirstScreenAtOnceAndTheRestInOrder) {
     workspace.folderTabs() = {{"Big", dir.path.string()}};
     workspace.setCurrentTab(kFirstFolderTab);
     const auto whole = column(0);
+    const auto wholeRows = rowsByName(workspace.list());
     ASSERT_EQ(whole.size(), 3000u);
 
     workspace.setEventLoopPoster(loop.poster());
@@ -407,18 +420,78 @@ TEST_F(ItemList, ALargeFolderShowsItsFirstScreenAtOnceAndTheRestInOrder) {
     EXPECT_LT(firstScreen, 3000u);
     ASSERT_TRUE(loop.runUntil([&] { return !workspace.isFilling(); }));
     EXPECT_EQ(column(0), whole);
+    // The rows arrive in order; the detail view's details follow for rows already listed.
     std::size_t appended = firstScreen;
+    bool detailsBegan = false;
     for (const ListEdit& edit : edits) {
+      if (edit.kind == ListEdit::Kind::Changed) {
+        EXPECT_TRUE(detail);
+        EXPECT_LE(static_cast<std::size_t>(edit.row + edit.count), appended);
+        detailsBegan = true;
+        continue;
+      }
       EXPECT_EQ(edit.kind, ListEdit::Kind::Appended);
+      EXPECT_FALSE(detailsBegan);
       EXPECT_EQ(edit.row, static_cast<int>(appended));
       appended += static_cast<std::size_t>(edit.count);
     }
     EXPECT_EQ(appended, 3000u);
-    if (detail) {
-      EXPECT_EQ(workspace.list().rows[5].texts.size(), 5u);
-    }
+    EXPECT_EQ(detailsBegan, detail);
+    EXPECT_EQ(rowsByName(workspace.list()), wholeRows);  // every detail arrived, and the right one
     workspace.onListEdited = nullptr;
   }
+}
+
+TEST_F(ItemList, RowsListedBeforeTheirDetailsGetThemWhenShownSortedOrEdited) {
+  TempDir dir;
+  for (int i = 0; i < 3000; ++i) dir.file("f" + std::to_string(i) + ".txt", std::string(i % 11, 'x'));
+  workspace.showDetailView();
+  workspace.folderTabs() = {{"Big", dir.path.string()}};
+  workspace.setCurrentTab(kFirstFolderTab);
+  const auto whole = rowsByName(workspace.list());
+  const auto detailsOf = [&](std::size_t row) {
+    std::vector<std::string> texts = workspace.list().rows[row].texts;
+    texts[4].clear();
+    return texts;
+  };
+
+  PostedTasks loop;
+  workspace.setEventLoopPoster(loop.poster());
+  workspace.fillItemList();
+  const std::size_t firstScreen = workspace.list().rows.size();
+  ASSERT_TRUE(loop.runUntil([&] { return !workspace.isListing(); }));
+  ASSERT_EQ(workspace.list().rows.size(), 3000u);
+  // A row the view shows before its details arrived looks them up itself.
+  const std::size_t late = workspace.list().rows.size() - 1;
+  ASSERT_TRUE(workspace.list().rows[late].detailsPending);
+  workspace.completeRowDetails(static_cast<int>(late));
+  EXPECT_EQ(detailsOf(late), whole.at(workspace.list().rows[late].text(0)));
+
+  // A delete shifts the rows the worker's details are meant for.
+  workspace.selectRow(1);
+  ui.messageAnswers = {kAnswerOk};
+  workspace.deleteItem();
+  ASSERT_EQ(workspace.list().rows.size(), 2999u);
+  ASSERT_TRUE(loop.runUntil([&] { return !workspace.isFilling(); }));
+  for (std::size_t r = 0; r < workspace.list().rows.size(); ++r) {
+    EXPECT_FALSE(workspace.list().rows[r].detailsPending);
+    EXPECT_EQ(detailsOf(r), whole.at(workspace.list().rows[r].text(0)));
+  }
+
+  // A sort before the details arrived sorts by the real details.
+  workspace.fillItemList();
+  ASSERT_LT(firstScreen, 3000u);
+  ASSERT_TRUE(loop.runUntil([&] { return !workspace.isListing(); }));
+  workspace.headerClicked(3);  // descending by size
+  const auto sizes = column(3);
+  EXPECT_EQ(sizes.front(), "10");
+  EXPECT_EQ(sizes.back(), "0");
+  EXPECT_TRUE(std::is_sorted(sizes.rbegin(), sizes.rend(),
+                             [](const std::string& a, const std::string& b) { return std::stoi(a) < std::stoi(b); }));
+  const auto sorted = column(0);
+  ASSERT_TRUE(loop.runUntil([&] { return !workspace.isFilling(); }));  // late details change nothing
+  EXPECT_EQ(column(0), sorted);
+  EXPECT_EQ(column(3), sizes);
 }
 
 TEST_F(ItemList, ANewerFillOrAnotherTabDropsTheBatchesStillUnderWay) {

@@ -1,5 +1,6 @@
 // A folder tab on a folder of many files, through real clicks: the list fills, a delete
-// takes away its one row, and the tab shows the same after switching away and back.
+// takes away its one row, the tab shows the same after switching away and back, and the
+// detail view lists every row and sorts them by the sizes of files it had not yet shown.
 #include <fstream>
 #include <string>
 
@@ -28,6 +29,10 @@ TEST_F(LargeFolderE2E, AFolderOfTwentyThousandFilesFillsAndADeleteTakesOneRow) {
   const fs::path folder = session.createFolder("big");
   for (int i = 0; i < kFiles; ++i)
     std::ofstream(folder / ("文档" + std::to_string(i) + (i % 3 == 0 ? ".txt" : i % 3 == 1 ? ".docx" : ".png"))) << "x";
+  // Two larger files somewhere in the listing: the size sort puts them first.
+  const std::string larger = "文档12345.txt", large = "文档4567.docx";
+  std::ofstream(folder / larger) << std::string(5000, 'x');
+  std::ofstream(folder / large) << std::string(4000, 'x');
   session.writeConfig(utf8ToGb18030(folderTabConfig("大文件夹", folder)));
   ASSERT_TRUE(session.start());
   ASSERT_TRUE(session.clickControl("PinIcon"));
@@ -56,6 +61,28 @@ TEST_F(LargeFolderE2E, AFolderOfTwentyThousandFilesFillsAndADeleteTakesOneRow) {
   ASSERT_TRUE(session.waitFor("all rows again", [&] { return shownRows() == kFiles - 1; }));
   EXPECT_TRUE(session.staysFalse([&] { return shownRows() != kFiles - 1; }, 500)) << "rows kept arriving";
   EXPECT_NE(firstRowText(), victim);
+
+  // The detail view: every row again, and a click on the size column's header sorts them
+  // all by size, descending first.
+  ASSERT_TRUE(openItemMenu(session));
+  ASSERT_TRUE(session.chooseMenuItem("详细信息显示方式"));
+  ASSERT_TRUE(session.waitFor("the detail view", [&] {
+    const auto view = session.widget("ItemListDetailView");
+    return view && view->visible;
+  }));
+  ASSERT_TRUE(session.waitFor("all rows in detail", [&] { return shownRows() == kFiles - 1; }));
+  const auto grip = session.widget("SizeGrip");
+  ASSERT_TRUE(grip);
+  const int widthBefore = session.panelGeometry().w;
+  session.drag(grip->rect.centre(), {grip->rect.centre().x + 260, grip->rect.centre().y});
+  ASSERT_TRUE(session.waitFor("room for the size column", [&] { return session.viewport("ItemList").w > 520; }));
+  EXPECT_GT(session.panelGeometry().w, widthBefore);
+  // "文档大小" spans 410..510 of the header, which lies just above the rows.
+  const Rect rows = session.viewport("ItemList");
+  session.click({rows.x + 430, rows.y - 8});
+  const std::string largest = victim == larger ? large : larger;
+  EXPECT_TRUE(session.waitFor("the largest file first", [&] { return firstRowText() == largest; }));
+  EXPECT_EQ(shownRows(), kFiles - 1);
 }
 
 }  // namespace

@@ -120,6 +120,26 @@ TEST_F(MainWindowFixture, ViewsColumnsAndTheListFollowingTheTab) {
   }
 }
 
+TEST_F(MainWindowFixture, ALargeFolderScrolledToItsEndShowsTheDetailsOfTheRowsInView) {
+  for (int i = 0; i < 3000; ++i) dir.file("f" + std::to_string(i) + ".txt", std::string(i % 9, 'x'));
+  workspace().folderTabs() = {{"Big", dir.path.string()}};
+  controller->syncTabs();
+  item("详细信息显示方式")->trigger();
+  tabs->setCurrentIndex(3);
+  // As soon as every row is listed, before the worker's details: the view asks for the texts
+  // of the rows it shows, and gets them.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace().isListing(); }, 10000));
+  const int last = model()->rowCount() - 1;
+  ASSERT_EQ(last, 2999);
+  view()->scrollToBottom();
+  const QString name = model()->index(last, 0).data().toString();
+  const int size = name.mid(1, name.indexOf('.') - 1).toInt() % 9;
+  EXPECT_EQ(model()->index(last, 3).data().toString(), QString::number(size));
+  EXPECT_FALSE(model()->index(last, 1).data().toString().isEmpty());  // last written
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace().isFilling(); }, 10000));
+  EXPECT_EQ(model()->index(last, 3).data().toString(), QString::number(size));
+}
+
 TEST_F(MainWindowFixture, RightClickComposesTheMenu) {
   addTool("pelu", "/run/file/Kavrin/pelu.dll");
   workspace().fillItemList();
