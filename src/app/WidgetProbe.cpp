@@ -316,10 +316,11 @@ WidgetProbe::WidgetProbe()
 
 WidgetProbe::~WidgetProbe() = default;
 
-std::unique_ptr<WidgetProbe> WidgetProbe::startFromEnvironment() {
+std::unique_ptr<WidgetProbe> WidgetProbe::startFromEnvironment(Answers answers) {
   const QString path = qEnvironmentVariable("LZ_TEST_PROBE");
   if (path.isEmpty()) return nullptr;
   std::unique_ptr<WidgetProbe> probe(new WidgetProbe);
+  probe->m_started = answers == Answers::AtOnce;
   if (!probe->m_server->listen(path)) return nullptr;
   return probe;
 }

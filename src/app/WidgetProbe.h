@@ -32,13 +32,15 @@ class LocalSocketServer;
 class WidgetProbe : public QObject {
   Q_OBJECT
  public:
+  enum class Answers { AtOnce, AfterStart };
+
   // Listens on the path LZ_TEST_PROBE names; null when the variable is unset or the path is
-  // taken (a second copy of the program leaves the first one's port alone).
-  static std::unique_ptr<WidgetProbe> startFromEnvironment();
+  // taken (a second copy of the program leaves the first one's port alone). With AfterStart
+  // every reply is "error" (starting) until markStarted().
+  static std::unique_ptr<WidgetProbe> startFromEnvironment(Answers answers = Answers::AtOnce);
 
   ~WidgetProbe() override;
 
-  // Requests are answered from now on; until then every reply is "error" (starting).
   void markStarted() { m_started = true; }
 
   // The reply to one request line (without its line break).

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   if (instance.anotherInstanceRunning({QStringLiteral("show")})) return 0;
 
   // Tests only: a read-only port that tells where the controls are (see WidgetProbe.h).
-  const auto probe = lz::WidgetProbe::startFromEnvironment();
+  const auto probe = lz::WidgetProbe::startFromEnvironment(lz::WidgetProbe::Answers::AfterStart);
   lz::LinuxPlatform platform;
   const std::filesystem::path executable = QCoreApplication::applicationFilePath().toStdString();
   const std::filesystem::path configHome = lz::configHomeFolder();
