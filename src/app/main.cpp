@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QFont>
 #include <filesystem>
+#include <thread>
 
 #include "app/Application.h"
 #include "app/Translations.h"
@@ -11,8 +12,11 @@
 #include "shell/DesktopIntegration.h"
 
 int main(int argc, char** argv) {
-  lz::useRegularInterfaceFaceOnly();
+  // fontconfig reads its configuration and caches on a second core while Qt connects to the
+  // display; nothing asks for a font before the window is built.
+  std::thread fontSetup(lz::useRegularInterfaceFaceOnly);
   QApplication qtApp(argc, argv);
+  fontSetup.join();
   lz::installQtTranslations(qtApp);
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setApplicationName(QStringLiteral("lanzhou-toolbox"));

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include "shell/MainWindowLayout.h"
 #include "shell/MenuBuilder.h"
 #include "shell/PanelLabel.h"
+#include "shell/PanelStyle.h"
 #include "shell/StylePictures.h"
 
 namespace lz {
@@ -309,6 +311,7 @@ MainWindow::MainWindow(int styleIndex, QWidget* parent) : QWidget(parent), m_sty
   createTabs();
   createControls();
   createMenus();
+  applyPanelLooks();
 
   auto* grip = new QSizeGrip(this);
   grip->setObjectName("SizeGrip");
@@ -319,6 +322,23 @@ MainWindow::MainWindow(int styleIndex, QWidget* parent) : QWidget(parent), m_sty
   applyColourStyle(m_styleIndex);
   showControlsOfTab(kToolsTab);
   applyLayout();
+}
+
+void MainWindow::applyPanelLooks() {
+  const ColourStyle style = colourStyle(m_styleIndex);
+  m_style = new PanelStyle(pictures::toQColor(style.background), pictures::toQColor(style.skinFrame));
+  m_style->setParent(QCoreApplication::instance());  // outlives every widget that paints with it
+  m_style->apply(*m_tabs, PanelStyle::Look::TabControl);
+  for (const char* id : kStyledButtons) {
+    auto* button = findChild<QAbstractButton*>(QString::fromLatin1(id));
+    m_style->apply(
+        *button, qobject_cast<QToolButton*>(button) ? PanelStyle::Look::PictureButton : PanelStyle::Look::FramedButton);
+  }
+  for (const char* id : {"MemoList", "SearchResultList", "SearchNameEdit", "SearchScopeCombo", "FolderPathEdit",
+                         "FolderNameEdit", "AddFolderButton", "WebSearchEdit"})
+    m_style->apply(*findChild<QWidget*>(QString::fromLatin1(id)), PanelStyle::Look::WhiteBox);
+  for (auto* view : m_itemList->findChildren<QAbstractItemView*>(QString(), Qt::FindDirectChildrenOnly))
+    m_style->apply(*view, PanelStyle::Look::WhiteBox);
 }
 
 void MainWindow::createTabs() {
@@ -399,6 +419,10 @@ void MainWindow::createMenus() {
     auto* built = new QMenu(this);
     built->setObjectName(QString::fromLatin1(menuName(id)));
     fillMenu(*built, id);
+    // Styling a menu costs as much as building it; most menus open late or never.
+    connect(built, &QMenu::aboutToShow, this, [this, built] {
+      if (built->styleSheet() != m_menuSheet) built->setStyleSheet(m_menuSheet);
+    });
     m_menus.insert(built->objectName(), built);
   }
   // The list starts in icon view.
@@ -426,8 +450,6 @@ void MainWindow::applyColourStyle(int styleIndex) {
   m_styleIndex = styleIndex;
   const ColourStyle style = colourStyle(styleIndex);
   const QColor background = pictures::toQColor(style.background);
-  const QString bg = background.name();
-  const QString frame = pictures::toQColor(style.skinFrame).name();
 
   QPalette pal = palette();
   pal.setColor(QPalette::Window, background);
@@ -442,33 +464,12 @@ void MainWindow::applyColourStyle(int styleIndex) {
   label("BottomBar")->setPixmap(QPixmap::fromImage(pictures::bottomBar(style)));
   label("AvatarFrame")->setPixmap(pictures::avatarFrame(style));
 
-  // Tight tabs: six folder tabs and the fixed ones fit beside the list at the default size.
-  m_tabs->setStyleSheet(QStringLiteral("QTabWidget::pane { border: 1px solid %2; background: %1; }"
-                                       "QTabWidget { background: %1; }"
-                                       "QTabBar::tab { background: #EEF4FA; border: 1px solid %2; color: #202020;"
-                                       " padding: 2px 1px; margin: 0px; }"
-                                       "QTabBar::tab:selected, QTabBar::tab:hover { background: white; }")
-                            .arg(bg, frame));
-  for (const char* id : kStyledButtons) {
-    auto* button = findChild<QAbstractButton*>(QString::fromLatin1(id));
-    const bool picture = qobject_cast<QToolButton*>(button) != nullptr;
-    button->setStyleSheet(
-        QStringLiteral("%1 { background: %2; border: %3; padding: 0px; color: #202020; }"
-                       "%1:hover, %1:focus, %1:pressed { background: %2; }")
-            .arg(picture ? "QToolButton" : "QPushButton", bg,
-                 picture ? QStringLiteral("none") : QStringLiteral("1px solid %1; border-radius: 2px").arg(frame)));
-  }
-  // The control skin: frames of the standard boxes and lists in the theme's colour.
-  const QString skin = QStringLiteral(
-                           "QLineEdit, QComboBox, QListWidget, QTreeView, QListView "
-                           "{ border: 1px solid %1; background: white; }"
-                           "QPushButton#AddFolderButton { border: 1px solid %1; background: white; }")
-                           .arg(frame);
-  for (const char* id : {"ItemList", "MemoList", "SearchResultList", "SearchNameEdit", "SearchScopeCombo",
-                         "FolderPathEdit", "FolderNameEdit", "AddFolderButton", "WebSearchEdit"})
-    findChild<QWidget*>(QString::fromLatin1(id))->setStyleSheet(skin);
-  const QString menuSheet = menuStyleSheet(style.menuScheme);
-  for (QMenu* m : m_menus) m->setStyleSheet(menuSheet);
+  m_style->setColours(background, pictures::toQColor(style.skinFrame));
+  for (QWidget* styled : findChildren<QWidget*>())
+    if (styled->style() == m_style) styled->update();
+  m_menuSheet = menuStyleSheet(style.menuScheme);
+  for (QMenu* m : m_menus)
+    if (!m->styleSheet().isEmpty()) m->setStyleSheet(m_menuSheet);
   refreshTabPictures();
 }
 

@@ -18,6 +18,7 @@ namespace lz {
 
 class ItemListView;
 class PanelLabel;
+class PanelStyle;
 
 // The panel: every control of the main window under its fixed identifier (also its
 // objectName), the five pop-up menus, the size rules and the colour styles. Behaviour is
@@ -72,6 +73,7 @@ class MainWindow : public QWidget {
  private:
   void createControls();
   void createTabs();
+  void applyPanelLooks();
   void createMenus();
   void applyLayout();
   void showControlsOfTab(int index);
@@ -80,6 +82,8 @@ class MainWindow : public QWidget {
   ItemListView* m_itemList = nullptr;
   QTreeWidget* m_memoList = nullptr;
   QHash<QString, QMenu*> m_menus;
+  QString m_menuSheet;            // the colour style's menu look, given to a menu when it opens
+  PanelStyle* m_style = nullptr;  // owned by the application: widgets paint with it until they go
   int m_styleIndex = kDefaultColourStyle;
   QPoint m_dragOffset;
   bool m_dragging = false;

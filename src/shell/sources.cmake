@@ -14,6 +14,7 @@ target_sources(lz_gui PRIVATE
   shell/MainWindowPanel.cpp
   shell/MenuBuilder.cpp
   shell/PanelLabel.cpp
+  shell/PanelStyle.cpp
   shell/PictureButton.cpp
   shell/StylePictures.cpp
 )

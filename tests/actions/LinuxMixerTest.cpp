@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/linux/LinuxMixer.h"
 
@@ -48,6 +49,21 @@ TEST(LinuxMixer, TheDefaultDeviceReadsWithinItsRangeWhenThereIsOne) {
   EXPECT_GT(mixer.maximum(), 0);
   EXPECT_GE(levels.left, 0);
   EXPECT_LE(levels.right, mixer.maximum());
+}
+
+// The panel opens the device once its event loop runs, and learns of it by the handler.
+TEST(LinuxMixer, OpenedOnTheEventLoopItReportsTheDeviceThroughTheHandler) {
+  const bool deviceHere = LinuxMixer().attached();
+  std::vector<bool> reported;
+  const std::string errors = capturedStderr([&] {
+    LinuxMixer mixer("default", "Master", LinuxMixer::Attach::OnEventLoop);
+    mixer.setAttachmentHandler([&](bool attached) { reported.push_back(attached); });
+    EXPECT_FALSE(mixer.attached());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mixer.attached(), deviceHere);
+  });
+  EXPECT_EQ(reported, deviceHere ? std::vector<bool>{true} : std::vector<bool>{});
+  EXPECT_EQ(errors, "");
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <tuple>
 
 #include "shell/MainWindow.h"
 #include "shell/MainWindowLayout.h"
@@ -94,6 +96,31 @@ TEST(MainWindow, StyleAndTransparency) {
   EXPECT_EQ(window.palette().color(QPalette::Window), QColor(0xFF, 0x76, 0xE4));
   window.setTransparencyStep(2);
   EXPECT_NEAR(window.windowOpacity(), 195 / 255.0, 0.01);
+}
+
+// Tabs, buttons and boxes are framed in the colour style's frame colour and follow a change.
+TEST(MainWindow, TabsButtonsAndBoxesPaintInTheStylesColours) {
+  MainWindow window;
+  window.show();
+  QTabBar* bar = window.workspaceTabs()->tabBar();
+  auto pixel = [](QWidget* widget, QPoint at) { return widget->grab().toImage().pixelColor(at); };
+  auto tabMiddle = [bar](int index) {
+    return QPoint(bar->tabRect(index).left() + 2, bar->tabRect(index).center().y());
+  };
+  for (const auto& [style, frame, background] :
+       {std::tuple{0, QColor(0xC6C5D7), QColor(0xF95252)}, std::tuple{4, QColor(0x7B9EBD), QColor(0x64C9FF)}}) {
+    SCOPED_TRACE(style);
+    window.applyColourStyle(style);
+    QWidget* box = window.control<QWidget>("WebSearchEdit");
+    EXPECT_EQ(pixel(box, {box->width() / 2, 0}), frame);
+    EXPECT_EQ(pixel(box, {2, box->height() - 3}), QColor(Qt::white));
+    QWidget* button = window.control<QWidget>("SettingsButton");
+    EXPECT_EQ(pixel(button, {button->width() / 2, 0}), frame);
+    EXPECT_EQ(pixel(button, {3, button->height() / 2}), background);
+    EXPECT_EQ(pixel(bar, {bar->tabRect(0).center().x(), bar->tabRect(0).top()}), frame);
+    EXPECT_EQ(pixel(bar, tabMiddle(0)), QColor(Qt::white));  // the current tab
+    EXPECT_EQ(pixel(bar, tabMiddle(1)), QColor(0xEEF4FA));
+  }
 }
 
 }  // namespace

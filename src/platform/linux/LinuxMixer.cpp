@@ -25,12 +25,15 @@ std::vector<pollfd> pollDescriptorsOf(snd_mixer_t* mixer) {
 
 }  // namespace
 
-LinuxMixer::LinuxMixer(const char* device, const char* element, QObject* parent)
+LinuxMixer::LinuxMixer(const char* device, const char* element, Attach when, QObject* parent)
     : QObject(parent), m_device(device), m_elementName(element), m_retry(new QTimer(this)) {
   snd_lib_error_set_handler(ignoreAlsaError);
   m_retry->setSingleShot(true);
   connect(m_retry, &QTimer::timeout, this, &LinuxMixer::retry);
-  if (!attach()) waitForDevice();
+  if (when == Attach::OnEventLoop)
+    m_retry->start(0);
+  else if (!attach())
+    waitForDevice();
 }
 
 LinuxMixer::~LinuxMixer() {

@@ -22,7 +22,11 @@ namespace lz {
 class LinuxMixer final : public QObject, public Mixer {
   Q_OBJECT
  public:
-  explicit LinuxMixer(const char* device = "default", const char* element = "Master", QObject* parent = nullptr);
+  // Opening the device costs a millisecond or more; a panel opens it once the event loop runs,
+  // after its window is up, and reports it through the attachment handler.
+  enum class Attach { Now, OnEventLoop };
+  explicit LinuxMixer(const char* device = "default", const char* element = "Master", Attach when = Attach::Now,
+                      QObject* parent = nullptr);
   static constexpr int kRetryMs = 10'000;
   static constexpr int kLongestRetryMs = 320'000;
   ~LinuxMixer() override;

@@ -23,7 +23,7 @@ LinuxPlatform::LinuxPlatform()
       m_systemInfo(std::make_unique<LinuxSystemInfo>()),
       m_fileIcons(std::make_unique<LinuxFileIcons>()),
       m_clipboard(std::make_unique<QtClipboard>()),
-      m_mixer(std::make_unique<LinuxMixer>()),
+      m_mixer(std::make_unique<LinuxMixer>("default", "Master", LinuxMixer::Attach::OnEventLoop)),
       m_soundPlayer(std::make_unique<LinuxSoundPlayer>()),
       m_hotkeys(std::make_unique<XcbHotkeys>()),
       m_mouseWatch(std::make_unique<XcbMouseWatch>()),
