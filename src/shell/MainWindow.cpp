@@ -166,6 +166,7 @@ class WorkspaceTabBar final : public QTabBar {
 
   // Lays the tabs out again: the room for them changed.
   void relayout() {
+    m_textLengths.clear();
     QEvent change(QEvent::FontChange);  // makes the bar forget its text sizes and lay out anew
     QTabBar::changeEvent(&change);
   }
@@ -173,6 +174,11 @@ class WorkspaceTabBar final : public QTabBar {
  protected:
   QSize tabSizeHint(int index) const override { return hintFor(index, compaction()); }
   QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) m_textLengths.clear();
+    QTabBar::changeEvent(event);
+  }
 
   void initStyleOption(QStyleOptionTab* option, int index) const override {
     QTabBar::initStyleOption(option, index);
@@ -191,6 +197,8 @@ class WorkspaceTabBar final : public QTabBar {
   }
 
  private:
+  mutable QHash<QString, int> m_textLengths;
+
   struct Compaction {
     bool shortFixedCaptions = false;
     int folderTextRoom = std::numeric_limits<int>::max();  // pixels of caption per folder tab
@@ -198,7 +206,14 @@ class WorkspaceTabBar final : public QTabBar {
 
   bool isFolderTab(int index) const { return index >= kFirstFolderTab && index < count() - 1; }
 
-  int textLength(const QString& text) const { return fontMetrics().size(Qt::TextShowMnemonic, text).width(); }
+  // Every tab's size is worked out from all captions, so the same texts are measured again and
+  // again; each is shaped once.
+  int textLength(const QString& text) const {
+    auto known = m_textLengths.constFind(text);
+    if (known == m_textLengths.cend())
+      known = m_textLengths.insert(text, fontMetrics().size(Qt::TextShowMnemonic, text).width());
+    return *known;
+  }
 
   // The longest start of the caption that fits `room` pixels; never less than one character.
   QString cutToRoom(const QString& caption, int room) const {
