@@ -1,6 +1,6 @@
 #include "shell/PanelStyle.h"
 
-#include <QComboBox>
+#include <QAbstractButton>
 #include <QPainter>
 #include <QStyleOption>
 #include <QTabBar>
@@ -105,7 +105,9 @@ void PanelStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
       if (look == Look::TabControl) return drawFrame(painter, option->rect, m_frame, m_background);
       break;
     case PE_FrameFocusRect:
-      return;
+      // Buttons show no focus frame; lists keep the one around their current item.
+      if (look != Look::WhiteBox || qobject_cast<const QAbstractButton*>(widget)) return;
+      break;
     case PE_PanelButtonCommand:
       if (look == Look::WhiteBox) return drawFrame(painter, option->rect, m_frame, Qt::white);
       if (look == Look::FramedButton) {

@@ -1,14 +1,13 @@
 // The program under a real X server: single instance and global keys, driven by xdotool.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/ProbeClient.h"
 #include "support/ProcessRunner.h"
 
 namespace lz {
@@ -59,17 +58,7 @@ class StartupE2E : public ::testing::Test {
     }
     return false;
   }
-  bool pingAnswered() {
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", (root / "probe").c_str());
-    char reply[3] = {};
-    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                    write(fd, "ping\n", 5) == 5 && read(fd, reply, 2) == 2 && std::string(reply) == "ok";
-    close(fd);
-    return ok;
-  }
+  bool pingAnswered() { return lz::testing::askProbe(root / "probe", "ping", 5000).ok(); }
   int secondStart() {
     Spawned second = spawnProgram({program.string()}, env, (root / "run").string());
     return waitForExit(second, 20000);

@@ -5,9 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -152,19 +150,6 @@ std::string run(std::initializer_list<std::string> argv) {
   return capture(std::vector<std::string>(argv));
 }
 
-std::string unescape(const std::string& value) {
-  std::string out;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] != '\\' || i + 1 == value.size()) {
-      out += value[i];
-      continue;
-    }
-    const char next = value[++i];
-    out += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
-  }
-  return out;
-}
-
 std::vector<std::string> split(const std::string& text, char separator) {
   std::vector<std::string> parts;
   std::size_t start = 0;
@@ -244,63 +229,6 @@ fs::path artifactDir() {
 }
 
 }  // namespace
-
-std::ostream& operator<<(std::ostream& out, const Rect& r) {
-  return out << r.w << "x" << r.h << "+" << r.x << "+" << r.y;
-}
-
-// ---- ProbeReply ----
-
-ProbeReply ProbeReply::parse(const std::string& line) {
-  ProbeReply reply;
-  reply.m_line = line;
-  const auto parts = split(line, '\t');
-  reply.m_ok = !parts.empty() && parts[0] == "ok";
-  for (std::size_t i = 1; i < parts.size(); ++i) {
-    const auto eq = parts[i].find('=');
-    if (eq == std::string::npos) continue;
-    reply.m_fields.emplace_back(parts[i].substr(0, eq), unescape(parts[i].substr(eq + 1)));
-  }
-  return reply;
-}
-
-bool ProbeReply::has(const std::string& key) const {
-  for (const auto& [k, v] : m_fields)
-    if (k == key) return true;
-  return false;
-}
-
-std::string ProbeReply::get(const std::string& key) const {
-  for (const auto& [k, v] : m_fields)
-    if (k == key) return v;
-  return {};
-}
-
-int ProbeReply::number(const std::string& key, int fallback) const {
-  const std::string value = get(key);
-  if (value.empty()) return fallback;
-  try {
-    return std::stoi(value);
-  } catch (...) {
-    return fallback;
-  }
-}
-
-Rect ProbeReply::rect() const {
-  return {number("x", 0), number("y", 0), number("w", 0), number("h", 0)};
-}
-
-std::vector<ProbeReply> ProbeReply::records(const std::string& key) const {
-  std::vector<ProbeReply> out;
-  for (const auto& field : m_fields) {
-    if (field.first == key) {
-      out.emplace_back();
-      out.back().m_ok = m_ok;
-    }
-    if (!out.empty()) out.back().m_fields.push_back(field);
-  }
-  return out;
-}
 
 bool XWindowState::hasNetWmState(const std::string& atom) const {
   for (const auto& state : netWmState)
@@ -501,33 +429,7 @@ bool DesktopSession::staysFalse(const std::function<bool()>& condition, int ms) 
 // ---- the probe ----
 
 ProbeReply DesktopSession::probe(const std::string& request) {
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return ProbeReply::parse("error\tmessage=no socket");
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  strncpy(address.sun_path, m_socket.c_str(), sizeof address.sun_path - 1);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return ProbeReply::parse("error\tmessage=the probe does not answer");
-  }
-  const std::string line = request + "\n";
-  send(fd, line.data(), line.size(), MSG_NOSIGNAL);
-  std::string reply;
-  char buffer[8192];
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (reply.find('\n') == std::string::npos) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    pollfd p{fd, POLLIN, 0};
-    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    reply.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(fd);
-  const auto end = reply.find('\n');
-  if (end == std::string::npos) return ProbeReply::parse("error\tmessage=no reply to " + request);
-  return ProbeReply::parse(reply.substr(0, end));
+  return lz::testing::askProbe(m_socket, request);
 }
 
 std::optional<WidgetInfo> DesktopSession::widget(const std::string& objectName) {

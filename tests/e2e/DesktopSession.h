@@ -48,6 +48,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/ProbeClient.h"
+
 namespace lz::e2e {
 
 namespace fs = std::filesystem;
@@ -56,40 +58,9 @@ namespace fs = std::filesystem;
 inline constexpr int kWaitMs = 20000;
 inline constexpr int kStartMs = 60000;
 
-struct Point {
-  int x = 0;
-  int y = 0;
-};
-
-struct Rect {
-  int x = 0, y = 0, w = 0, h = 0;
-  Point centre() const { return {x + w / 2, y + h / 2}; }
-  int right() const { return x + w; }
-  int bottom() const { return y + h; }
-  bool empty() const { return w <= 0 || h <= 0; }
-  bool contains(Point p) const { return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h; }
-};
-std::ostream& operator<<(std::ostream& out, const Rect& r);
-
-// One reply of the probe: "ok"/"error" and its key=value fields in order.
-class ProbeReply {
- public:
-  static ProbeReply parse(const std::string& line);
-  bool ok() const { return m_ok; }
-  const std::string& line() const { return m_line; }
-  bool has(const std::string& key) const;
-  std::string get(const std::string& key) const;  // first field of that key; "" when missing
-  int number(const std::string& key, int fallback = -1) const;
-  bool flag(const std::string& key) const { return get(key) == "1"; }
-  Rect rect() const;
-  // The records of a list reply: each starts at a field named `key` and runs to the next one.
-  std::vector<ProbeReply> records(const std::string& key) const;
-
- private:
-  bool m_ok = false;
-  std::string m_line;
-  std::vector<std::pair<std::string, std::string>> m_fields;
-};
+using lz::testing::Point;
+using lz::testing::ProbeReply;
+using lz::testing::Rect;
 
 struct WidgetInfo {
   std::string name, className, text, tooltip, window;

@@ -5,17 +5,15 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 
+#include "support/ProbeClient.h"
 #include "support/ProcessRunner.h"
 
 namespace {
@@ -78,41 +76,6 @@ class OwnXServer {
   std::string m_display;
 };
 
-// One request to the window's inspection port; the reply's fields by key.
-std::map<std::string, std::string> probe(const fs::path& socketPath, const std::string& request) {
-  std::map<std::string, std::string> fields;
-  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return fields;
-  }
-  const std::string line = request + "\n";
-  if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
-    close(fd);
-    return fields;
-  }
-  std::string reply;
-  pollfd p{fd, POLLIN, 0};
-  char c = 0;
-  while (poll(&p, 1, 5000) > 0 && read(fd, &c, 1) == 1 && c != '\n') reply += c;
-  close(fd);
-  std::stringstream parts(reply);
-  std::string part;
-  std::getline(parts, part, '\t');
-  fields["status"] = part;
-  while (std::getline(parts, part, '\t')) {
-    const auto eq = part.find('=');
-    std::string value = part.substr(eq + 1);
-    for (std::size_t at = value.find("\\n"); at != std::string::npos; at = value.find("\\n", at + 1))
-      value.replace(at, 2, "\n");
-    if (!fields.count(part.substr(0, eq))) fields[part.substr(0, eq)] = value;
-  }
-  return fields;
-}
-
 std::string pictureSize(const fs::path& file) {
   return runCapture({"identify", "-format", "%wx%h", file.string()});
 }
@@ -146,14 +109,15 @@ class ResizerE2E : public ::testing::Test {
         pics().string());
   }
 
-  std::string field(const std::string& request, const std::string& key) { return probe(socket(), request)[key]; }
+  std::string field(const std::string& request, const std::string& key) {
+    return lz::testing::askProbe(socket(), request, 5000).get(key);
+  }
 
   void click(const std::string& widget) {
-    auto w = probe(socket(), "widget " + widget);
-    ASSERT_EQ(w["status"], "ok") << widget;
-    const int x = std::stoi(w["x"]) + std::stoi(w["w"]) / 2;
-    const int y = std::stoi(w["y"]) + std::stoi(w["h"]) / 2;
-    runCapture({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+    const lz::testing::ProbeReply w = lz::testing::askProbe(socket(), "widget " + widget, 5000);
+    ASSERT_TRUE(w.ok()) << widget << ": " << w.line();
+    const lz::testing::Point centre = w.rect().centre();
+    runCapture({"xdotool", "mousemove", std::to_string(centre.x), std::to_string(centre.y), "click", "1"});
   }
 
   OwnXServer m_x;

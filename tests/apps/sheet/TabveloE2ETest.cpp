@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ProbeClient.h"
 #include "support/ProcessRunner.h"
 #include "support/TempFolder.h"
 
@@ -28,49 +27,7 @@ using lz::testing::waitUntil;
 
 constexpr int kWaitMs = 30000;
 
-// One probe reply: "ok" and its fields; list replies repeat keys, so they keep their order.
-struct Reply {
-  bool ok = false;
-  std::vector<std::pair<std::string, std::string>> fields;
-  std::string get(const std::string& key) const {
-    for (const auto& [k, v] : fields)
-      if (k == key) return v;
-    return {};
-  }
-  int number(const std::string& key) const {
-    const std::string v = get(key);
-    return v.empty() ? -1 : std::atoi(v.c_str());
-  }
-  std::string all() const {
-    std::string out = ok ? "ok" : "error";
-    for (const auto& [k, v] : fields) out += " " + k + "=" + v;
-    return out;
-  }
-};
-
-Reply parseReply(const std::string& line) {
-  Reply reply;
-  std::vector<std::string> parts;
-  std::string part;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '\t') {
-      parts.push_back(part);
-      part.clear();
-    } else if (line[i] == '\\' && i + 1 < line.size()) {
-      const char next = line[++i];
-      part += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
-    } else {
-      part += line[i];
-    }
-  }
-  parts.push_back(part);
-  reply.ok = !parts.empty() && parts[0] == "ok";
-  for (std::size_t i = 1; i < parts.size(); ++i) {
-    const auto eq = parts[i].find('=');
-    if (eq != std::string::npos) reply.fields.emplace_back(parts[i].substr(0, eq), parts[i].substr(eq + 1));
-  }
-  return reply;
-}
+using lz::testing::ProbeReply;
 
 class TabveloE2E : public ::testing::Test {
  protected:
@@ -84,7 +41,7 @@ class TabveloE2E : public ::testing::Test {
 
   void TearDown() override {
     if (HasFailure() && m_tabvelo.pid > 0) {
-      std::cerr << "windows: " << probe("windows").all() << "\nfocus: " << probe("focus").all() << "\n";
+      std::cerr << "windows: " << probe("windows").line() << "\nfocus: " << probe("focus").line() << "\n";
     }
     for (auto* process : {&m_second, &m_tabvelo, &m_xvfb}) lz::testing::killProgram(*process);
     std::error_code ec;
@@ -133,26 +90,7 @@ class TabveloE2E : public ::testing::Test {
 
   bool running() { return m_tabvelo.pid > 0 && waitpid(m_tabvelo.pid, nullptr, WNOHANG) == 0; }
 
-  Reply probe(const std::string& request) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0) return {};
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = (m_root / "probe.sock").string();
-    path.copy(address.sun_path, sizeof address.sun_path - 1);
-    timeval timeout{5, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    std::string line;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-      const std::string out = request + "\n";
-      if (write(fd, out.data(), out.size()) == static_cast<ssize_t>(out.size())) {
-        char c;
-        while (read(fd, &c, 1) == 1 && c != '\n') line += c;
-      }
-    }
-    close(fd);
-    return parseReply(line);
-  }
+  ProbeReply probe(const std::string& request) { return lz::testing::askProbe(m_root / "probe.sock", request, 5000); }
 
   ::testing::AssertionResult waitFor(const std::string& what, const std::function<bool()>& condition) {
     if (waitUntil([&] { return condition() || !running(); }, kWaitMs) && running())
@@ -165,8 +103,8 @@ class TabveloE2E : public ::testing::Test {
 
   // The centre of a shown widget, as the probe reports it.
   std::optional<std::pair<int, int>> centre(const std::string& name) {
-    const Reply w = probe("widget " + name);
-    if (!w.ok || w.get("visible") != "1") return std::nullopt;
+    const ProbeReply w = probe("widget " + name);
+    if (!w.ok() || w.get("visible") != "1") return std::nullopt;
     return std::make_pair(w.number("x") + w.number("w") / 2, w.number("y") + w.number("h") / 2);
   }
 
@@ -191,15 +129,9 @@ class TabveloE2E : public ::testing::Test {
     std::string xid;
     waitUntil(
         [&] {
-          const Reply windows = probe("windows");
-          for (std::size_t i = 0; i < windows.fields.size(); ++i)
-            if (windows.fields[i].first == "class" && windows.fields[i].second == className)
-              for (std::size_t j = i; j < windows.fields.size(); ++j)
-                if (windows.fields[j].first == "xid") {
-                  xid = windows.fields[j].second;
-                  return true;
-                }
-          return false;
+          for (const ProbeReply& window : probe("windows").records("window"))
+            if (window.get("class") == className) xid = window.get("xid");
+          return !xid.empty();
         },
         kWaitMs);
     if (xid.empty()) return ::testing::AssertionFailure() << "no window " << className;
@@ -302,16 +234,15 @@ TEST_F(TabveloE2E, SecondStartOpensItsFilesInTheRunningWindow) {
   ASSERT_TRUE(waitFor("the CSV in the running window", [&] { return rowCount("SheetView") == 2; }));
   std::string message;
   ASSERT_TRUE(waitFor("the message about the damaged file", [&] {
-    const Reply windows = probe("windows");
-    for (const auto& [k, v] : windows.fields)
-      if (k == "text" && v.find("坏.xlsx") != std::string::npos) message = v;
+    for (const ProbeReply& window : probe("windows").records("window"))
+      if (window.get("text").find("坏.xlsx") != std::string::npos) message = window.get("text");
     return !message.empty();
   }));
   EXPECT_NE(message.find("损坏"), std::string::npos) << message;
   ASSERT_TRUE(focusWindow("QMessageBox"));
   key("Return");
-  ASSERT_TRUE(
-      waitFor("the message to close", [&] { return probe("windows").all().find("QMessageBox") == std::string::npos; }));
+  ASSERT_TRUE(waitFor("the message to close",
+                      [&] { return probe("windows").line().find("QMessageBox") == std::string::npos; }));
   EXPECT_EQ(rowCount("WorkbookTree"), 1) << "only the good file is listed";
 }
 
@@ -321,7 +252,7 @@ TEST_F(TabveloE2E, TerminationQuitsCleanlyEvenWithAMessageOpen) {
 
   m_tabvelo = start({damaged.string()});
   ASSERT_TRUE(waitFor("the message about the damaged file",
-                      [&] { return probe("windows").all().find("QMessageBox") != std::string::npos; }));
+                      [&] { return probe("windows").line().find("QMessageBox") != std::string::npos; }));
   ASSERT_EQ(kill(m_tabvelo.pid, SIGTERM), 0);
   EXPECT_EQ(lz::testing::waitForExit(m_tabvelo, kWaitMs), 0) << "SIGTERM ends Tabvelo through its event loop";
 }
