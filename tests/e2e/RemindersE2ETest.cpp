@@ -179,6 +179,72 @@ TEST_F(RemindersE2E, SearchHintIsGreyOnTheFirstScreenshot) {
   EXPECT_EQ(p.g, p.b);
 }
 
+bool operator==(const Pixel& a, const Pixel& b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+std::ostream& operator<<(std::ostream& out, const Pixel& p) {
+  return out << p.r << "," << p.g << "," << p.b;
+}
+
+// One pixel of a screenshot; no colour at all when there is no picture.
+Pixel pixelAt(const std::string& picture, Point at) {
+  if (picture.empty()) return {-1, -1, -1};
+  return darkestPixel(picture, Rect{at.x, at.y, 1, 1});
+}
+
+// A point on a tab's face beside its caption.
+Point besideCaption(const TabInfo& tab) {
+  return {tab.rect.x + 2, tab.rect.centre().y};
+}
+
+// The default colour style: frame 7B9EBD, light tabs EEF4FA, the current or pointed-at tab
+// white, and menus on F4F8FC once they open.
+TEST_F(RemindersE2E, TabsBoxesAndMenusKeepTheirLookAfterSwitchingTabsAndPointing) {
+  const Pixel frame{0x7B, 0x9E, 0xBD}, lightTab{0xEE, 0xF4, 0xFA}, white{255, 255, 255}, menu{0xF4, 0xF8, 0xFC};
+  ASSERT_TRUE(session.start());
+  ASSERT_TRUE(session.clickTab("备忘录"));
+  ASSERT_TRUE(session.waitFor("the memo tab to be current", [&] { return session.tab("备忘录")->current; }));
+  ASSERT_TRUE(session.clickTab("工具栏"));
+  ASSERT_TRUE(session.waitFor("the tools tab to be current", [&] { return session.tab("工具栏")->current; }));
+  const auto tools = session.tab("工具栏"), memos = session.tab("备忘录"), search = session.tab("搜索");
+  const auto box = session.widget("WebSearchEdit");
+  ASSERT_TRUE(tools && memos && search && box);
+  session.moveTo({box->rect.centre().x, box->rect.bottom() + 40});  // the pointer on no tab
+
+  std::string picture;
+  ASSERT_TRUE(session.waitFor("the tools tab painted as current", [&] {
+    picture = session.screenshot("look-tabs");
+    return !picture.empty() && pixelAt(picture, besideCaption(*tools)) == white;
+  }));
+  EXPECT_EQ(pixelAt(picture, besideCaption(*memos)), lightTab);
+  EXPECT_EQ(pixelAt(picture, {tools->rect.centre().x, tools->rect.y}), frame);
+  EXPECT_EQ(pixelAt(picture, {box->rect.centre().x, box->rect.y}), frame);
+  EXPECT_EQ(pixelAt(picture, {box->rect.x + 2, box->rect.bottom() - 3}), white);
+
+  // The tab under the pointer lights up and goes back when the pointer leaves.
+  session.moveTo(besideCaption(*search));
+  EXPECT_TRUE(session.waitFor("the pointed-at tab to light up", [&] {
+    return pixelAt(session.screenshot("look-hover"), besideCaption(*search)) == white;
+  }));
+  session.moveTo({box->rect.centre().x, box->rect.bottom() + 40});
+  EXPECT_TRUE(session.waitFor("the tab to go back", [&] {
+    return pixelAt(session.screenshot("look-left"), besideCaption(*search)) == lightTab;
+  }));
+
+  // A menu takes its colours when it first opens.
+  ASSERT_TRUE(session.clickViewportAt("ItemList", 0.5, 0.8, 3));
+  ASSERT_TRUE(session.waitMenu("ItemMenu"));
+  Rect shown;
+  for (const MenuInfo& m : session.menus())
+    if (m.name == "ItemMenu") shown = m.rect;
+  ASSERT_FALSE(shown.empty());
+  EXPECT_TRUE(session.waitFor("the menu in its colours", [&] {
+    return pixelAt(session.screenshot("look-menu"), {shown.x + 4, shown.y + 2}) == menu;
+  }));
+  session.key("Escape");
+}
+
 TEST_F(RemindersE2E, FinalCountdownAppearsAndIsCancelledWithoutEndingTheProgram) {
   setClock("2026-03-05 14:20:00");
   ASSERT_TRUE(session.start());
