@@ -166,9 +166,8 @@ class WorkspaceTabBar final : public QTabBar {
 
   // Lays the tabs out again: the room for them changed.
   void relayout() {
-    m_textLengths.clear();
     QEvent change(QEvent::FontChange);  // makes the bar forget its text sizes and lay out anew
-    QTabBar::changeEvent(&change);
+    changeEvent(&change);
   }
 
  protected:
@@ -340,8 +339,7 @@ MainWindow::MainWindow(int styleIndex, QWidget* parent) : QWidget(parent), m_sty
 }
 
 void MainWindow::applyPanelLooks() {
-  const ColourStyle style = colourStyle(m_styleIndex);
-  m_style = new PanelStyle(pictures::toQColor(style.background), pictures::toQColor(style.skinFrame));
+  m_style = new PanelStyle;                          // coloured by applyColourStyle
   m_style->setParent(QCoreApplication::instance());  // outlives every widget that paints with it
   m_style->apply(*m_tabs, PanelStyle::Look::TabControl);
   for (const char* id : kStyledButtons) {

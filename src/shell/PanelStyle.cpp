@@ -41,8 +41,6 @@ void drawFrame(QPainter* painter, const QRect& rect, const QColor& frame, const 
 
 }  // namespace
 
-PanelStyle::PanelStyle(QColor background, QColor frame) : m_background(background), m_frame(frame) {}
-
 void PanelStyle::setColours(QColor background, QColor frame) {
   m_background = background;
   m_frame = frame;

@@ -15,8 +15,6 @@ class PanelStyle final : public QProxyStyle {
  public:
   enum class Look { TabControl, FramedButton, PictureButton, WhiteBox };
 
-  PanelStyle(QColor background, QColor frame);
-
   void setColours(QColor background, QColor frame);
   // Gives `widget` this style with the given look; the style must outlive it.
   void apply(QWidget& widget, Look look);
