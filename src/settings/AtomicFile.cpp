@@ -94,10 +94,7 @@ bool replaceFileAtomically(const std::filesystem::path& file, std::string_view b
 
 ReplacingFile::ReplacingFile(const std::filesystem::path& target) : m_target(resolvedTarget(target)) {
   // Hidden while unfinished, and in the same folder so that the rename cannot cross filesystems.
-  std::string temporary = directoryOf(m_target).string();
-  temporary += "/.";
-  temporary += m_target.filename().string();
-  temporary += ".XXXXXX";
+  std::string temporary = temporaryPatternFor(m_target);
   m_fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (m_fd >= 0) m_temporary = temporary;
 }
@@ -141,6 +138,38 @@ void ReplacingFile::discard() {
   m_fd = -1;
   if (!m_temporary.empty()) ::unlink(m_temporary.c_str());
   m_temporary.clear();
+}
+
+std::string temporaryPatternFor(const std::filesystem::path& target) {
+  std::string pattern = directoryOf(target).string();
+  pattern += "/.";
+  pattern += target.filename().string();
+  pattern += kTemporaryMark;
+  pattern += "XXXXXX";
+  return pattern;
+}
+
+bool isLeftoverTemporary(std::string_view fileName) {
+  constexpr std::size_t kSuffix = 6;
+  if (fileName.size() < 1 + kTemporaryMark.size() + kSuffix || fileName.front() != '.') return false;
+  const std::size_t mark = fileName.size() - kSuffix - kTemporaryMark.size();
+  if (fileName.substr(mark, kTemporaryMark.size()) != kTemporaryMark) return false;
+  for (char c : fileName.substr(fileName.size() - kSuffix)) {
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
+std::size_t removeLeftoverTemporaries(const std::filesystem::path& folder) {
+  std::size_t removed = 0;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (!isLeftoverTemporary(it->path().filename().string())) continue;
+    std::error_code ignored;
+    if (it->is_regular_file(ignored) && std::filesystem::remove(it->path(), ignored)) ++removed;
+  }
+  return removed;
 }
 
 std::mutex& writeMutexFor(const std::filesystem::path& file) {

@@ -47,6 +47,17 @@ class ReplacingFile {
   int m_fd = -1;
 };
 
+// Unfinished writes live under a hidden name with a fixed mark, ".<name>.lz-part-XXXXXX" in
+// the target's folder, so that a later start can tell what a killed write left behind from
+// the user's own files.
+inline constexpr std::string_view kTemporaryMark = ".lz-part-";
+// The mkostemp pattern of a temporary file for `target` (its six X are to be replaced).
+std::string temporaryPatternFor(const std::filesystem::path& target);
+// True for a file name made from such a pattern.
+bool isLeftoverTemporary(std::string_view fileName);
+// Removes the leftover temporary files directly inside `folder`; returns how many went.
+std::size_t removeLeftoverTemporaries(const std::filesystem::path& folder);
+
 // The process-wide mutex that serialises read-modify-write cycles on one file; every path
 // spelling of the same file gets the same mutex.
 std::mutex& writeMutexFor(const std::filesystem::path& file);

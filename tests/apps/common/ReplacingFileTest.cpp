@@ -67,5 +67,34 @@ TEST_F(ReplacingFileTest, ContentWrittenByNameCountsAndAnAbandonedFileLeavesNoTr
   EXPECT_FALSE(ReplacingFile(dir / "missing-folder" / "x").isOpen());
 }
 
+TEST_F(ReplacingFileTest, LeftoversOfKilledWritesAreRecognisedAndOnlyTheyAreRemoved) {
+  struct Case {
+    const char* name;
+    bool leftover;
+  } cases[] = {
+      {".config.ini.lz-part-a1B2c3", true},
+      {".p2.jpg.lz-part-ZZZZZZ", true},
+      {"config.ini.lz-part-a1B2c3", false},  // not hidden: a user's file
+      {".config.ini.lz-part-a1B2c", false},
+      {".config.ini.lz-part-a1B2c!", false},
+      {".config.ini.XXXXXX", false},
+      {".hidden", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isLeftoverTemporary(c.name), c.leftover) << c.name;
+
+  {
+    ReplacingFile killed(dir / "config.ini");
+    ASSERT_TRUE(killed.isOpen());
+    EXPECT_TRUE(isLeftoverTemporary(killed.temporaryPath().filename().string()));
+    // A killed process never runs the destructor: keep the file by forgetting it.
+    fs::copy_file(killed.temporaryPath(), dir / ".config.ini.lz-part-Kil1ed");
+  }
+  std::ofstream(dir / "config.ini.lz-part-a1B2c3") << "user data";
+  EXPECT_EQ(removeLeftoverTemporaries(dir), 1u);
+  EXPECT_TRUE(fs::exists(dir / "config.ini.lz-part-a1B2c3"));
+  EXPECT_FALSE(fs::exists(dir / ".config.ini.lz-part-Kil1ed"));
+}
+
 }  // namespace
 }  // namespace lz
