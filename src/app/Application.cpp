@@ -26,6 +26,7 @@
 #include "actions/VolumeController.h"
 #include "actions/WebSearchController.h"
 #include "app/AvatarHandlers.h"
+#include "app/RunFolder.h"
 #include "memo/MemoController.h"
 #include "monitor/MonitorController.h"
 #include "net/IniSettingsStore.h"
@@ -37,6 +38,7 @@
 #include "platform/Ui.h"
 #include "platform/linux/FirstFrame.h"
 #include "search/SearchPageController.h"
+#include "settings/AtomicFile.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsController.h"
 #include "settings/StartupSettings.h"
@@ -133,6 +135,7 @@ AutoHide& Application::autoHide() {
 }
 
 void Application::start() {
+  tidyRunFolder(m_runDir);
   m_ports.hotkeys.setHandler([this](int id) {
     if (m_volume && m_volume->handleHotkey(id)) return;
     m_hotkeyDispatcher.onHotkey(id, autoHide().enabled(), m_panelWindow->isShown());
@@ -202,8 +205,7 @@ void Application::loadSettings() {
 void Application::deploy() {
   // A folder that cannot be made leaves the tables in memory and the tools undeployed, as
   // their own errors say.
-  std::error_code madeFile;
-  std::filesystem::create_directories(m_runDir / "file", madeFile);
+  makePrivateFolder(m_runDir / "file");
   // A table that is missing is created and opened in one step, so a first start goes on with
   // open tables like any later one: there is nothing to initialise again afterwards.
   openTables();

@@ -317,12 +317,18 @@ WidgetProbe::WidgetProbe()
 WidgetProbe::~WidgetProbe() = default;
 
 std::unique_ptr<WidgetProbe> WidgetProbe::startFromEnvironment(Answers answers) {
+#ifndef LZ_TEST_HOOKS
+  // A build without tests takes no orders from its environment.
+  Q_UNUSED(answers);
+  return nullptr;
+#else
   const QString path = qEnvironmentVariable("LZ_TEST_PROBE");
   if (path.isEmpty()) return nullptr;
   std::unique_ptr<WidgetProbe> probe(new WidgetProbe);
   probe->m_started = answers == Answers::AtOnce;
   if (!probe->m_server->listen(path)) return nullptr;
   return probe;
+#endif
 }
 
 void WidgetProbe::serve(LocalConnection& client) {

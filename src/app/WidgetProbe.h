@@ -36,7 +36,8 @@ class WidgetProbe : public QObject {
 
   // Listens on the path LZ_TEST_PROBE names; null when the variable is unset or the path is
   // taken (a second copy of the program leaves the first one's port alone). With AfterStart
-  // every reply is "error" (starting) until markStarted().
+  // every reply is "error" (starting) until markStarted(). Only builds made with the tests
+  // (LZ_TEST_HOOKS) read the variable; any other build always gets null.
   static std::unique_ptr<WidgetProbe> startFromEnvironment(Answers answers = Answers::AtOnce);
 
   ~WidgetProbe() override;

@@ -1,5 +1,6 @@
 target_sources(lz_core PRIVATE
   app/AvatarHandlers.cpp
+  app/RunFolder.cpp
 )
 
 target_sources(lz_gui PRIVATE

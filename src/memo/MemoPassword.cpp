@@ -61,9 +61,9 @@ bool MemoPassword::store(std::string_view password) {
       return false;
     hash = text;
   }
-  // A new file is readable by every user of this copy, like the original's machine-wide key;
-  // it holds the hash only.
-  return replaceFileAtomically(m_file, hash);
+  // The user's alone, like the memo table it guards: a hash open to others could be guessed
+  // at offline.
+  return replaceFileAtomically(m_file, hash, kPrivateFileMode);
 }
 
 bool passMemoPasswordGate(Ui& ui, MemoDialogs& dialogs, const MemoPassword& password) {

@@ -1,6 +1,8 @@
 #include "platform/SqliteRecordTable.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <utility>
 
 #include "platform/TextCodec.h"
+#include "settings/AtomicFile.h"
 
 namespace lz {
 
@@ -166,7 +169,18 @@ struct Connection {
   sqlite3* release() { return std::exchange(db, nullptr); }
 };
 
+// SQLite makes a new database file 0644 and gives its -wal and -shm files the database's
+// mode: a database file made 0600 first keeps the whole table the user's. Files of a table
+// that an older copy made wider are narrowed.
+void keepPrivate(const std::filesystem::path& file) {
+  if (file == ":memory:") return;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kPrivateFileMode);
+  if (fd >= 0) ::close(fd);
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) narrowToPrivate(file.string() + suffix);
+}
+
 bool connect(Connection& connection, const std::filesystem::path& file) {
+  keepPrivate(file);
   int rc = sqlite3_open_v2(file.c_str(), &connection.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) return false;
   sqlite3_busy_timeout(connection.db, kBusyTimeoutMs);

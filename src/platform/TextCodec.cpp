@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -50,20 +51,26 @@ class Converter {
   iconv_t m_cd;
 };
 
-std::size_t utf8SequenceLength(std::string_view s, std::size_t pos) {
-  auto c = static_cast<unsigned char>(s[pos]);
-  std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-  if (pos + len > s.size()) return 1;
-  for (std::size_t i = 1; i < len; ++i)
-    if ((static_cast<unsigned char>(s[pos + i]) & 0xC0) != 0x80) return 1;
-  return len;
-}
-
 }  // namespace
 
 std::string utf8ToGb18030(std::string_view utf8) {
   thread_local Converter conv("GB18030", "UTF-8");
-  return conv.run(utf8, "?", [](std::string_view, std::size_t) { return std::size_t{1}; });
+  // iconv's idea of valid UTF-8 is not ours (it takes some surrogates and overlongs on some
+  // systems); only what decodeUtf8 accepts reaches it.
+  if (isValidUtf8(utf8)) return conv.run(utf8, "?", [](std::string_view, std::size_t) { return std::size_t{1}; });
+  std::string valid;
+  valid.reserve(utf8.size());
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const std::size_t length = utf8CharLength(utf8, pos);
+    if (length == 0) {
+      valid += '?';
+      ++pos;
+    } else {
+      valid.append(utf8.substr(pos, length));
+      pos += length;
+    }
+  }
+  return conv.run(valid, "?", [](std::string_view, std::size_t) { return std::size_t{1}; });
 }
 
 std::string gb18030ToUtf8(std::string_view bytes) {
@@ -71,26 +78,53 @@ std::string gb18030ToUtf8(std::string_view bytes) {
   return conv.run(bytes, "\xEF\xBF\xBD", [](std::string_view, std::size_t) { return std::size_t{1}; });
 }
 
+std::size_t utf8CharLength(std::string_view text, std::size_t pos) {
+  if (pos >= text.size()) return 0;
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = at(pos);
+  if (lead < 0x80) return 1;
+  // The second byte's range depends on the lead byte (RFC 3629, Unicode table 3-7): E0 and F0
+  // narrow it to refuse overlong forms, ED to refuse surrogates, F4 to stay below U+110000.
+  // C0, C1 and F5-FF never lead.
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (pos + length > text.size() || at(pos + 1) < low || at(pos + 1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if ((at(pos + i) & 0xC0) != 0x80) return 0;
+  return length;
+}
+
+bool isValidUtf8(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t length = utf8CharLength(text, pos);
+    if (length == 0) return false;
+    pos += length;
+  }
+  return true;
+}
+
 char32_t decodeUtf8(std::string_view text, std::size_t& pos) {
-  const auto lead = static_cast<unsigned char>(text[pos]);
-  const std::size_t length = lead < 0x80           ? 1
-                             : (lead >> 5) == 0x6  ? 2
-                             : (lead >> 4) == 0xE  ? 3
-                             : (lead >> 3) == 0x1E ? 4
-                                                   : 0;
-  if (length == 0 || pos + length > text.size()) {
+  const std::size_t length = utf8CharLength(text, pos);
+  if (length == 0) {
     ++pos;
-    return 0xFFFD;
+    return kInvalidCharacter;
   }
+  const auto lead = static_cast<unsigned char>(text[pos]);
   char32_t value = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[pos + i]);
-    if ((next & 0xC0) != 0x80) {
-      ++pos;
-      return 0xFFFD;
-    }
-    value = (value << 6) | (next & 0x3F);
-  }
+  for (std::size_t i = 1; i < length; ++i) value = (value << 6) | (static_cast<unsigned char>(text[pos + i]) & 0x3F);
   pos += length;
   return value;
 }
@@ -137,7 +171,7 @@ std::string cutToByteWidth(std::string_view utf8, std::size_t maxBytes) {
   std::size_t used = 0;
   std::size_t pos = 0;
   while (pos < utf8.size()) {
-    std::size_t len = utf8SequenceLength(utf8, pos);
+    const std::size_t len = std::max<std::size_t>(utf8CharLength(utf8, pos), 1);
     std::size_t width = gb18030Length(utf8.substr(pos, len));
     if (used + width > maxBytes) break;
     used += width;

@@ -13,6 +13,14 @@ std::string utf8ToGb18030(std::string_view utf8);
 // Invalid GB18030 sequences become U+FFFD.
 std::string gb18030ToUtf8(std::string_view bytes);
 
+// The one UTF-8 decoder of the program; everything that validates or decodes UTF-8 goes
+// through it. Strict as RFC 3629 has it: no overlong forms, no surrogates (U+D800-U+DFFF),
+// nothing above U+10FFFF, no C0, C1 or F5-FF lead bytes.
+
+inline constexpr char32_t kInvalidCharacter = 0xFFFD;
+// Length of the valid UTF-8 character at text[pos] (1 to 4), 0 when none starts there.
+std::size_t utf8CharLength(std::string_view text, std::size_t pos);
+bool isValidUtf8(std::string_view text);
 // Decodes the UTF-8 character at text[pos] and moves `pos` past it; an invalid byte becomes
 // U+FFFD and is skipped alone.
 char32_t decodeUtf8(std::string_view text, std::size_t& pos);

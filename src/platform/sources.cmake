@@ -6,6 +6,7 @@ target_sources(lz_core PRIVATE
   platform/VirtualKeys.cpp
   platform/DesktopEntry.cpp
   platform/SqliteRecordTable.cpp
+  platform/RuntimeFolder.cpp
 )
 
 target_sources(lz_platform PRIVATE

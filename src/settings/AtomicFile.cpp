@@ -87,9 +87,9 @@ FileReadStatus readWholeFile(const std::filesystem::path& file, std::string& byt
   return FileReadStatus::Ok;
 }
 
-bool replaceFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
+bool replaceFileAtomically(const std::filesystem::path& file, std::string_view bytes, unsigned newFileMode) {
   ReplacingFile replacing(file);
-  return replacing.write(bytes) && replacing.commit();
+  return replacing.write(bytes) && replacing.commit(newFileMode);
 }
 
 ReplacingFile::ReplacingFile(const std::filesystem::path& target) : m_target(resolvedTarget(target)) {
@@ -120,7 +120,8 @@ bool ReplacingFile::commit(unsigned newFileMode) {
   // Opened again: a library may have written the content through a descriptor of its own.
   FileDescriptor fd(::open(m_temporary.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat existing {};
-  const mode_t mode = ::stat(m_target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : newFileMode;
+  mode_t mode = ::stat(m_target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : newFileMode;
+  if ((newFileMode & 077) == 0) mode &= ~mode_t{077};
   bool ok = fd.valid() && ::fchmod(fd.get(), mode) == 0 && ::fsync(fd.get()) == 0;
   ok = fd.close() && ok;
   ok = ok && ::rename(m_temporary.c_str(), m_target.c_str()) == 0;
@@ -170,6 +171,24 @@ std::size_t removeLeftoverTemporaries(const std::filesystem::path& folder) {
     if (it->is_regular_file(ignored) && std::filesystem::remove(it->path(), ignored)) ++removed;
   }
   return removed;
+}
+
+bool narrowToPrivate(const std::filesystem::path& path) {
+  // Opened without following a link, so what is narrowed is what was looked at.
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  struct stat info {};
+  if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || info.st_uid != ::geteuid()) return false;
+  if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return false;
+  if ((info.st_mode & 077) == 0) return true;
+  return ::fchmod(fd.get(), info.st_mode & 07700) == 0;
+}
+
+bool makePrivateFolder(const std::filesystem::path& folder) {
+  std::error_code error;
+  if (folder.has_parent_path() && folder.parent_path() != folder)
+    std::filesystem::create_directories(folder.parent_path(), error);
+  if (::mkdir(folder.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) return false;
+  return narrowToPrivate(folder) && std::filesystem::is_directory(folder, error);
 }
 
 std::mutex& writeMutexFor(const std::filesystem::path& file) {

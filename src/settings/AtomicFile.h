@@ -12,10 +12,17 @@ enum class FileReadStatus { Ok, Missing, Failed };
 // Reads the whole file into `bytes` (cleared first).
 [[nodiscard]] FileReadStatus readWholeFile(const std::filesystem::path& file, std::string& bytes);
 
+// What the program writes that holds the user's content or names is for the user alone,
+// whatever the umask says.
+inline constexpr unsigned kPrivateFileMode = 0600;
+inline constexpr unsigned kPrivateFolderMode = 0700;
+
 // Writes `bytes` to a temporary file beside `file`, flushes it to disk and renames it over
-// `file`, so readers see either the old or the new content, never a mix. An existing file
-// keeps its permission bits. On failure the old file is untouched and false is returned.
-[[nodiscard]] bool replaceFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+// `file`, so readers see either the old or the new content, never a mix. A new file gets
+// `newFileMode`; an existing file keeps its permission bits (see ReplacingFile::commit). On
+// failure the old file is untouched and false is returned.
+[[nodiscard]] bool replaceFileAtomically(const std::filesystem::path& file, std::string_view bytes,
+                                         unsigned newFileMode = kPrivateFileMode);
 
 // The same replacement for content written piece by piece or by a library that writes to a
 // file name of its own: the content goes to a hidden temporary file beside the target
@@ -36,7 +43,8 @@ class ReplacingFile {
   // Appends at the temporary file's current position.
   [[nodiscard]] bool write(std::string_view bytes);
   // Flushes the temporary file to disk, gives it the permission bits of the file it replaces
-  // (`newFileMode` when there is none) and renames it over the target.
+  // (`newFileMode` when there is none) and renames it over the target. When `newFileMode`
+  // grants others nothing, the replacement never does either, whatever the old file had.
   [[nodiscard]] bool commit(unsigned newFileMode = 0644);
   // Removes the temporary file now.
   void discard();
@@ -57,6 +65,13 @@ std::string temporaryPatternFor(const std::filesystem::path& target);
 bool isLeftoverTemporary(std::string_view fileName);
 // Removes the leftover temporary files directly inside `folder`; returns how many went.
 std::size_t removeLeftoverTemporaries(const std::filesystem::path& folder);
+
+// Makes `folder` (and missing parents) with the user's access only; an existing folder of
+// the user's is narrowed to that. False when it is not a folder of this user afterwards.
+bool makePrivateFolder(const std::filesystem::path& folder);
+// Takes the group's and others' access away from a file or folder of this user. Symbolic
+// links, other users' files and missing paths are left alone (false; true otherwise).
+bool narrowToPrivate(const std::filesystem::path& path);
 
 // The process-wide mutex that serialises read-modify-write cycles on one file; every path
 // spelling of the same file gets the same mutex.

@@ -38,7 +38,9 @@ bool sectionMatches(std::string_view found, std::string_view wanted, SectionMatc
   return match == SectionMatch::Exact ? found == wanted : sameNameIgnoringCase(found, wanted);
 }
 
-enum class LineKind { Blank, Comment, Section, Key, Other };
+// A line that starts with "[" but has no "]" is read as Windows reads it: it ends the section
+// above and starts none, so the keys below it belong to no section (BrokenSection).
+enum class LineKind { Blank, Comment, Section, BrokenSection, Key, Other };
 
 struct Line {
   std::size_t begin = 0;  // first byte of the line
@@ -95,11 +97,13 @@ Line lineAt(std::string_view text, std::size_t begin) {
   }
   if (trimmed.front() == '[') {
     std::size_t close = firstClosingBracket(trimmed);
-    if (close != std::string_view::npos) {
-      line.kind = LineKind::Section;
-      line.name = trimBlanks(trimmed.substr(1, close - 1));
+    if (close == std::string_view::npos) {
+      line.kind = LineKind::BrokenSection;
       return line;
     }
+    line.kind = LineKind::Section;
+    line.name = trimBlanks(trimmed.substr(1, close - 1));
+    return line;
   }
   std::size_t equals = content.find('=');
   if (equals == std::string_view::npos || trimBlanks(content.substr(0, equals)).empty()) return line;
@@ -123,9 +127,9 @@ Lookup lookUp(std::string_view text, std::string_view section, std::string_view 
   for (std::size_t pos = 0; pos < text.size();) {
     Line line = lineAt(text, pos);
     pos = line.next;
-    if (line.kind == LineKind::Section) {
+    if (line.kind == LineKind::Section || line.kind == LineKind::BrokenSection) {
       if (inSection) break;  // only the first section of the name counts
-      inSection = sectionMatches(line.name, section, match);
+      inSection = line.kind == LineKind::Section && sectionMatches(line.name, section, match);
       result.sectionFound = inSection;
       result.newKeyAt = line.next;
     } else if (inSection && line.kind == LineKind::Key) {
@@ -226,7 +230,12 @@ bool IniFile::writeSettings(std::string_view section,
   std::string text = original;
   for (const auto& [key, value] : keyValues)
     setValue(text, sectionBytes, utf8ToGb18030(trimBlanks(key)), utf8ToGb18030(value));
-  if (status == FileReadStatus::Ok && text == original) return true;
+  // Settings files name the user's folders and programs: a file that came wider (unpacked
+  // from a tool's package, or written by an older copy) is narrowed even when unchanged.
+  if (status == FileReadStatus::Ok && text == original) {
+    narrowToPrivate(m_path);
+    return true;
+  }
   return replaceFileAtomically(m_path, text);
 }
 
@@ -239,9 +248,9 @@ std::vector<std::string> readIniSectionKeys(const std::filesystem::path& file, s
   for (std::size_t pos = 0; pos < bytes.size();) {
     Line line = lineAt(bytes, pos);
     pos = line.next;
-    if (line.kind == LineKind::Section) {
+    if (line.kind == LineKind::Section || line.kind == LineKind::BrokenSection) {
       if (inSection) break;
-      inSection = line.name == wanted;
+      inSection = line.kind == LineKind::Section && line.name == wanted;
     } else if (inSection && line.kind == LineKind::Key) {
       keys.push_back(gb18030ToUtf8(line.name));
     }

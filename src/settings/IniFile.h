@@ -17,7 +17,8 @@ namespace lz {
 //   blanks, and a value wrapped in matching quotes ('…' or "…") reads without them;
 // - CR LF, a lone LF and a lone CR all end a line;
 // - a section name ends at the first "]" (the rest of its line is ignored); a line starting
-//   with "[" but without "]" is no section header;
+//   with "[" but without "]" ends the section above and starts none: the keys after it are
+//   in no section until the next header;
 // - a line whose first non-blank character is ";" is a comment, a line without "=" is no key;
 // - a missing file reads as empty values and is created by the first write.
 // A write changes only the bytes of the key's own line (or inserts one line, ended like the

@@ -1,9 +1,11 @@
 #include "workspace/ToolsTable.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/DesktopEntry.h"
 #include "platform/RecordTable.h"
+#include "platform/TextCodec.h"
 #include "workspace/FileKind.h"
 #include "workspace/FilePictures.h"
 
@@ -11,12 +13,10 @@ namespace lz {
 
 namespace {
 
-// The first character of a UTF-8 text: its lead byte tells how many bytes it takes.
+// The first character of a UTF-8 text; a byte that starts no valid character stands alone.
 std::string firstCharacter(const std::string& text) {
   if (text.empty()) return {};
-  const unsigned char lead = static_cast<unsigned char>(text[0]);
-  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  return text.substr(0, length);
+  return text.substr(0, std::max<std::size_t>(utf8CharLength(text, 0), 1));
 }
 
 }  // namespace

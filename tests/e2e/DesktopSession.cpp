@@ -311,7 +311,10 @@ std::vector<std::string> DesktopSession::environment() const {
       {"QT_QPA_PLATFORM", "xcb"},
       {"LZ_TEST_PROBE", m_socket.string()},
   };
-  for (const auto& extra : m_extraEnvironment) set.push_back(extra);
+  for (const auto& extra : m_extraEnvironment) {
+    std::erase_if(set, [&](const auto& entry) { return entry.first == extra.first; });  // the test's value wins
+    set.push_back(extra);
+  }
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;

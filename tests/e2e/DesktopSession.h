@@ -129,8 +129,10 @@ class DesktopSession {
   void writeConfig(std::string_view text);
   fs::path createFolder(const fs::path& relativeToRoot);
   fs::path createFile(const fs::path& relativeToRoot, std::string_view content = {});
-  // An extra variable for the program's environment.
+  // An extra variable for the program's environment (replacing the session's own value).
   void setEnvironment(const std::string& name, const std::string& value);
+  // The program's whole environment, for starting a second copy by hand.
+  std::vector<std::string> programEnvironment() const { return environment(); }
 
   // ---- the program ----
   // Starts the copy and waits until its main window is shown and the probe answers.

@@ -30,3 +30,6 @@ lz_add_e2e_test(test_e2e_reminders e2e/RemindersE2ETest.cpp)
 # Seeds the memo table before the program starts.
 target_link_libraries(test_e2e_reminders PRIVATE lz_core)
 lz_add_e2e_test(test_e2e_settings e2e/SettingsE2ETest.cpp)
+# File modes, leftovers of killed writes and a runtime folder taken by another user.
+lz_add_e2e_test(test_e2e_privacy e2e/PrivacyE2ETest.cpp)
+target_link_libraries(test_e2e_privacy PRIVATE lz_core)

@@ -24,6 +24,43 @@ TEST(TextCodec, InvalidBytesAreReplacedNotDropped) {
             "a?b");
 }
 
+TEST(TextCodec, Utf8DecoderRefusesWhatRfc3629Forbids) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool valid;
+  };
+  const std::vector<Case> cases = {
+      {"ASCII and Chinese", "a\xE5\xB2\x9A", true},
+      {"U+10FFFF, the last code point", "\xF4\x8F\xBF\xBF", true},
+      {"U+FFFD itself", "\xEF\xBF\xBD", true},
+      {"F5 lead byte", "\xF5\x80\x80\x80", false},
+      {"F7 lead byte", "\xF7\xBF\xBF\xBF", false},
+      {"FF byte", "\xFF", false},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", false},
+      {"overlong slash (C0 AF)", "\xC0\xAF", false},
+      {"overlong NUL (C1 80)", "\xC1\x80", false},
+      {"overlong three bytes", "\xE0\x80\xAF", false},
+      {"overlong four bytes", "\xF0\x80\x80\xAF", false},
+      {"high surrogate U+D800", "\xED\xA0\x80", false},
+      {"low surrogate U+DFFF", "\xED\xBF\xBF", false},
+      {"lone continuation byte", "\x80", false},
+      {"truncated sequence", "\xE5\xB2", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << c.what;
+    if (c.valid) continue;
+    // Decoding never yields a code point from a refused sequence, and always moves on.
+    std::size_t pos = 0;
+    EXPECT_EQ(decodeUtf8(c.bytes, pos), kInvalidCharacter) << c.what;
+    EXPECT_EQ(pos, 1u) << c.what;
+    EXPECT_EQ(utf8ToGb18030(c.bytes).front(), '?') << c.what;
+  }
+  std::size_t pos = 0;
+  EXPECT_EQ(decodeUtf8("\xF0\x9F\x98\x80", pos), U'\U0001F600');
+  EXPECT_EQ(pos, 4u);
+}
+
 TEST(TextCodec, CutsOnCharacterBoundary) {
   struct Case {
     std::string text;

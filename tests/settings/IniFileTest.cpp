@@ -190,7 +190,8 @@ TEST(IniFile, EveryLineBreakStyleReadsAndWritesAlike) {
   EXPECT_EQ(readIniSectionKeys(dir / "cr.ini", "wenjianjia"), (std::vector<std::string>{"a", "b"}));
 }
 
-// A section name ends at its first "]"; a header without one is no section.
+// A section name ends at its first "]"; a header without one ends the section above and
+// starts none, as Windows reads it ("[A] x=1 [B y=2" has no A/y).
 TEST(IniFile, SectionHeadersEndAtTheFirstClosingBracket) {
   TempDir dir;
   writeFile(dir / "config.ini",
@@ -203,8 +204,14 @@ TEST(IniFile, SectionHeadersEndAtTheFirstClosingBracket) {
   EXPECT_EQ(ini.readSetting("cx", "Kavrin"), "");
   EXPECT_EQ(ini.readSetting("size", "left"), "5");
   EXPECT_EQ(ini.readSetting("broken", "k"), "");
-  EXPECT_EQ(ini.readSetting("size", "k"), "no section");  // still in [size]
+  EXPECT_EQ(ini.readSetting("size", "k"), "");
+  EXPECT_EQ(ini.readSetting("[broken", "k"), "");
   EXPECT_EQ(ini.readSetting("中", "m"), "gb");
+
+  // A key written to [size] goes inside it, above the broken header, and reads back.
+  ASSERT_TRUE(ini.writeSetting("size", "k", "in size"));
+  EXPECT_NE(readFile(dir / "config.ini").find("left=5\r\nk=in size\r\n[broken\r\n"), std::string::npos);
+  EXPECT_EQ(ini.readSetting("size", "k"), "in size");
 
   // Writing finds the section the reader finds, instead of adding a duplicate.
   ASSERT_TRUE(ini.writeSetting("chengxu", "Zeldor", "b"));
@@ -356,6 +363,7 @@ TEST(IniSectionKeys, ListsTheKeysOfTheFirstExactSectionInFileOrder) {
       {"first section only", "[wenjianjia]\r\na=1\r\n[wenjianjia]\r\nb=2\r\n", {"a"}},
       {"missing section", "[a]\r\nx=1\r\n", {}},
       {"empty section at the end", "[wenjianjia]", {}},
+      {"a header without ] ends the section", "[wenjianjia]\r\na=1\r\n[b\r\nc=2\r\n", {"a"}},
   };
   for (const Case& c : cases) {
     TempDir dir;

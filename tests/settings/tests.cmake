@@ -4,3 +4,4 @@ lz_add_test(test_settings_records LABEL core SOURCES settings/SqliteRecordTableT
 lz_add_test(test_settings_chime LABEL core SOURCES settings/ChimeSoundTest.cpp LIBS lz_core)
 lz_add_test(test_settings_form LABEL core SOURCES settings/SettingsFormTest.cpp settings/GlobalKeysTest.cpp LIBS lz_core)
 lz_add_test(test_settings_gui LABEL gui SOURCES settings/SettingsWindowTest.cpp LIBS lz_gui lz_qt_test_main)
+lz_add_test(test_settings_private LABEL core SOURCES settings/PrivateFilesTest.cpp LIBS lz_core)

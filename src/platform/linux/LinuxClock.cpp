@@ -30,7 +30,9 @@ struct LinuxClock::JumpWatch {
 };
 
 LinuxClock::LinuxClock() {
+#ifdef LZ_TEST_HOOKS
   if (const char* file = std::getenv("LZ_TEST_CLOCK_FILE")) m_testClockFile = file;
+#endif
 }
 
 LinuxClock::~LinuxClock() = default;

@@ -15,7 +15,8 @@ namespace lz {
 // moment when the file is written and runs on with the machine's steady clock; writing the
 // file again sets it anew (a jump, as after a sleep). Without the variable, or while the file
 // is missing or unreadable, the real time is used. Only localNow() is moved; uptime and the
-// steady clock stay real; a new clock file counts as a jump.
+// steady clock stay real; a new clock file counts as a jump. Only builds made with the tests
+// (LZ_TEST_HOOKS) read the variable.
 class LinuxClock final : public Clock {
  public:
   LinuxClock();

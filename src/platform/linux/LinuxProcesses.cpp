@@ -1,6 +1,8 @@
 #include "platform/linux/LinuxProcesses.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -27,6 +29,16 @@ std::string executableNameOf(const std::filesystem::path& procDir) {
   std::string name;
   std::getline(comm, name);
   return name;
+}
+
+// Through the system calls themselves: the C library's wrappers are missing or lack C
+// linkage in some versions.
+int openProcess(int pid) {
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0U));
+}
+
+bool signalProcess(int process, int number) {
+  return ::syscall(SYS_pidfd_send_signal, process, number, nullptr, 0U) == 0;
 }
 
 // A process that has ended but was not yet reaped (a zombie) runs no more.
@@ -63,10 +75,19 @@ std::vector<ProcessInfo> LinuxProcesses::list() {
 
 bool LinuxProcesses::terminate(int pid) {
   if (pid <= 0 || pid == getpid()) return false;
-  if (kill(pid, SIGTERM) != 0) return false;
+  // The descriptor names this very process: when it ends and its number goes to another
+  // process within the second, the second signal reaches nobody instead of a stranger.
+  const int process = openProcess(pid);
+  if (process < 0) return false;
+  if (!signalProcess(process, SIGTERM)) {
+    close(process);
+    return false;
+  }
   // Give the program a second to end cleanly before forcing it; the event loop keeps running.
-  QTimer::singleShot(1000, [pid] {
-    if (kill(pid, 0) == 0) kill(pid, SIGKILL);
+  QTimer::singleShot(1000, [process] {
+    pollfd ended{process, POLLIN, 0};  // readable once the process has ended
+    if (poll(&ended, 1, 0) == 0) signalProcess(process, SIGKILL);
+    close(process);
   });
   return true;
 }

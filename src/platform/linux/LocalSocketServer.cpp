@@ -25,6 +25,14 @@ bool socketAddress(const QByteArray& path, sockaddr_un& address) {
   return true;
 }
 
+// The process at the other end of a connected socket runs as this user.
+bool peerIsThisUser(int fd) {
+  ucred peer{};
+  socklen_t length = sizeof peer;
+  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && length == sizeof peer &&
+         peer.uid == ::getuid();
+}
+
 }  // namespace
 
 bool LocalConnection::send(const QByteArray& bytes) {
@@ -86,10 +94,8 @@ void LocalSocketServer::accept() {
   for (;;) {
     const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) return;
-    ucred peer{};
-    socklen_t length = sizeof peer;
     // Only programs of this user may talk to us, whatever the socket file's mode says.
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::getuid()) {
+    if (!peerIsThisUser(fd)) {
       ::close(fd);
       continue;
     }
@@ -136,7 +142,8 @@ int connectToLocalSocket(const QString& path) {
   if (!socketAddress(path.toLocal8Bit(), address)) return -1;
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+  // A socket that another user listens on is no program of ours: nothing is said to it.
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || !peerIsThisUser(fd)) {
     ::close(fd);
     return -1;
   }

@@ -62,7 +62,8 @@ class LocalSocketServer : public QObject {
   std::map<int, Client> m_clients;
 };
 
-// Connects to a LocalSocketServer at `path`; -1 when nobody listens there.
+// Connects to a LocalSocketServer at `path`; -1 when nobody listens there or the listening
+// program runs as another user.
 int connectToLocalSocket(const QString& path);
 
 }  // namespace lz

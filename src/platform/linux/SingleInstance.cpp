@@ -11,17 +11,14 @@
 #include <QIODevice>
 #include <QThread>
 
+#include "platform/RuntimeFolder.h"
 #include "platform/linux/LocalSocketServer.h"
 
 namespace lz {
 namespace {
 
 QString defaultRuntimeDir() {
-  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (!runtime.isEmpty() && QDir(runtime).exists()) return runtime;
-  const QString fallback = QStringLiteral("/tmp/lanzhou-toolbox-%1").arg(getuid());
-  mkdir(fallback.toLocal8Bit().constData(), 0700);
-  return fallback;
+  return QString::fromStdString(privateRuntimeFolder(runtimePlacesFromEnvironment(), getuid()).string());
 }
 
 }  // namespace
@@ -35,8 +32,10 @@ SingleInstance::~SingleInstance() {
 }
 
 bool SingleInstance::anotherInstanceRunning(const QStringList& message) {
+  // Without a private folder nothing can be decided; like a failed marker, assume we are alone.
+  if (m_dir.isEmpty()) return false;
   const QByteArray lockPath = QDir(m_dir).filePath(m_name + ".lock").toLocal8Bit();
-  m_lockFd = open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  m_lockFd = open(lockPath.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   // Without a lock file nothing can be decided; like a failed marker, assume we are alone.
   if (m_lockFd < 0) return false;
   if (flock(m_lockFd, LOCK_EX | LOCK_NB) == 0) {

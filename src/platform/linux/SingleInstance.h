@@ -16,8 +16,8 @@ namespace lz {
 class SingleInstance : public QObject {
   Q_OBJECT
  public:
-  // `name` names the lock and the socket. `runtimeDir` empty: $XDG_RUNTIME_DIR, else a private
-  // folder under /tmp.
+  // `name` names the lock and the socket. `runtimeDir` empty: the folder privateRuntimeFolder
+  // chooses ($XDG_RUNTIME_DIR, else a checked private folder).
   explicit SingleInstance(QString name, QString runtimeDir = {});
   ~SingleInstance() override;
 
