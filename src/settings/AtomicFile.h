@@ -22,7 +22,7 @@ inline constexpr unsigned kPrivateFolderMode = 0700;
 // `newFileMode`; an existing file keeps its permission bits (see ReplacingFile::commit). On
 // failure the old file is untouched and false is returned.
 [[nodiscard]] bool replaceFileAtomically(const std::filesystem::path& file, std::string_view bytes,
-                                         unsigned newFileMode = kPrivateFileMode);
+                                         unsigned newFileMode = 0644);
 
 // The same replacement for content written piece by piece or by a library that writes to a
 // file name of its own: the content goes to a hidden temporary file beside the target

@@ -236,7 +236,7 @@ bool IniFile::writeSettings(std::string_view section,
     narrowToPrivate(m_path);
     return true;
   }
-  return replaceFileAtomically(m_path, text);
+  return replaceFileAtomically(m_path, text, kPrivateFileMode);
 }
 
 std::vector<std::string> readIniSectionKeys(const std::filesystem::path& file, std::string_view section) {
@@ -265,7 +265,7 @@ bool removeIniKey(const std::filesystem::path& file, std::string_view section, s
   Lookup found = lookUp(text, utf8ToGb18030(section), utf8ToGb18030(trimBlanks(key)), SectionMatch::Exact);
   if (!found.key) return false;
   text.erase(found.key->begin, found.key->next - found.key->begin);
-  return replaceFileAtomically(file, text);
+  return replaceFileAtomically(file, text, kPrivateFileMode);
 }
 
 }  // namespace lz

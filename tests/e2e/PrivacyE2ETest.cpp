@@ -64,8 +64,10 @@ TEST_F(PrivacyE2E, UnderUmask022NothingOfTheUsersIsOpenToOthers) {
   // Nothing else the program made (unpacked tools, their notes, the updater, the desktop
   // entries) may be changed by anyone else.
   for (const fs::path& folder : {run, session.homeDir()})
-    for (const std::string& name : everythingUnder(folder))
-      if (!fs::is_symlink(folder / name)) EXPECT_EQ(modeOf(folder / name) & 022, 0u) << (folder / name);
+    for (const std::string& name : everythingUnder(folder)) {
+      if (fs::is_symlink(folder / name)) continue;
+      EXPECT_EQ(modeOf(folder / name) & 022, 0u) << (folder / name);
+    }
 
   // Files an older copy left readable to everybody are narrowed at the next start.
   session.stop();

@@ -13,23 +13,30 @@
 namespace lz {
 namespace {
 
-// A child that ignores the polite signal, as a hung program does.
+// A child that ignores the polite signal, as a hung program does; returned once it does.
 pid_t stubbornChild() {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::signal(SIGTERM, SIG_IGN);
+    if (::write(ready[1], "1", 1) != 1) ::_exit(1);
     for (;;) ::pause();
   }
+  char ignoring = 0;
+  if (pid > 0 && ::read(ready[0], &ignoring, 1) != 1) ::kill(pid, SIGKILL);
+  ::close(ready[0]);
+  ::close(ready[1]);
   return pid;
 }
 
 TEST(LinuxProcesses, AProcessThatIgnoresTheEndIsForcedASecondLater) {
-  int argc = 0;
-  QCoreApplication app(argc, nullptr);
+  char name[] = "test_platform_linux";
+  char* argv[] = {name, nullptr};
+  int argc = 1;
+  QCoreApplication app(argc, argv);
   const pid_t child = stubbornChild();
   ASSERT_GT(child, 0);
-  // Give it the moment to ignore SIGTERM before it is sent.
-  ::usleep(100 * 1000);
   LinuxProcesses processes;
   ASSERT_TRUE(processes.terminate(child));
 

@@ -44,13 +44,13 @@ class PrivateFiles : public ::testing::Test {
 
 TEST_F(PrivateFiles, ReplacedFilesAreNewAndStayPrivate) {
   const fs::path fresh = dir / "config.ini";
-  ASSERT_TRUE(replaceFileAtomically(fresh, "[s]\r\nk=1\r\n"));
+  ASSERT_TRUE(IniFile(fresh).writeSetting("s", "k", "1"));
   EXPECT_EQ(modeOf(fresh), 0600u);
 
   // A file an older copy made readable to others loses that on its next replacement ...
   const fs::path wide = dir / "memo-password";
   writeWithMode(wide, "old", 0644);
-  ASSERT_TRUE(replaceFileAtomically(wide, "new"));
+  ASSERT_TRUE(replaceFileAtomically(wide, "new", kPrivateFileMode));
   EXPECT_EQ(modeOf(wide), 0600u);
 
   // ... and a settings file that a write leaves unchanged (a tool's packaged one) as well.
@@ -59,11 +59,11 @@ TEST_F(PrivateFiles, ReplacedFilesAreNewAndStayPrivate) {
   ASSERT_TRUE(IniFile(packaged).writeSetting("Hotkey", "snip", "1"));
   EXPECT_EQ(modeOf(packaged), 0600u);
 
-  // A file given a mode for everyone keeps what it had: only private writes narrow.
+  // A document for everyone keeps what it had: only private writes narrow.
   const fs::path shared = dir / "export.csv";
-  writeWithMode(shared, "a", 0644);
-  ASSERT_TRUE(replaceFileAtomically(shared, "b", 0644));
-  EXPECT_EQ(modeOf(shared), 0644u);
+  writeWithMode(shared, "a", 0664);
+  ASSERT_TRUE(replaceFileAtomically(shared, "b"));
+  EXPECT_EQ(modeOf(shared), 0664u);
 }
 
 TEST_F(PrivateFiles, FoldersAreMadeAndNarrowedButLinksAndOthersFilesAreLeftAlone) {
