@@ -92,18 +92,16 @@ QByteArray encode(const QImage& image, const QString& extension, const QString& 
   QImageWriter writer(&buffer, writerFormat(extension));
   if (writer.format() == "jpeg") writer.setQuality(options.jpegQuality);
   if (!writer.write(image)) return {};
-  if (writer.format() == "jpeg" && options.keepMetadata) {
-    QFile source(original);
-    if (source.open(QIODevice::ReadOnly)) {
-      const QByteArray head = source.read(256 * 1024);  // the EXIF block sits in the first 64 KiB or so
-      const std::string segment =
-          exifSegment(std::string_view(head.constData(), static_cast<std::size_t>(head.size())));
-      if (!segment.empty()) {
-        const std::string withExif = insertSegment(bytes.toStdString(), withUprightOrientation(segment));
-        bytes = QByteArray(withExif.data(), static_cast<qsizetype>(withExif.size()));
-      }
-    }
-  }
+  if (writer.format() != "jpeg") return bytes;
+  QFile source(original);
+  if (!source.open(QIODevice::ReadOnly)) return bytes;
+  const QByteArray head = source.read(1024 * 1024);  // the segments before the picture data
+  const std::string_view from(head.constData(), static_cast<std::size_t>(head.size()));
+  std::string jpeg = bytes.toStdString();
+  // The profile always (Qt wrote it already when it understood it), the EXIF block as chosen.
+  if (iccSegments(jpeg).empty()) jpeg = insertSegment(std::move(jpeg), iccSegments(from));
+  if (options.keepMetadata) jpeg = insertSegment(std::move(jpeg), withUprightOrientation(exifSegment(from)));
+  bytes = QByteArray(jpeg.data(), static_cast<qsizetype>(jpeg.size()));
   return bytes;
 }
 

@@ -109,9 +109,6 @@ QByteArray run(QStringList command, bool* ok = nullptr) {
   return process.readAllStandardOutput();
 }
 
-// The colour profile of a camera photo in Adobe RGB (1998), as ghostscript ships it.
-const QString kAdobeRgbProfile = QStringLiteral("/usr/share/color/icc/ghostscript/a98.icc");
-
 mode_t modeOf(const QString& path) {
   struct stat st {};
   return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
@@ -243,28 +240,47 @@ TEST_F(ResizeJob, BadFilesFailAloneAndCancelLeavesNothing) {
 }
 
 TEST_F(ResizeJob, KeepsTheColourProfileAndConvertsNoColours) {
-  const QByteArray profile = readFile(kAdobeRgbProfile);
-  ASSERT_FALSE(profile.isEmpty()) << "the Adobe RGB (1998) profile is needed (package libgs-common)";
-  // A saturated orange in Adobe RGB numbers: converted to sRGB it would read about (230, 57, 20).
+  struct Photo {
+    const char* name;
+    const char* profile;
+    const char* fill;
+    QRgb colour;
+    bool grey = false;
+  };
+  // A saturated orange in Adobe RGB numbers (converted to sRGB it would read about (230, 57, 20)),
+  // and a grey picture with a grey profile, which Qt's writers do not understand.
   const QRgb orange = qRgb(200, 60, 30);
-  auto close = [](QRgb a, QRgb b) {
-    return std::abs(qRed(a) - qRed(b)) <= 4 && std::abs(qGreen(a) - qGreen(b)) <= 4 &&
-           std::abs(qBlue(a) - qBlue(b)) <= 4;
+  const Photo photos[] = {
+      {"photo.jpg", "/usr/share/color/icc/ghostscript/a98.icc", "xc:rgb(200,60,30)", orange},
+      {"photo.png", "/usr/share/color/icc/ghostscript/a98.icc", "xc:rgb(200,60,30)", orange},
+      {"photo.webp", "/usr/share/color/icc/ghostscript/a98.icc", "xc:rgb(200,60,30)", orange},
+      {"grey.jpg", "/usr/share/color/icc/ghostscript/sgray.icc", "xc:rgb(120,120,120)", qRgb(120, 120, 120), true},
   };
   struct Case {
     const char* name;
     int rotation;
     bool keepMetadata;
   };
-  for (const char* extension : {"jpg", "png", "webp"}) {
-    const QString source = path(QStringLiteral("photo.") + extension);
+  auto close = [](QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= 4 && std::abs(qGreen(a) - qGreen(b)) <= 4 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 4;
+  };
+  for (const Photo& photo : photos) {
+    const QByteArray profile = readFile(QString::fromLatin1(photo.profile));
+    ASSERT_FALSE(profile.isEmpty()) << photo.profile << " is needed (package libgs-common)";
+    const QString source = path(QString::fromLatin1(photo.name));
     bool made = false;
-    run({"convert", "-size", "300x200", "xc:rgb(200,60,30)", "-profile", kAdobeRgbProfile, "-quality", "95", source},
+    QStringList command = {"convert", "-size", "300x200", photo.fill};
+    if (photo.grey)
+      command << "-colorspace"
+              << "Gray";
+    run(command << "-profile" << photo.profile << "-quality"
+                << "95" << source,
         &made);
     ASSERT_TRUE(made) << "ImageMagick is needed for the pictures";
     ASSERT_EQ(run({"convert", source, "icc:-"}), profile) << "ImageMagick did not embed the profile";
     for (const Case& c : {Case{"resized", 0, true}, Case{"turned", 90, true}, Case{"without EXIF", 270, false}}) {
-      SCOPED_TRACE(std::string(extension) + ", " + c.name);
+      SCOPED_TRACE(std::string(photo.name) + ", " + c.name);
       Options o = sized("150x150");
       o.rotation = c.rotation;
       o.keepMetadata = c.keepMetadata;
@@ -273,7 +289,7 @@ TEST_F(ResizeJob, KeepsTheColourProfileAndConvertsNoColours) {
       EXPECT_EQ(run({"convert", r.output, "icc:-"}), profile);  // the same bytes, read by another program
       const QImage out(r.output);
       EXPECT_EQ(out.size(), c.rotation ? QSize(100, 150) : QSize(150, 100));
-      EXPECT_TRUE(close(out.pixel(50, 50), orange)) << std::hex << out.pixel(50, 50);
+      EXPECT_TRUE(close(out.pixel(50, 50), photo.colour)) << std::hex << out.pixel(50, 50);
       EXPECT_FALSE(out.hasAlphaChannel());
       QFile::remove(r.output);
     }
