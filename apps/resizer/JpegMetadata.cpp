@@ -66,6 +66,16 @@ std::string iccSegments(std::string_view jpeg) {
   return expected && pieces == expected ? found : std::string();
 }
 
+std::string profileColourSpace(std::string_view profile) {
+  constexpr std::size_t kField = 16;  // in the profile's header
+  return profile.size() < kField + 4 ? std::string() : std::string(profile.substr(kField, 4));
+}
+
+std::string segmentsColourSpace(std::string_view segments) {
+  constexpr std::size_t kProfile = 4 + 12 + 2;  // marker, length, name, number, count
+  return segments.size() < kProfile ? std::string() : profileColourSpace(segments.substr(kProfile));
+}
+
 std::string withUprightOrientation(std::string segment) {
   const std::size_t tiff = 10;  // marker, length, "Exif\0\0"
   if (segment.size() < tiff + 8) return segment;

@@ -14,6 +14,11 @@ std::string exifSegment(std::string_view jpeg);
 // The colour profile's APP2 segments ("ICC_PROFILE", one or more, in order), or empty when there
 // is none or not all of its pieces are in `jpeg`.
 std::string iccSegments(std::string_view jpeg);
+// The colour space a colour profile describes pictures in ("RGB ", "GRAY", "CMYK" as the profile
+// spells it), or empty. A copy may carry the profile only when it is that kind.
+std::string profileColourSpace(std::string_view profile);
+// The same for the profile in segments from iccSegments.
+std::string segmentsColourSpace(std::string_view segments);
 
 // The segment with its orientation tag set to 1: the copy is written upright already.
 std::string withUprightOrientation(std::string segment);

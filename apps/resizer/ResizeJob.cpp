@@ -83,6 +83,12 @@ class CancellableBuffer : public QBuffer {
   const std::atomic<bool>* m_cancel;
 };
 
+// The kind of colour numbers `image` is written with, spelt as colour profiles spell it.
+std::string colourSpaceOf(const QImage& image) {
+  const bool grey = image.format() == QImage::Format_Grayscale8 || image.format() == QImage::Format_Grayscale16;
+  return grey ? "GRAY" : "RGB ";
+}
+
 // The encoded picture; a JPEG copy of a JPEG gets the original's EXIF block back.
 QByteArray encode(const QImage& image, const QString& extension, const QString& original, const Options& options,
                   const std::atomic<bool>* cancel) {
@@ -99,7 +105,10 @@ QByteArray encode(const QImage& image, const QString& extension, const QString& 
   const std::string_view from(head.constData(), static_cast<std::size_t>(head.size()));
   std::string jpeg = bytes.toStdString();
   // The profile always (Qt wrote it already when it understood it), the EXIF block as chosen.
-  if (iccSegments(jpeg).empty()) jpeg = insertSegment(std::move(jpeg), iccSegments(from));
+  // A CMYK original is read as RGB: its profile would then describe the wrong numbers.
+  const std::string profile = iccSegments(from);
+  if (iccSegments(jpeg).empty() && segmentsColourSpace(profile) == colourSpaceOf(image))
+    jpeg = insertSegment(std::move(jpeg), profile);
   if (options.keepMetadata) jpeg = insertSegment(std::move(jpeg), withUprightOrientation(exifSegment(from)));
   bytes = QByteArray(jpeg.data(), static_cast<qsizetype>(jpeg.size()));
   return bytes;
@@ -125,10 +134,12 @@ bool publishAs(const std::filesystem::path& from, const QString& to) {
   return lz::renameNoReplace(from.string(), target);
 }
 
-// The leftover's name without the hidden dot and the temporary mark: the picture it was for.
+// True for the temporary file of a picture, ".p2.jpg.lz-part-Ab12Cd": the only kind this tool
+// writes, so the clean-up in the user's folders touches nothing else.
 bool isPictureTemporary(const QString& name) {
   if (!isLeftoverTemporary(QFile::encodeName(name).toStdString())) return false;
-  const QString picture = name.mid(1, name.size() - 1 - static_cast<int>(kTemporaryMark.size()) - 6);
+  constexpr int kRandomPart = 6;
+  const QString picture = name.mid(1, name.size() - 1 - static_cast<int>(kTemporaryMark.size()) - kRandomPart);
   return pictureExtensions().contains(QFileInfo(picture).suffix().toLower());
 }
 
@@ -206,7 +217,12 @@ Result resizeOne(const QString& path, const Options& options, const std::atomic<
   // Scaling and the drawing layer may have added an alpha channel that the original never had.
   if (opaque && image.hasAlphaChannel())
     image.convertTo(image.depth() > 32 ? QImage::Format_RGBX64 : QImage::Format_RGB32);
-  if (colours.isValid()) image.setColorSpace(colours);
+  // A profile for other numbers than the copy's (a CMYK JPEG is read as RGB) would make viewers
+  // show wrong colours: better none. Qt keeps such a profile without understanding it.
+  const QByteArray icc = colours.iccProfile();
+  const bool fits = profileColourSpace(std::string_view(icc.constData(), static_cast<std::size_t>(icc.size()))) ==
+                    colourSpaceOf(image);
+  image.setColorSpace(fits ? colours : QColorSpace());
   result.size = image.size();
 
   const QFileInfo info(path);

@@ -294,6 +294,15 @@ TEST_F(ResizeJob, KeepsTheColourProfileAndConvertsNoColours) {
       QFile::remove(r.output);
     }
   }
+  // A CMYK photo is read as RGB: its CMYK profile would describe the copy's numbers wrongly.
+  bool made = false;
+  run({"convert", "-size", "300x200", "xc:rgb(200,60,30)", "-colorspace", "CMYK", "-profile",
+       "/usr/share/color/icc/ghostscript/default_cmyk.icc", path("cmyk.jpg")},
+      &made);
+  ASSERT_TRUE(made);
+  const Result cmyk = resizeOne(path("cmyk.jpg"), sized("150x150"));
+  ASSERT_EQ(cmyk.outcome, Outcome::Written);
+  EXPECT_TRUE(run({"convert", cmyk.output, "icc:-"}).isEmpty());
 }
 
 TEST_F(ResizeJob, CopiesKeepTheOriginalsModeAndLeftoversOfAKilledRunGo) {

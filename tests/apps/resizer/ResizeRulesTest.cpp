@@ -120,6 +120,10 @@ TEST(JpegMetadata, ColourProfileIsTakenOnlyWhenWhole) {
         Case{"pieces out of order", two + one, ""}, Case{"none", exif, ""}}) {
     EXPECT_EQ(iccSegments(start + c.segments + data), c.profile) << c.name;
   }
+  // The kind of picture the profile is for, from its header.
+  const std::string header = std::string(16, '\0') + "GRAY" + std::string(108, '\0');
+  EXPECT_EQ(segmentsColourSpace(iccPiece(1, 1, header)), "GRAY");
+  EXPECT_EQ(segmentsColourSpace(iccPiece(1, 1, "short")), "");
   // Put back into a copy that has none: after the start marker, before the picture data.
   EXPECT_EQ(insertSegment(start + data, one + two), start + one + two + data);
 }
