@@ -42,6 +42,40 @@ std::string exifSegment(std::string_view jpeg) {
   return found;
 }
 
+std::string iccSegments(std::string_view jpeg) {
+  if (!isJpeg(jpeg)) return {};
+  constexpr std::string_view kName("ICC_PROFILE\0", 12);
+  std::string found;
+  unsigned pieces = 0, expected = 0;
+  walkSegments(jpeg, [&](std::size_t pos, unsigned marker, std::size_t total) {
+    // marker, length, name, sequence number (from 1), number of pieces
+    if (marker == 0xE2 && total >= 4 + kName.size() + 2 && jpeg.substr(pos + 4, kName.size()) == kName) {
+      const auto sequence = static_cast<unsigned char>(jpeg[pos + 4 + kName.size()]);
+      const auto count = static_cast<unsigned char>(jpeg[pos + 4 + kName.size() + 1]);
+      if (sequence != pieces + 1 || count == 0 || (expected && count != expected)) {
+        found.clear();
+        expected = 0;
+        return false;
+      }
+      expected = count;
+      ++pieces;
+      found.append(jpeg.substr(pos, total));
+    }
+    return true;
+  });
+  return expected && pieces == expected ? found : std::string();
+}
+
+std::string profileColourSpace(std::string_view profile) {
+  constexpr std::size_t kField = 16;  // in the profile's header
+  return profile.size() < kField + 4 ? std::string() : std::string(profile.substr(kField, 4));
+}
+
+std::string segmentsColourSpace(std::string_view segments) {
+  constexpr std::size_t kProfile = 4 + 12 + 2;  // marker, length, name, number, count
+  return segments.size() < kProfile ? std::string() : profileColourSpace(segments.substr(kProfile));
+}
+
 std::string withUprightOrientation(std::string segment) {
   const std::size_t tiff = 10;  // marker, length, "Exif\0\0"
   if (segment.size() < tiff + 8) return segment;

@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <atomic>
 #include <memory>
 
@@ -18,6 +19,7 @@ struct Options {
   bool replaceOriginals = false;
   int jpegQuality = 90;
   bool keepMetadata = true;  // a JPEG's EXIF block goes over to its JPEG copy, orientation upright
+  // The colour profile always goes over, and the colour numbers are never converted.
 };
 
 enum class Outcome { Written, Unreadable, Unwritable, Cancelled };
@@ -32,11 +34,21 @@ struct Result {
 
 // Reads `path` (orientation tag applied), turns and resizes it and writes the result beside
 // it under a free name, or over the original when replacing. Nothing half-written is ever left:
-// the picture goes to a temporary file that is renamed only when complete and not cancelled.
+// the picture goes to a hidden temporary file (".name.lz-part-XXXXXX", mode 0600) that is
+// renamed only when complete and not cancelled. *cancel is seen while the picture is read and
+// encoded, not only between pictures.
 Result resizeOne(const QString& path, const Options& options, const std::atomic<bool>* cancel = nullptr);
 
-// One job per picture on Qt's global pool (one thread per core). Set *cancel to stop: jobs not
-// started end as Cancelled, running ones drop their temporary file.
+// The pool batches run on: one thread fewer than the machine has cores, at least one.
+QThreadPool& batchPool();
+
+// Removes the temporary files of pictures that a killed run left directly inside `folder`
+// (those of a batch running now stay); returns how many went.
+std::size_t removeLeftovers(const QString& folder);
+
+// Clears the leftovers in the pictures' folders, then runs one job per picture on batchPool().
+// Set *cancel to stop: every job still reports its result (not started: Cancelled; running:
+// Cancelled with its temporary file gone; done: Written), so the results say what is on disk.
 QFuture<Result> startBatch(const QStringList& files, const Options& options, std::shared_ptr<std::atomic<bool>> cancel);
 
 QString outcomeText(Outcome outcome);

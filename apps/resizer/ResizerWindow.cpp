@@ -131,7 +131,6 @@ ResizerWindow::ResizerWindow(QWidget* parent) : QWidget(parent) {
 
 ResizerWindow::~ResizerWindow() {
   if (m_cancelFlag) m_cancelFlag->store(true);
-  m_watcher.cancel();
   m_watcher.waitForFinished();
 }
 
@@ -204,9 +203,9 @@ void ResizerWindow::dropEvent(QDropEvent* event) {
 }
 
 void ResizerWindow::closeEvent(QCloseEvent* event) {
-  // Closing while working cancels; the jobs that run finish or drop their temporary files.
+  // Closing while working cancels; the jobs that run see it within one piece of their picture
+  // and drop their temporary files.
   if (m_cancelFlag) m_cancelFlag->store(true);
-  m_watcher.cancel();
   m_watcher.waitForFinished();
   event->accept();
 }
@@ -243,8 +242,9 @@ void ResizerWindow::start() {
 }
 
 void ResizerWindow::cancel() {
+  // Only the flag: a cancelled QFuture drops the results still coming, and copies finished in
+  // that moment would be counted as cancelled although they are on disk. Every job reports.
   if (m_cancelFlag) m_cancelFlag->store(true);
-  m_watcher.cancel();
   m_cancel->setEnabled(false);
   m_summary->setText(QStringLiteral("正在取消…"));
 }
@@ -252,7 +252,7 @@ void ResizerWindow::cancel() {
 void ResizerWindow::finished() {
   std::vector<Result> results;
   const QFuture<Result> future = m_watcher.future();
-  // A cancelled batch has results only for the jobs that ran; the rest count as cancelled.
+  // Every job reports (see cancel()); a missing result can only be one that never started.
   for (int i = 0; i < m_running.size(); ++i) {
     if (future.isValid() && future.isResultReadyAt(i)) {
       results.push_back(future.resultAt(i));

@@ -2,6 +2,7 @@
 //   resizer-cli --size 1920x1080 --fit a.jpg b.png folder/
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QThread>
 #include <csignal>
 #include <cstdio>
 
@@ -10,11 +11,15 @@
 namespace {
 
 std::atomic<bool>* g_cancel = nullptr;
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
-void onInterrupt(int) {
-  // First Ctrl+C: finish cleanly (no half-written files); a second one ends at once.
+void onTermination(int signal) {
+  // First Ctrl+C, kill or hang-up: stop cleanly (the running pictures drop their temporary
+  // files, nothing half-written stays); the same signal again ends at once.
   if (g_cancel) g_cancel->store(true);
-  std::signal(SIGINT, SIG_DFL);
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  ::sigaction(signal, &fallback, nullptr);
 }
 
 void print(FILE* to, const QString& line) {
@@ -70,7 +75,13 @@ int main(int argc, char** argv) {
   const QStringList files = expandPaths(parser.positionalArguments());
   auto cancel = std::make_shared<std::atomic<bool>>(false);
   g_cancel = cancel.get();
-  std::signal(SIGINT, onInterrupt);
+  struct sigaction action {};
+  action.sa_handler = onTermination;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+  // No window to keep responsive here: every core works.
+  batchPool().setMaxThreadCount(QThread::idealThreadCount());
 
   QFuture<Result> batch = startBatch(files, options, cancel);
   int failed = 0;

@@ -1,6 +1,7 @@
 // One run side by side: resizer-cli and ImageMagick's convert make 1920 × 1080 (fit) copies of
 // the same JPEG pictures of 4000 × 3000. Prints both wall times, their ratio, and whether every
-// pair of outputs agrees in size within one pixel.
+// pair of outputs agrees in size within one pixel. Then 取消 as the window does it: how long a
+// batch takes to stop once cancelled at several moments, and whether anything half-written stays.
 //   bench_resizer [count=50]
 #include <QCoreApplication>
 #include <QDir>
@@ -10,9 +11,15 @@
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "ResizeJob.h"
 
 namespace {
 
@@ -41,6 +48,37 @@ double run(const QString& program, const QStringList& args) {
   if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
     std::fprintf(stderr, "%s failed (%d)\n", qPrintable(program), p.exitCode());
   return timer.elapsed() / 1000.0;
+}
+
+// Cancels a batch on the window's pool after each delay; prints the time from the cancel to the
+// batch's end (target <= 200 ms) and what was left. Returns false when a temporary file stayed.
+bool measureCancel(const QStringList& files, const QString& folder) {
+  using namespace lz::resizer;
+  Options options;
+  options.size = *parseSize("1920x1080");
+  std::vector<double> stops;
+  bool clean = true;
+  for (const int delayMs : {100, 300, 600, 900, 1200, 1500}) {
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    QFuture<Result> batch = startBatch(files, options, cancel);
+    QThread::msleep(static_cast<unsigned long>(delayMs));
+    QElapsedTimer timer;
+    timer.start();
+    cancel->store(true);
+    batch.waitForFinished();
+    stops.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    int written = 0;
+    for (const Result& r : batch.results())
+      if (r.outcome == Outcome::Written && QFile::remove(r.output)) ++written;
+    const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\."));
+    clean = clean && left.isEmpty();
+    std::printf("cancelled after %4d ms: stopped in %6.1f ms, %d copies were complete, %lld temporary files left\n",
+                delayMs, stops.back(), written, static_cast<long long>(left.size()));
+  }
+  std::sort(stops.begin(), stops.end());
+  std::printf("cancel to stop (pool of %d threads): median %.1f ms, worst %.1f ms (target <= 200)\n",
+              batchPool().maxThreadCount(), stops[stops.size() / 2], stops.back());
+  return clean;
 }
 
 }  // namespace
@@ -93,5 +131,6 @@ int main(int argc, char** argv) {
   std::printf("convert       %8.2f s\n", magick);
   std::printf("ratio resizer/ImageMagick %.3f (target <= 1)\n", resizer / magick);
   std::printf("sizes agree within 1 px: %d of %d (largest difference %d px)\n", agree, compared, maxDiff);
-  return agree == compared ? 0 : 1;
+  const bool clean = measureCancel(theirFiles, theirs);
+  return agree == compared && clean ? 0 : 1;
 }

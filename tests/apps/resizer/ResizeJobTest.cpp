@@ -1,4 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -6,7 +11,9 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <thread>
 
 #include "ResizeJob.h"
 
@@ -90,6 +97,21 @@ Options sized(const char* text, Mode mode = Mode::Fit) {
   o.size = *parseSize(text);
   o.size.mode = mode;
   return o;
+}
+
+// Output of a command (ImageMagick here); *ok says whether it ran and succeeded.
+QByteArray run(QStringList command, bool* ok = nullptr) {
+  QProcess process;
+  process.start(command.takeFirst(), command);
+  const bool done =
+      process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+  if (ok) *ok = done;
+  return process.readAllStandardOutput();
+}
+
+mode_t modeOf(const QString& path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
 class ResizeJob : public ::testing::Test {
@@ -215,6 +237,151 @@ TEST_F(ResizeJob, BadFilesFailAloneAndCancelLeavesNothing) {
   stopped.waitForFinished();
   for (const auto& r : stopped.results()) EXPECT_EQ(r.outcome, Outcome::Cancelled);
   EXPECT_EQ(entries(), before);
+}
+
+TEST_F(ResizeJob, KeepsTheColourProfileAndConvertsNoColours) {
+  struct Photo {
+    const char* name;
+    const char* profile;
+    const char* fill;
+    QRgb colour;
+    bool grey = false;
+  };
+  // A saturated orange in Adobe RGB numbers (converted to sRGB it would read about (230, 57, 20)),
+  // and a grey picture with a grey profile, which Qt's writers do not understand.
+  const QRgb orange = qRgb(200, 60, 30);
+  const Photo photos[] = {
+      {"photo.jpg", "/usr/share/color/icc/ghostscript/a98.icc", "xc:rgb(200,60,30)", orange},
+      {"photo.png", "/usr/share/color/icc/ghostscript/a98.icc", "xc:rgb(200,60,30)", orange},
+      {"photo.webp", "/usr/share/color/icc/ghostscript/a98.icc", "xc:rgb(200,60,30)", orange},
+      {"grey.jpg", "/usr/share/color/icc/ghostscript/sgray.icc", "xc:rgb(120,120,120)", qRgb(120, 120, 120), true},
+  };
+  struct Case {
+    const char* name;
+    int rotation;
+    bool keepMetadata;
+  };
+  auto close = [](QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= 4 && std::abs(qGreen(a) - qGreen(b)) <= 4 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 4;
+  };
+  for (const Photo& photo : photos) {
+    const QByteArray profile = readFile(QString::fromLatin1(photo.profile));
+    ASSERT_FALSE(profile.isEmpty()) << photo.profile << " is needed (package libgs-common)";
+    const QString source = path(QString::fromLatin1(photo.name));
+    bool made = false;
+    QStringList command = {"convert", "-size", "300x200", photo.fill};
+    if (photo.grey)
+      command << "-colorspace"
+              << "Gray";
+    run(command << "-profile" << photo.profile << "-quality"
+                << "95" << source,
+        &made);
+    ASSERT_TRUE(made) << "ImageMagick is needed for the pictures";
+    ASSERT_EQ(run({"convert", source, "icc:-"}), profile) << "ImageMagick did not embed the profile";
+    for (const Case& c : {Case{"resized", 0, true}, Case{"turned", 90, true}, Case{"without EXIF", 270, false}}) {
+      SCOPED_TRACE(std::string(photo.name) + ", " + c.name);
+      Options o = sized("150x150");
+      o.rotation = c.rotation;
+      o.keepMetadata = c.keepMetadata;
+      const Result r = resizeOne(source, o);
+      ASSERT_EQ(r.outcome, Outcome::Written) << r.detail.toStdString();
+      EXPECT_EQ(run({"convert", r.output, "icc:-"}), profile);  // the same bytes, read by another program
+      const QImage out(r.output);
+      EXPECT_EQ(out.size(), c.rotation ? QSize(100, 150) : QSize(150, 100));
+      EXPECT_TRUE(close(out.pixel(50, 50), photo.colour)) << std::hex << out.pixel(50, 50);
+      EXPECT_FALSE(out.hasAlphaChannel());
+      QFile::remove(r.output);
+    }
+  }
+  // A CMYK photo is read as RGB: its CMYK profile would describe the copy's numbers wrongly.
+  bool made = false;
+  run({"convert", "-size", "300x200", "xc:rgb(200,60,30)", "-colorspace", "CMYK", "-profile",
+       "/usr/share/color/icc/ghostscript/default_cmyk.icc", path("cmyk.jpg")},
+      &made);
+  ASSERT_TRUE(made);
+  const Result cmyk = resizeOne(path("cmyk.jpg"), sized("150x150"));
+  ASSERT_EQ(cmyk.outcome, Outcome::Written);
+  EXPECT_TRUE(run({"convert", cmyk.output, "icc:-"}).isEmpty());
+}
+
+TEST_F(ResizeJob, CopiesKeepTheOriginalsModeAndLeftoversOfAKilledRunGo) {
+  halves(400, 300).save(path("p1.jpg"), "JPEG", 90);
+  halves(400, 300).save(path("p2.jpg"), "JPEG", 90);
+  ::chmod(QFile::encodeName(path("p1.jpg")).constData(), 0640);
+  ::chmod(QFile::encodeName(path("p2.jpg")).constData(), 0604);
+  // What a killed run leaves, one temporary still written by a batch that runs now (it holds
+  // its lock), a file of the user's that only looks alike, and another program's temporary.
+  writeFile(path(".p2.jpg.lz-part-Ab12Cd"), "half a picture");
+  writeFile(path(".p1 (小).jpg.lz-part-x9Y8z7"), "half a copy");
+  writeFile(path(".p3.jpg.lz-part-RUNNIN"), "being written");
+  writeFile(path("p2.jpg.lz-part-Ab12Cd"), "not hidden: not ours");
+  writeFile(path(".notes.txt.lz-part-Ab12Cd"), "not a picture's");
+  const int held = ::open(QFile::encodeName(path(".p3.jpg.lz-part-RUNNIN")).constData(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  Options copy = sized("小");
+  Options replace = sized("200x200");
+  replace.replaceOriginals = true;
+  auto noCancel = std::make_shared<std::atomic<bool>>(false);
+  startBatch({path("p1.jpg")}, copy, noCancel).waitForFinished();
+  startBatch({path("p2.jpg")}, replace, noCancel).waitForFinished();
+  ::close(held);
+
+  EXPECT_EQ(entries(), (QStringList{".notes.txt.lz-part-Ab12Cd", ".p3.jpg.lz-part-RUNNIN", "p1 (小).jpg", "p1.jpg",
+                                    "p2.jpg", "p2.jpg.lz-part-Ab12Cd"}));
+  EXPECT_EQ(modeOf(path("p1 (小).jpg")), 0640u);  // the user's picture, readable as the original is
+  EXPECT_EQ(modeOf(path("p2.jpg")), 0604u);
+  EXPECT_EQ(QImage(path("p2.jpg")).size(), QSize(200, 150));
+}
+
+TEST_F(ResizeJob, CancelStopsAPictureMidReadAndEveryResultMatchesTheDisk) {
+  // The first picture comes through a pipe in two halves, with the cancel in between: its job is
+  // mid-read then, whatever the speed of the machine.
+  // Noise: too large for the pipe's buffer, so the reader has to come back for more.
+  QImage noise(800, 600, QImage::Format_RGB32);
+  quint32 seed = 1;
+  for (int y = 0; y < noise.height(); ++y)
+    for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, seed = seed * 1664525u + 1013904223u);
+  noise.save(path("whole.png"));
+  const QByteArray png = readFile(path("whole.png"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path("piped.png")).constData(), 0600), 0);
+  for (int i = 0; i < 6; ++i) halves(600, 400).save(path(QStringLiteral("p%1.png").arg(i)));
+  QStringList files = {path("piped.png")};
+  for (int i = 0; i < 6; ++i) files << path(QStringLiteral("p%1.png").arg(i));
+
+  auto cancel = std::make_shared<std::atomic<bool>>(false);
+  QFuture<Result> batch = startBatch(files, sized("50%"), cancel);
+  const int pipe = ::open(QFile::encodeName(path("piped.png")).constData(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(pipe, 0);
+  ::signal(SIGPIPE, SIG_IGN);  // the reader may be gone before the second half
+  ASSERT_EQ(::write(pipe, png.constData(), 4096), 4096);
+  // The batch has a pool of its own: Qt's shared pool, which the window's painting waits on,
+  // stays free.
+  EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+  EXPECT_GE(batchPool().activeThreadCount(), 1);
+  cancel->store(true);
+  [[maybe_unused]] const auto rest = ::write(pipe, png.constData() + 4096, static_cast<size_t>(png.size() - 4096));
+  ::close(pipe);
+  batch.waitForFinished();
+
+  const QList<Result> results = batch.results();
+  ASSERT_EQ(results.size(), files.size());  // a result for every picture, cancelled or not
+  EXPECT_EQ(results[0].outcome, Outcome::Cancelled);
+  for (const Result& r : results) {
+    SCOPED_TRACE(r.source.toStdString());
+    ASSERT_TRUE(r.outcome == Outcome::Written || r.outcome == Outcome::Cancelled);
+    if (r.outcome == Outcome::Written) {
+      EXPECT_EQ(QImage(r.output).size(), QSize(300, 200));
+    }
+  }
+  for (const QString& name : entries()) {
+    EXPECT_FALSE(name.startsWith('.')) << "a temporary file was left: " << name.toStdString();
+    if (name.contains("(50%)")) {
+      EXPECT_TRUE(std::any_of(results.begin(), results.end(), [&](const Result& r) { return r.output == path(name); }))
+          << name.toStdString() << " is not counted as written";
+    }
+  }
 }
 
 }  // namespace

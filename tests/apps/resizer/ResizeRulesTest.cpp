@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "JpegMetadata.h"
 #include "ResizeRules.h"
 
 namespace lz::resizer {
@@ -96,6 +97,35 @@ TEST(ResizeNaming, BesideTheOriginalNeverOverAnExistingFile) {
   EXPECT_EQ(outputExtension("jpeg", writable), "jpeg");
   EXPECT_EQ(outputExtension("gif", writable), "png");   // only the first frame is kept
   EXPECT_EQ(outputExtension("webp", writable), "png");  // no writer for it here
+}
+
+// One APP2 piece of a colour profile: marker, length, name, number, count, data.
+std::string iccPiece(int number, int count, const std::string& data) {
+  std::string body = std::string("ICC_PROFILE\0", 12) + static_cast<char>(number) + static_cast<char>(count) + data;
+  const std::size_t length = body.size() + 2;
+  return std::string("\xFF\xE2", 2) + static_cast<char>(length >> 8) + static_cast<char>(length & 0xFF) + body;
+}
+
+TEST(JpegMetadata, ColourProfileIsTakenOnlyWhenWhole) {
+  const std::string start("\xFF\xD8", 2), data("\xFF\xDA\x00\x02", 4);
+  const std::string one = iccPiece(1, 2, "first half"), two = iccPiece(2, 2, "second half");
+  const std::string exif = std::string("\xFF\xE1\x00\x0A", 4) + std::string("Exif\0\0", 6) + "MM";
+  struct Case {
+    const char* name;
+    std::string segments;
+    std::string profile;
+  };
+  for (const Case& c :
+       {Case{"both pieces, EXIF between", one + exif + two, one + two}, Case{"a piece missing", one + exif, ""},
+        Case{"pieces out of order", two + one, ""}, Case{"none", exif, ""}}) {
+    EXPECT_EQ(iccSegments(start + c.segments + data), c.profile) << c.name;
+  }
+  // The kind of picture the profile is for, from its header.
+  const std::string header = std::string(16, '\0') + "GRAY" + std::string(108, '\0');
+  EXPECT_EQ(segmentsColourSpace(iccPiece(1, 1, header)), "GRAY");
+  EXPECT_EQ(segmentsColourSpace(iccPiece(1, 1, "short")), "");
+  // Put back into a copy that has none: after the start marker, before the picture data.
+  EXPECT_EQ(insertSegment(start + data, one + two), start + one + two + data);
 }
 
 }  // namespace

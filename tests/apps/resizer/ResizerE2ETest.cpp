@@ -36,10 +36,17 @@ void writeAll(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// An Xvfb of this test's own; its display number comes through -displayfd.
+// An Xvfb of this test's own; its display number comes through -displayfd. Under a window
+// manager run (LZ_E2E_WM, see scripts/test.sh) the display that has the manager is used instead.
 class OwnXServer {
  public:
   OwnXServer() {
+    const char* wm = std::getenv("LZ_E2E_WM");
+    const char* display = std::getenv("DISPLAY");
+    if (wm && *wm && std::string(wm) != "none" && display && *display) {
+      m_display = display;
+      return;
+    }
     int fds[2];
     if (pipe(fds) != 0) return;
     m_pid = fork();
@@ -120,6 +127,19 @@ class ResizerE2E : public ::testing::Test {
     runCapture({"xdotool", "mousemove", std::to_string(centre.x), std::to_string(centre.y), "click", "1"});
   }
 
+  // Clicks `widget` until `done` holds. A window manager may still be placing a window that has
+  // just appeared, so a click can land where the widget was a moment before; each try asks
+  // for the widget's place again.
+  template <typename Condition>
+  bool clickUntil(const std::string& widget, Condition done) {
+    return waitUntil(
+        [&] {
+          click(widget);
+          return waitUntil(done, 5000);
+        },
+        kWaitMs);
+  }
+
   OwnXServer m_x;
   fs::path m_root;
   Spawned m_window;
@@ -196,8 +216,7 @@ TEST_F(ResizerE2E, TerminationMidBatchQuitsCleanlyAndLeavesNoPartialFiles) {
   ASSERT_TRUE(waitUntil([&] { return field("widget StartButton", "visible") == "1"; }, kWaitMs));
   fs::remove(pics() / "held.png");
   ASSERT_EQ(mkfifo((pics() / "held.png").c_str(), 0600), 0);
-  click("StartButton");
-  ASSERT_TRUE(waitUntil([&] { return field("text Summary", "text").rfind("正在处理", 0) == 0; }, kWaitMs))
+  ASSERT_TRUE(clickUntil("StartButton", [&] { return field("text Summary", "text").rfind("正在处理", 0) == 0; }))
       << "the batch did not start: " << field("text Summary", "text");
 
   ASSERT_EQ(kill(m_window.pid, SIGTERM), 0);
@@ -223,6 +242,108 @@ TEST_F(ResizerE2E, TerminationMidBatchQuitsCleanlyAndLeavesNoPartialFiles) {
     else
       EXPECT_FALSE(pictureSize(e.path()).empty()) << "a partial picture: " << name;
   }
+}
+
+// Opens the writing end of the named pipe `fifo` once a reader waits on it and closes it at
+// once: the reader gets an empty picture. False while no reader is there.
+bool releaseHeldPicture(const fs::path& fifo) {
+  const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+// Checks the folder after a stopped batch: no temporary file, originals untouched, every copy a
+// whole picture; returns how many copies there are.
+int checkedCopies(const fs::path& folder, std::uintmax_t originalSize, const std::string& copySize) {
+  int copies = 0;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    EXPECT_NE(name.front(), '.') << "a temporary file was left: " << name;
+    if (name.find('(') == std::string::npos) {
+      EXPECT_EQ(fs::file_size(e.path()), originalSize) << name;
+    } else {
+      ++copies;
+      EXPECT_EQ(pictureSize(e.path()), copySize) << "a partial picture: " << name;
+    }
+  }
+  return copies;
+}
+
+TEST_F(ResizerE2E, CancelStopsTheBatchAndTheSummaryCountsTheCopiesOnDisk) {
+  int code = 0;
+  runCapture({"convert", "-size", "1200x900", "plasma:", (pics() / "p00.png").string()}, &code);
+  ASSERT_EQ(code, 0) << "ImageMagick is needed for the pictures";
+  // The third picture becomes a named pipe once listed: its job cannot end before the test
+  // lets it, so 取消 comes mid-batch however fast the machine is. The batch's pool holds fewer
+  // threads than the machine has cores, so on two cores the pictures after it wait.
+  std::vector<std::string> names;
+  for (int i = 0; i < 16; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "p%02d.png", i);
+    if (i > 0) fs::copy_file(pics() / "p00.png", pics() / name);
+    names.push_back(name);
+  }
+  const auto originalSize = fs::file_size(pics() / "p00.png");
+  // What an earlier, killed run left: the batch removes it.
+  writeAll(pics() / ".p05.png.lz-part-Kx81Qz", "half a picture");
+
+  m_window = start(names);
+  ASSERT_TRUE(waitUntil([&] { return field("rows FileList", "count") == "16"; }, kWaitMs));
+  ASSERT_TRUE(waitUntil([&] { return field("widget StartButton", "visible") == "1"; }, kWaitMs));
+  const fs::path held = pics() / "p02.png";
+  fs::remove(held);
+  ASSERT_EQ(mkfifo(held.c_str(), 0600), 0);
+  ASSERT_TRUE(clickUntil("StartButton", [&] { return field("text Summary", "text").rfind("正在处理", 0) == 0; }))
+      << "the batch did not start: " << field("text Summary", "text");
+  // The two pictures before the held one are done; the held one is being read.
+  ASSERT_TRUE(
+      waitUntil([&] { return fs::exists(pics() / "p01 (大).png") && fs::exists(pics() / "p00 (大).png"); }, kWaitMs));
+  EXPECT_EQ(field("widget CancelButton", "enabled"), "1");
+
+  ASSERT_TRUE(clickUntil("CancelButton", [&] { return field("text Summary", "text").rfind("正在取消", 0) == 0; }))
+      << "取消 was not taken: " << field("text Summary", "text");
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        releaseHeldPicture(held);
+        return field("text Summary", "text").rfind("完成", 0) == 0;
+      },
+      kWaitMs))
+      << field("text Summary", "text");
+  fs::remove(held);
+  EXPECT_EQ(field("widget StartButton", "enabled"), "1");
+
+  const std::string summary = field("text Summary", "text");
+  const int copies = checkedCopies(pics(), originalSize, "1200x900");  // 只缩小不放大
+  EXPECT_GE(copies, 2);
+  EXPECT_LT(copies, 16);
+  EXPECT_EQ(summary, "完成 " + std::to_string(copies) + " 张，取消 " + std::to_string(16 - copies) + " 张");
+}
+
+TEST_F(ResizerE2E, CommandLineCompanionStopsCleanlyOnTermination) {
+  int code = 0;
+  runCapture({"convert", "-size", "1200x900", "plasma:", (pics() / "a.png").string()}, &code);
+  ASSERT_EQ(code, 0) << "ImageMagick is needed for the pictures";
+  fs::copy_file(pics() / "a.png", pics() / "c.png");
+  const auto originalSize = fs::file_size(pics() / "a.png");
+  const fs::path held = pics() / "b.png";
+  ASSERT_EQ(mkfifo(held.c_str(), 0600), 0);
+  Spawned cli = lz::testing::spawnProgram({RESIZER_CLI, "--size", "50%", "a.png", "b.png", "c.png"},
+                                          {"ASAN_OPTIONS=detect_leaks=0"}, pics().string());
+  // Once the held picture is being read, the batch is under way.
+  int writer = -1;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        writer = open(held.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        return writer >= 0;
+      },
+      kWaitMs));
+  ASSERT_EQ(kill(cli.pid, SIGTERM), 0);
+  close(writer);
+  // Ended by itself, not by the signal: 1, as the held picture was not made.
+  EXPECT_EQ(lz::testing::waitForExit(cli, kWaitMs), 1);
+  fs::remove(held);
+  checkedCopies(pics(), originalSize, "600x450");
 }
 
 TEST_F(ResizerE2E, CommandLineCompanionPrintsALinePerFileAndFailsOnBadOnes) {
