@@ -62,12 +62,18 @@ void storeField(Sheet& sheet, int row, int column, QStringView field, bool quote
 LoadResult readCsv(const QString& path, const LoadProgress& progress) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {nullptr, {LoadErrorKind::Unreadable, file.errorString()}};
+  // The bytes and their decoded text are held at once while the cells are made.
+  const auto budget = std::make_shared<MemoryBudget>(progress.memoryBudget);
+  budget->charge(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)) * 3);
   const QByteArray bytes = file.readAll();
   file.close();
+  if (progress.cancelled()) return {nullptr, {LoadErrorKind::Cancelled, {}}};
   progress.set(10);
   const QString text = decode(bytes);
+  if (progress.cancelled()) return {nullptr, {LoadErrorKind::Cancelled, {}}};
 
   auto workbook = std::make_unique<Workbook>();
+  workbook->strings->setBudget(budget);
   workbook->path = QFileInfo(path).absoluteFilePath();
   workbook->fileName = QFileInfo(path).fileName();
   auto sheet = std::make_unique<Sheet>(QFileInfo(path).completeBaseName(), workbook->strings);
@@ -77,6 +83,7 @@ LoadResult readCsv(const QString& path, const LoadProgress& progress) {
   const QChar* data = text.constData();
   QString field;
   int row = 0, column = 0;
+  unsigned fields = 0;
   qsizetype pos = 0;
   int lastPercent = 10;
   while (pos < size) {
@@ -108,6 +115,12 @@ LoadResult readCsv(const QString& path, const LoadProgress& progress) {
       field = QString(data + start, pos - start);
     }
     storeField(*sheet, row, column, field, quoted);
+    // Counted by fields, not lines: one line may hold the whole file.
+    if ((++fields & 0x3FFF) == 0) {
+      if (progress.cancelled()) return {nullptr, {LoadErrorKind::Cancelled, {}}};
+      const int percent = 10 + static_cast<int>(pos * 89 / std::max<qsizetype>(size, 1));
+      if (percent != lastPercent) progress.set(lastPercent = percent);
+    }
     if (pos < size && data[pos] == separator) {
       ++pos;
       ++column;
@@ -118,11 +131,6 @@ LoadResult readCsv(const QString& path, const LoadProgress& progress) {
     if (pos < size && data[pos] == QLatin1Char('\n')) ++pos;
     ++row;
     column = 0;
-    if ((row & 0xFFF) == 0) {
-      if (progress.cancelled()) return {nullptr, {LoadErrorKind::Cancelled, {}}};
-      const int percent = 10 + static_cast<int>(pos * 89 / std::max<qsizetype>(size, 1));
-      if (percent != lastPercent) progress.set(lastPercent = percent);
-    }
   }
   sheet->finish();
   workbook->sheets.push_back(std::move(sheet));

@@ -113,6 +113,8 @@ bool exportXlsx(const TableData& table, const QString& path, const QStringList& 
   format_set_num_format(dateTimeFormat, "yyyy-mm-dd hh:mm:ss");
   lxw_format* timeFormat = workbook_add_format(workbook);
   format_set_num_format(timeFormat, "hh:mm:ss");
+  lxw_format* durationFormat = workbook_add_format(workbook);
+  format_set_num_format(durationFormat, "[h]:mm:ss");
 
   auto writeText = [&](int row, int column, QString text, lxw_format* format) {
     if (text.size() > kXlsxMaxText) text.truncate(kXlsxMaxText);
@@ -143,6 +145,9 @@ bool exportXlsx(const TableData& table, const QString& path, const QStringList& 
           break;
         case CellKind::Time:
           worksheet_write_number(sheet, r, c, table.number(row, column), timeFormat);
+          break;
+        case CellKind::Duration:
+          worksheet_write_number(sheet, r, c, table.number(row, column), durationFormat);
           break;
         case CellKind::Text:
         case CellKind::Error:
