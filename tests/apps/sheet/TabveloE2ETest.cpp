@@ -125,6 +125,16 @@ class TabveloE2E : public ::testing::Test {
   }
   void key(const std::string& keys) { xdotool({"key", "--delay", "40", keys}); }
   void type(const std::string& ascii) { xdotool({"type", "--delay", "30", ascii}); }
+  // Types into the focused line edit `name` until it shows `ascii`: on a busy machine a key of a
+  // long text is now and then lost to the file dialog's completer.
+  ::testing::AssertionResult retype(const std::string& name, const std::string& ascii) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      key("ctrl+a");
+      type(ascii);
+      if (waitUntil([&] { return text(name) == ascii; }, 3000)) return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << name << " shows " << text(name) << " instead of " << ascii;
+  }
 
   // Keyboard focus to a top-level window of the program (there is no window manager to give it).
   ::testing::AssertionResult focusWindow(const std::string& className) {
@@ -392,11 +402,13 @@ TEST_F(TabveloE2E, TerminationDuringAnExportLeavesNoTemporaryFile) {
   ASSERT_TRUE(focusWindow("QFileDialog"));
   ASSERT_TRUE(click("fileNameEdit"));
   ASSERT_TRUE(waitFor("the file name box's focus", [&] { return probe("focus").get("focus") == "fileNameEdit"; }));
-  key("ctrl+a");
-  type(exported);
-  ASSERT_TRUE(waitFor("the typed path", [&] { return text("fileNameEdit") == exported; }));
+  ASSERT_TRUE(retype("fileNameEdit", exported));
   key("Return");
-  ASSERT_TRUE(waitFor("the export under way", [&] { return text("StatusLabel").find("正在导出") == 0; }));
+  // The signal comes while the export runs, or just after it on a fast machine.
+  ASSERT_TRUE(waitFor("the export under way", [&] {
+    const std::string status = text("StatusLabel");
+    return status.find("正在导出") == 0 || status.find("已导出") == 0;
+  }));
   ASSERT_EQ(kill(m_tabvelo.pid, SIGTERM), 0);
   EXPECT_EQ(lz::testing::waitForExit(m_tabvelo, kWaitMs), 0);
   // Either the export was complete before the signal or nothing of it is left.
