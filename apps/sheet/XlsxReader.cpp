@@ -392,6 +392,11 @@ int toInt(QStringView text, int fallback = -1) {
 // row of 2^40 is refused as too far instead of wrapping around to a small one.
 constexpr int kFarBeyond = 1 << 30;
 
+// One more letter of a column name (1 for A … 26 for Z), staying at kFarBeyond once there.
+int addColumnLetter(int letters, int letter) {
+  return letters >= kFarBeyond / 26 ? kFarBeyond : letters * 26 + letter;
+}
+
 int clampedRow(long long number) {
   return number <= 0 ? -1 : static_cast<int>(std::min<long long>(number, kFarBeyond)) - 1;
 }
@@ -409,8 +414,9 @@ int parseRowNumber(std::string_view text, int fallback) {
 void parseReference(QStringView ref, int& column, int& row) {
   int letters = 0;
   qsizetype pos = 0;
-  while (pos < ref.size() && ref[pos].isLetter()) {
-    letters = std::min(letters * 26 + (ref[pos].toUpper().unicode() - 'A' + 1), kFarBeyond);
+  // Column names are ASCII letters only, as in the byte-wise reading below.
+  while (pos < ref.size() && ref[pos].unicode() < 128 && ref[pos].isLetter()) {
+    letters = addColumnLetter(letters, ref[pos].toUpper().unicode() - 'A' + 1);
     ++pos;
   }
   column = letters > 0 ? letters - 1 : -1;
@@ -492,7 +498,7 @@ void parseCellReference(std::string_view ref, int& column, int& row) {
   int letters = 0;
   std::size_t pos = 0;
   while (pos < ref.size() && ((ref[pos] >= 'A' && ref[pos] <= 'Z') || (ref[pos] >= 'a' && ref[pos] <= 'z'))) {
-    letters = std::min(letters * 26 + ((ref[pos] | 0x20) - 'a' + 1), kFarBeyond);
+    letters = addColumnLetter(letters, (ref[pos] | 0x20) - 'a' + 1);
     ++pos;
   }
   column = letters > 0 ? letters - 1 : -1;
