@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <optional>
 #include <string_view>
 
 #include "NumberRules.h"
@@ -12,19 +13,27 @@
 namespace tabvelo {
 namespace {
 
-QString decode(const QByteArray& bytes) {
-  if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-  if (bytes.startsWith("\xFF\xFE")) {
-    QStringDecoder decoder(QStringDecoder::Utf16LE);
-    return decoder.decode(bytes.mid(2));
-  }
-  if (bytes.startsWith("\xFE\xFF")) {
-    QStringDecoder decoder(QStringDecoder::Utf16BE);
-    return decoder.decode(bytes.mid(2));
+// Decodes in slices so that 取消 is seen during a large file too; nullopt when cancelled.
+std::optional<QString> decode(const QByteArray& bytes, const LoadProgress& progress) {
+  constexpr qsizetype kSlice = 1 << 20;
+  auto sliced = [&](QStringDecoder& decoder, qsizetype from) -> std::optional<QString> {
+    QString text;
+    text.reserve(bytes.size() - from);
+    for (qsizetype pos = from; pos < bytes.size(); pos += kSlice) {
+      if (progress.cancelled()) return std::nullopt;
+      text += decoder.decode(QByteArrayView(bytes).sliced(pos, std::min(kSlice, bytes.size() - pos)));
+    }
+    return text;
+  };
+  if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+    QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+    return sliced(decoder, 2);
   }
   QStringDecoder utf8(QStringDecoder::Utf8);
-  QString text = utf8.decode(bytes);
-  if (!utf8.hasError()) return text;
+  const bool marked = bytes.startsWith("\xEF\xBB\xBF");
+  auto text = sliced(utf8, marked ? 3 : 0);
+  // Text marked as UTF-8 stays UTF-8; unmarked text that is no valid UTF-8 is GB18030.
+  if (!text || marked || !utf8.hasError()) return text;
   const std::string converted = lz::gb18030ToUtf8(std::string_view(bytes.constData(), bytes.size()));
   return QString::fromUtf8(converted.data(), static_cast<qsizetype>(converted.size()));
 }
@@ -62,12 +71,25 @@ void storeField(Sheet& sheet, int row, int column, QStringView field, bool quote
 LoadResult readCsv(const QString& path, const LoadProgress& progress) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {nullptr, {LoadErrorKind::Unreadable, file.errorString()}};
-  const QByteArray bytes = file.readAll();
+  // The bytes and their decoded text are held at once while the cells are made.
+  const auto budget = std::make_shared<MemoryBudget>(progress.memoryBudget);
+  budget->charge(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)) * 3);
+  QByteArray bytes;
+  bytes.reserve(static_cast<qsizetype>(file.size()));
+  while (!file.atEnd()) {
+    if (progress.cancelled()) return {nullptr, {LoadErrorKind::Cancelled, {}}};
+    const QByteArray piece = file.read(4 << 20);
+    if (piece.isEmpty()) break;
+    bytes += piece;
+  }
   file.close();
   progress.set(10);
-  const QString text = decode(bytes);
+  const std::optional<QString> decoded = decode(bytes, progress);
+  if (!decoded) return {nullptr, {LoadErrorKind::Cancelled, {}}};
+  const QString& text = *decoded;
 
   auto workbook = std::make_unique<Workbook>();
+  workbook->strings->setBudget(budget);
   workbook->path = QFileInfo(path).absoluteFilePath();
   workbook->fileName = QFileInfo(path).fileName();
   auto sheet = std::make_unique<Sheet>(QFileInfo(path).completeBaseName(), workbook->strings);
@@ -77,6 +99,7 @@ LoadResult readCsv(const QString& path, const LoadProgress& progress) {
   const QChar* data = text.constData();
   QString field;
   int row = 0, column = 0;
+  unsigned fields = 0;
   qsizetype pos = 0;
   int lastPercent = 10;
   while (pos < size) {
@@ -108,6 +131,12 @@ LoadResult readCsv(const QString& path, const LoadProgress& progress) {
       field = QString(data + start, pos - start);
     }
     storeField(*sheet, row, column, field, quoted);
+    // Counted by fields, not lines: one line may hold the whole file.
+    if ((++fields & 0x3FFF) == 0) {
+      if (progress.cancelled()) return {nullptr, {LoadErrorKind::Cancelled, {}}};
+      const int percent = 10 + static_cast<int>(pos * 89 / std::max<qsizetype>(size, 1));
+      if (percent != lastPercent) progress.set(lastPercent = percent);
+    }
     if (pos < size && data[pos] == separator) {
       ++pos;
       ++column;
@@ -118,11 +147,6 @@ LoadResult readCsv(const QString& path, const LoadProgress& progress) {
     if (pos < size && data[pos] == QLatin1Char('\n')) ++pos;
     ++row;
     column = 0;
-    if ((row & 0xFFF) == 0) {
-      if (progress.cancelled()) return {nullptr, {LoadErrorKind::Cancelled, {}}};
-      const int percent = 10 + static_cast<int>(pos * 89 / std::max<qsizetype>(size, 1));
-      if (percent != lastPercent) progress.set(lastPercent = percent);
-    }
   }
   sheet->finish();
   workbook->sheets.push_back(std::move(sheet));

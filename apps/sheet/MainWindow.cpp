@@ -146,13 +146,27 @@ MainWindow::MainWindow() {
   m_progress->setMaximumWidth(200);
   m_progress->hide();
   statusBar()->addPermanentWidget(m_progress);
+  m_cancelLoads = new QPushButton(QStringLiteral("取消"), this);
+  m_cancelLoads->setObjectName(QStringLiteral("CancelLoadButton"));
+  m_cancelLoads->hide();
+  connect(m_cancelLoads, &QPushButton::clicked, this, &MainWindow::cancelLoads);
+  statusBar()->addPermanentWidget(m_cancelLoads);
   resize(1200, 760);
 }
 
 MainWindow::~MainWindow() {
   // Workers report to this window: they are told to stop and awaited before it goes.
   m_cancel->store(true);
+  m_closing->store(true);
   m_pool.waitForDone();
+}
+
+void MainWindow::cancelLoads() {
+  // The loads under way see their flag set within moments and end as cancelled; later loads
+  // get a flag of their own.
+  m_cancel->store(true);
+  m_cancel = std::make_shared<std::atomic<bool>>(false);
+  setStatus(QStringLiteral("正在取消…"));
 }
 
 void MainWindow::chooseFiles() {
@@ -189,7 +203,14 @@ void MainWindow::openFiles(const QStringList& paths) {
             },
             Qt::QueuedConnection);
       };
-      auto result = std::make_shared<LoadResult>(loadWorkbook(path, progress));
+      std::shared_ptr<LoadResult> result;
+      try {
+        result = std::make_shared<LoadResult>(loadWorkbook(path, progress));
+      } catch (...) {
+        // Only memory can run out here; the message still names the file.
+        result = std::make_shared<LoadResult>();
+        result->error.kind = LoadErrorKind::OutOfMemory;
+      }
       QMetaObject::invokeMethod(
           this, [this, path, result] { loaded(path, result); }, Qt::QueuedConnection);
     });
@@ -200,8 +221,10 @@ void MainWindow::openFiles(const QStringList& paths) {
 void MainWindow::updateProgress() {
   if (m_loading.isEmpty()) {
     m_progress->hide();
+    m_cancelLoads->hide();
     return;
   }
+  m_cancelLoads->show();
   int sum = 0;
   for (int percent : std::as_const(m_loading)) sum += percent;
   m_progress->setValue(sum / static_cast<int>(m_loading.size()));
@@ -341,10 +364,10 @@ void MainWindow::exportResult(bool xlsx) {
   setStatus(QStringLiteral("正在导出到 %1 …").arg(QFileInfo(path).fileName()));
   const auto result = m_result;
   const QStringList sources = openPaths();
-  m_pool.start([this, result, sources, path, xlsx] {
+  m_pool.start([this, result, sources, path, xlsx, closing = m_closing] {
     QString error;
-    const bool ok =
-        xlsx ? exportXlsx(result->table, path, sources, &error) : exportCsv(result->table, path, sources, &error);
+    const bool ok = xlsx ? exportXlsx(result->table, path, sources, &error, closing.get())
+                         : exportCsv(result->table, path, sources, &error, closing.get());
     QMetaObject::invokeMethod(
         this,
         [this, ok, error, path, rows = result->table.rowCount()] {

@@ -13,6 +13,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QTableView;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -46,6 +47,7 @@ class MainWindow : public QMainWindow {
   void chooseFiles();
   void loaded(const QString& path, const std::shared_ptr<LoadResult>& result);
   void updateProgress();
+  void cancelLoads();
   void showSheet(int workbook, int sheet);
   void treeSelectionChanged();
   void closeCurrentWorkbook();
@@ -63,6 +65,8 @@ class MainWindow : public QMainWindow {
 
   QThreadPool m_pool;
   std::shared_ptr<std::atomic<bool>> m_cancel = std::make_shared<std::atomic<bool>>(false);
+  // Set when the window goes: a running export stops and drops its temporary file.
+  std::shared_ptr<std::atomic<bool>> m_closing = std::make_shared<std::atomic<bool>>(false);
   QHash<QString, int> m_loading;  // path → percent
   bool m_exporting = false;
 
@@ -75,6 +79,7 @@ class MainWindow : public QMainWindow {
   QueryPanel* m_query;
   QLabel* m_status;
   QProgressBar* m_progress;
+  QPushButton* m_cancelLoads;
 };
 
 }  // namespace tabvelo

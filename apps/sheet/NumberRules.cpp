@@ -94,11 +94,12 @@ CellKind dateKindOfBuiltInFormat(int id) {
     case 34:
     case 35:
     case 45:
-    case 46:
     case 47:
     case 55:
     case 56:
       return CellKind::Time;
+    case 46:  // [h]:mm:ss
+      return CellKind::Duration;
     default:
       return CellKind::Number;
   }
@@ -106,7 +107,8 @@ CellKind dateKindOfBuiltInFormat(int id) {
 
 CellKind dateKindOfFormatCode(QStringView code) {
   // Only the first section decides (the one for positive numbers).
-  bool year = false, day = false, month = false, hour = false, second = false, exponentE = false, digits = false;
+  bool year = false, day = false, month = false, hour = false, second = false, exponentE = false, digits = false,
+       elapsed = false;
   for (qsizetype i = 0; i < code.size(); ++i) {
     const QChar c = code[i];
     if (c == QLatin1Char(';')) break;
@@ -132,6 +134,7 @@ CellKind dateKindOfFormatCode(QStringView code) {
         if (same && (first == QLatin1Char('h') || first == QLatin1Char('m') || first == QLatin1Char('s'))) {
           hour = hour || first == QLatin1Char('h');
           second = true;
+          elapsed = true;
         }
       }
       i = end;
@@ -181,6 +184,7 @@ CellKind dateKindOfFormatCode(QStringView code) {
   const bool hasTime = hour || second;
   if (hasDate && hasTime) return CellKind::DateTime;
   if (hasDate) return CellKind::Date;
+  if (elapsed) return CellKind::Duration;
   if (hasTime) return CellKind::Time;
   return CellKind::Number;
 }
@@ -194,6 +198,12 @@ QString formatNumber(double value) {
 QString formatSerial(double serial, CellKind kind) {
   if (!isDateKind(kind) || !(serial >= 0) || serial >= kLastSerial) return formatNumber(serial);
   const long long totalSeconds = std::llround(serial * kSecondsPerDay);
+  // Elapsed time keeps its whole hours: 10.6737 days are 256:10:10, not 16:10:10.
+  if (kind == CellKind::Duration)
+    return QStringLiteral("%1:%2:%3")
+        .arg(totalSeconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg(totalSeconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(totalSeconds % 60, 2, 10, QLatin1Char('0'));
   const long long day = totalSeconds / kSecondsPerDay;
   const int seconds = static_cast<int>(totalSeconds % kSecondsPerDay);
   const QString time = QStringLiteral("%1:%2:%3")

@@ -13,13 +13,15 @@ namespace tabvelo {
 // programs' 1900-02-29. Workbooks in the 1904 system are moved by this many days on reading.
 inline constexpr double k1904Offset = 1462.0;
 
-// The kind of date a number format shows: Date, DateTime, Time, or Number when it is none.
+// The kind of date a number format shows: Date, DateTime, Time, Duration (elapsed time such as
+// "[h]:mm:ss"), or Number when it is none.
 CellKind dateKindOfBuiltInFormat(int numFmtId);
 CellKind dateKindOfFormatCode(QStringView code);
 
 // Up to 15 significant digits, no trailing zeros, no exponent below 1e15.
 QString formatNumber(double value);
-// "2024-01-31", "2024-01-31 08:30:00" or "08:30:00"; other kinds fall back to formatNumber.
+// "2024-01-31", "2024-01-31 08:30:00", "08:30:00" or, for a duration, "255:10:10"; other kinds
+// fall back to formatNumber.
 QString formatSerial(double serial, CellKind kind);
 
 double serialFromDate(QDate date, int secondsOfDay = 0);

@@ -38,7 +38,12 @@ QString quoted(const QString& field, QChar separator) {
   return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
-QString joined(const TableData& table, QChar separator, const QString& lineEnd) {
+bool isSet(const std::atomic<bool>* flag) {
+  return flag && flag->load(std::memory_order_relaxed);
+}
+
+QString joined(const TableData& table, QChar separator, const QString& lineEnd,
+               const std::atomic<bool>* cancel = nullptr) {
   QString out;
   for (int column = 0; column < table.columnCount(); ++column) {
     if (column) out += separator;
@@ -46,6 +51,7 @@ QString joined(const TableData& table, QChar separator, const QString& lineEnd) 
   }
   out += lineEnd;
   for (int row = 0; row < table.rowCount(); ++row) {
+    if ((row & 0xFFF) == 0 && isSet(cancel)) return {};
     for (int column = 0; column < table.columnCount(); ++column) {
       if (column) out += separator;
       out += quoted(table.displayText(row, column), separator);
@@ -55,19 +61,29 @@ QString joined(const TableData& table, QChar separator, const QString& lineEnd) 
   return out;
 }
 
+QString cancelledMessage(const QString& path) {
+  return QStringLiteral("已取消导出“%1”。").arg(QFileInfo(path).fileName());
+}
+
 }  // namespace
 
 QString toTabSeparated(const TableData& table) {
   return joined(table, QLatin1Char('\t'), QStringLiteral("\n"));
 }
 
-bool exportCsv(const TableData& table, const QString& path, const QStringList& protectedPaths, QString* error) {
+bool exportCsv(const TableData& table, const QString& path, const QStringList& protectedPaths, QString* error,
+               const std::atomic<bool>* cancel) {
   if (isProtected(path, protectedPaths)) {
     *error = QStringLiteral("不能覆盖已打开的源文件“%1”，请换一个文件名。").arg(QFileInfo(path).fileName());
     return false;
   }
+  const QString text = joined(table, QLatin1Char(','), QStringLiteral("\r\n"), cancel);
+  if (isSet(cancel)) {
+    *error = cancelledMessage(path);
+    return false;
+  }
   // The byte order mark lets desktop spreadsheet programs read the Chinese text as UTF-8.
-  const QByteArray bytes = "\xEF\xBB\xBF" + joined(table, QLatin1Char(','), QStringLiteral("\r\n")).toUtf8();
+  const QByteArray bytes = "\xEF\xBB\xBF" + text.toUtf8();
   if (!lz::replaceFileAtomically(QFile::encodeName(path).toStdString(),
                                  std::string_view(bytes.constData(), bytes.size()))) {
     *error = QStringLiteral("无法写入“%1”：%2")
@@ -77,7 +93,8 @@ bool exportCsv(const TableData& table, const QString& path, const QStringList& p
   return true;
 }
 
-bool exportXlsx(const TableData& table, const QString& path, const QStringList& protectedPaths, QString* error) {
+bool exportXlsx(const TableData& table, const QString& path, const QStringList& protectedPaths, QString* error,
+                const std::atomic<bool>* cancel) {
   const QString name = QFileInfo(path).fileName();
   if (isProtected(path, protectedPaths)) {
     *error = QStringLiteral("不能覆盖已打开的源文件“%1”，请换一个文件名。").arg(name);
@@ -113,6 +130,8 @@ bool exportXlsx(const TableData& table, const QString& path, const QStringList& 
   format_set_num_format(dateTimeFormat, "yyyy-mm-dd hh:mm:ss");
   lxw_format* timeFormat = workbook_add_format(workbook);
   format_set_num_format(timeFormat, "hh:mm:ss");
+  lxw_format* durationFormat = workbook_add_format(workbook);
+  format_set_num_format(durationFormat, "[h]:mm:ss");
 
   auto writeText = [&](int row, int column, QString text, lxw_format* format) {
     if (text.size() > kXlsxMaxText) text.truncate(kXlsxMaxText);
@@ -121,7 +140,9 @@ bool exportXlsx(const TableData& table, const QString& path, const QStringList& 
   };
   for (int column = 0; column < table.columnCount(); ++column) writeText(0, column, table.headerText(column), bold);
   worksheet_freeze_panes(sheet, 1, 0);
-  for (int row = 0; row < table.rowCount(); ++row) {
+  bool cancelled = false;
+  for (int row = 0; row < table.rowCount() && !cancelled; ++row) {
+    if ((row & 0xFFF) == 0) cancelled = isSet(cancel);
     const auto r = static_cast<lxw_row_t>(row + 1);
     for (int column = 0; column < table.columnCount(); ++column) {
       const auto c = static_cast<lxw_col_t>(column);
@@ -144,6 +165,9 @@ bool exportXlsx(const TableData& table, const QString& path, const QStringList& 
         case CellKind::Time:
           worksheet_write_number(sheet, r, c, table.number(row, column), timeFormat);
           break;
+        case CellKind::Duration:
+          worksheet_write_number(sheet, r, c, table.number(row, column), durationFormat);
+          break;
         case CellKind::Text:
         case CellKind::Error:
           writeText(row + 1, column, table.text(row, column).toString(), nullptr);
@@ -152,6 +176,10 @@ bool exportXlsx(const TableData& table, const QString& path, const QStringList& 
     }
   }
   const lxw_error status = workbook_close(workbook);
+  if (cancelled) {
+    *error = cancelledMessage(path);
+    return false;  // the temporary file goes with `replacing`
+  }
   if (status != LXW_NO_ERROR) {
     *error = QStringLiteral("无法写入“%1”：%2").arg(name, QString::fromUtf8(lxw_strerror(status)));
     return false;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 
 #include "SheetData.h"
 
@@ -13,11 +14,12 @@ QString toTabSeparated(const TableData& table);
 
 // Both exports write a temporary file beside the target and move it into place only when it is
 // complete. `protectedPaths` are the open source files: they are never written. On failure the
-// result is false and `error` holds the message.
+// result is false and `error` holds the message. Once `cancel` is set the export stops, and
+// its temporary file goes with it.
 [[nodiscard]] bool exportCsv(const TableData& table, const QString& path, const QStringList& protectedPaths,
-                             QString* error);
+                             QString* error, const std::atomic<bool>* cancel = nullptr);
 // Numbers, booleans and dates keep their types; dates get a date format.
 [[nodiscard]] bool exportXlsx(const TableData& table, const QString& path, const QStringList& protectedPaths,
-                              QString* error);
+                              QString* error, const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace tabvelo

@@ -1,5 +1,6 @@
 #include "SheetData.h"
 
+#include <QHash>
 #include <algorithm>
 
 #include "NumberRules.h"
@@ -7,6 +8,7 @@
 namespace tabvelo {
 
 std::uint32_t StringPool::add(QStringView text) {
+  if (m_budget) m_budget->charge(static_cast<std::size_t>(text.size()) * sizeof(char16_t) + sizeof(std::uint64_t));
   const auto* begin = reinterpret_cast<const char16_t*>(text.utf16());
   m_chars.insert(m_chars.end(), begin, begin + text.size());
   m_ends.push_back(m_chars.size());
@@ -34,6 +36,7 @@ QString TableData::displayText(int row, int column) const {
     case CellKind::Date:
     case CellKind::DateTime:
     case CellKind::Time:
+    case CellKind::Duration:
       return formatSerial(number(row, column), cellKind);
   }
   return {};
@@ -42,71 +45,76 @@ QString TableData::displayText(int row, int column) const {
 Sheet::Sheet(QString name, std::shared_ptr<StringPool> strings)
     : m_name(std::move(name)), m_strings(std::move(strings)) {}
 
-void Sheet::reserveRows(int rows) {
-  m_reserve = std::clamp(rows, 0, 1 << 21);
+void Column::set(int row, CellKind kind, double value, MemoryBudget* budget) {
+  const auto index = static_cast<std::size_t>(row) >> kBlockShift;
+  if (index >= m_blocks.size()) {
+    const std::size_t capacity = m_blocks.capacity();
+    if (budget && index + 1 > capacity)
+      budget->charge((std::max(index + 1, capacity * 2) - capacity) * sizeof(m_blocks[0]));
+    m_blocks.resize(index + 1);
+  }
+  auto& block = m_blocks[index];
+  if (!block) {
+    if (budget) budget->charge(sizeof(Block));
+    block = std::make_unique<Block>();
+    ++m_blockCount;
+  }
+  CellKind& slot = block->kinds[row & (kBlockRows - 1)];
+  if (slot == CellKind::Empty && kind != CellKind::Empty) ++m_cells;
+  if (slot != CellKind::Empty && kind == CellKind::Empty) --m_cells;
+  slot = kind;
+  block->values[row & (kBlockRows - 1)] = value;
+  if (kind != CellKind::Empty) m_firstRow = std::min(m_firstRow, row);
 }
 
 void Sheet::setCell(int rawRow, int column, CellKind kind, double value) {
-  if (rawRow < 0 || column < 0 || column >= 16384) return;
-  if (column >= static_cast<int>(m_columns.size())) m_columns.resize(column + 1);
-  Column& target = m_columns[column];
-  const auto row = static_cast<std::size_t>(rawRow);
-  if (target.values.size() <= row) {
-    if (target.values.capacity() == 0 && m_reserve > 0) {
-      target.values.reserve(m_reserve);
-      target.kinds.reserve(m_reserve);
-    }
-    target.values.resize(row, 0.0);
-    target.kinds.resize(row, CellKind::Empty);
-    target.values.push_back(value);
-    target.kinds.push_back(kind);
-  } else {
-    target.values[row] = value;
-    target.kinds[row] = kind;
+  if (rawRow < 0 || column < 0) return;
+  if (rawRow >= kMaxSheetRows || column >= kMaxSheetColumns) throw LoadRefused{LoadRefused::Reason::BeyondLimits};
+  MemoryBudget* budget = m_strings->budget();
+  if (column >= static_cast<int>(m_columns.size())) {
+    if (budget) budget->charge((column + 1 - m_columns.size()) * sizeof(Column));
+    m_columns.resize(column + 1);
   }
+  m_columns[column].set(rawRow, kind, value, budget);
   m_rawRows = std::max(m_rawRows, rawRow + 1);
 }
 
 void Sheet::setText(int rawRow, int column, QStringView text, CellKind kind) {
+  if (rawRow >= kMaxSheetRows || column >= kMaxSheetColumns) throw LoadRefused{LoadRefused::Reason::BeyondLimits};
   setCell(rawRow, column, kind, static_cast<double>(m_strings->add(text)));
 }
 
 void Sheet::finish() {
-  // Columns that hold nothing at the right edge are dropped; the others get the same height.
-  while (!m_columns.empty() && std::all_of(m_columns.back().kinds.begin(), m_columns.back().kinds.end(),
-                                           [](CellKind k) { return k == CellKind::Empty; }))
-    m_columns.pop_back();
-  for (Column& column : m_columns) {
-    column.values.resize(m_rawRows, 0.0);
-    column.kinds.resize(m_rawRows, CellKind::Empty);
-    column.values.shrink_to_fit();
-    column.kinds.shrink_to_fit();
-  }
+  while (!m_columns.empty() && m_columns.back().empty()) m_columns.pop_back();
+  m_columns.shrink_to_fit();
   m_headerRow = 0;
-  for (int row = 0; row < m_rawRows; ++row) {
-    bool any = false;
-    for (const Column& column : m_columns) any = any || column.kinds[row] != CellKind::Empty;
-    if (any) {
-      m_headerRow = row;
-      break;
-    }
-  }
+  int first = kMaxSheetRows;
+  for (const Column& column : m_columns) first = std::min(first, column.firstRow());
+  if (first < m_rawRows) m_headerRow = first;
   m_header.clear();
+  m_header.reserve(columnCount());
+  // Conditions and result columns are chosen by name, so each name must be unique: a repeated
+  // name gets the next free " (n)"; the counter per name keeps thousands of repeats linear.
+  QHash<QString, int> used;
+  QHash<QString, int> nextSuffix;
   for (int column = 0; column < columnCount(); ++column) {
     QString name;
-    if (m_headerRow < m_rawRows) {
-      const CellKind k = rawKind(m_headerRow, column);
-      if (k == CellKind::Text || k == CellKind::Error)
-        name = m_strings->at(static_cast<std::uint32_t>(rawNumber(m_headerRow, column))).toString();
-      else if (k != CellKind::Empty)
-        name = k == CellKind::Number ? formatNumber(rawNumber(m_headerRow, column))
-                                     : formatSerial(rawNumber(m_headerRow, column), k);
-    }
+    const CellKind k = rawKind(m_headerRow, column);
+    if (k == CellKind::Text || k == CellKind::Error)
+      name = m_strings->at(static_cast<std::uint32_t>(rawNumber(m_headerRow, column))).toString();
+    else if (k != CellKind::Empty)
+      name = k == CellKind::Number ? formatNumber(rawNumber(m_headerRow, column))
+                                   : formatSerial(rawNumber(m_headerRow, column), k);
     name = name.simplified();
     if (name.isEmpty()) name = columnLetters(column) + QStringLiteral("列");
-    // Conditions and result columns are chosen by name, so each name must be unique.
     QString unique = name;
-    for (int n = 2; m_header.contains(unique); ++n) unique = QStringLiteral("%1 (%2)").arg(name).arg(n);
+    if (used.contains(unique)) {
+      int& n = nextSuffix[name];
+      if (n < 2) n = 2;
+      do unique = QStringLiteral("%1 (%2)").arg(name).arg(n++);
+      while (used.contains(unique));
+    }
+    used.insert(unique, column);
     m_header.append(unique);
   }
 }
@@ -114,14 +122,12 @@ void Sheet::finish() {
 CellKind Sheet::rawKind(int rawRow, int column) const {
   if (column < 0 || column >= static_cast<int>(m_columns.size()) || rawRow < 0 || rawRow >= m_rawRows)
     return CellKind::Empty;
-  const auto& kinds = m_columns[column].kinds;
-  return static_cast<std::size_t>(rawRow) < kinds.size() ? kinds[rawRow] : CellKind::Empty;
+  return m_columns[column].kind(rawRow);
 }
 
 double Sheet::rawNumber(int rawRow, int column) const {
   if (column < 0 || column >= static_cast<int>(m_columns.size()) || rawRow < 0) return 0;
-  const auto& values = m_columns[column].values;
-  return static_cast<std::size_t>(rawRow) < values.size() ? values[rawRow] : 0;
+  return m_columns[column].value(rawRow);
 }
 
 QStringView Sheet::text(int row, int column) const {
@@ -131,9 +137,8 @@ QStringView Sheet::text(int row, int column) const {
 }
 
 std::size_t Sheet::memoryBytes() const {
-  std::size_t bytes = 0;
-  for (const Column& column : m_columns)
-    bytes += column.values.capacity() * sizeof(double) + column.kinds.capacity() * sizeof(CellKind);
+  std::size_t bytes = m_columns.capacity() * sizeof(Column);
+  for (const Column& column : m_columns) bytes += column.memoryBytes();
   return bytes;
 }
 

@@ -1,7 +1,11 @@
 #include "WorkbookLoader.h"
 
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <new>
 
 namespace tabvelo {
 namespace {
@@ -27,7 +31,17 @@ bool oleHoldsEncryptedPackage(QFile& file) {
 
 }  // namespace
 
-LoadResult loadWorkbook(const QString& path, const LoadProgress& progress) {
+std::size_t defaultMemoryBudget() {
+  constexpr std::size_t kCeiling = std::size_t{4} << 30;
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return std::size_t{2} << 30;
+  return std::min(kCeiling, static_cast<std::size_t>(pages) / 2 * static_cast<std::size_t>(pageSize));
+}
+
+namespace {
+
+LoadResult openByContent(const QString& path, const LoadProgress& progress) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {nullptr, {LoadErrorKind::Unreadable, file.errorString()}};
   const QByteArray head = file.read(8);
@@ -42,6 +56,23 @@ LoadResult loadWorkbook(const QString& path, const LoadProgress& progress) {
     return readXlsx(path, progress);
   if (suffix == QLatin1String("xls")) return {nullptr, {LoadErrorKind::Damaged, QStringLiteral("无法识别的文件内容")}};
   return readCsv(path, progress);
+}
+
+}  // namespace
+
+LoadResult loadWorkbook(const QString& path, const LoadProgress& progress) {
+  // Loads run on worker threads: an exception that left here would end the whole program and
+  // every other open workbook with it.
+  try {
+    return openByContent(path, progress);
+  } catch (const LoadRefused& refused) {
+    if (refused.reason == LoadRefused::Reason::BeyondLimits) return {nullptr, {LoadErrorKind::BeyondLimits, {}}};
+    return {nullptr, {LoadErrorKind::OverBudget, QString::number(refused.bytes >> 20)}};
+  } catch (const std::bad_alloc&) {
+    return {nullptr, {LoadErrorKind::OutOfMemory, {}}};
+  } catch (const std::exception& error) {
+    return {nullptr, {LoadErrorKind::Damaged, QString::fromLocal8Bit(error.what())}};
+  }
 }
 
 QString loadErrorMessage(const QString& path, const LoadError& error) {
@@ -62,6 +93,12 @@ QString loadErrorMessage(const QString& path, const LoadError& error) {
       return QStringLiteral("已取消打开“%1”。").arg(name);
     case LoadErrorKind::NoSheets:
       return QStringLiteral("无法打开“%1”：工作簿中没有工作表。").arg(name);
+    case LoadErrorKind::BeyondLimits:
+      return QStringLiteral("无法打开“%1”：表格超出 Excel 的上限（1048576 行 × 16384 列）。").arg(name);
+    case LoadErrorKind::OverBudget:
+      return QStringLiteral("无法打开“%1”：表格太大，所需内存超过单个工作簿 %2 MB 的上限。").arg(name, error.detail);
+    case LoadErrorKind::OutOfMemory:
+      return QStringLiteral("无法打开“%1”：内存不足。请关闭其他工作簿或程序后再试。").arg(name);
   }
   return {};
 }

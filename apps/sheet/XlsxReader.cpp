@@ -388,16 +388,39 @@ int toInt(QStringView text, int fallback = -1) {
   return ok ? value : fallback;
 }
 
+// Far beyond every limit, and far from overflowing an int: references are clamped to it, so a
+// row of 2^40 is refused as too far instead of wrapping around to a small one.
+constexpr int kFarBeyond = 1 << 30;
+
+// One more letter of a column name (1 for A … 26 for Z), staying at kFarBeyond once there.
+int addColumnLetter(int letters, int letter) {
+  return letters >= kFarBeyond / 26 ? kFarBeyond : letters * 26 + letter;
+}
+
+int clampedRow(long long number) {
+  return number <= 0 ? -1 : static_cast<int>(std::min<long long>(number, kFarBeyond)) - 1;
+}
+
+// A 1-based row number; clamped like references, `fallback` when it is no number.
+int parseRowNumber(std::string_view text, int fallback) {
+  long long value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec == std::errc::result_out_of_range) return kFarBeyond;
+  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return fallback;
+  return static_cast<int>(std::clamp<long long>(value, fallback, kFarBeyond));
+}
+
 // "B12" → column 1, row 11 (both -1 when missing).
 void parseReference(QStringView ref, int& column, int& row) {
   int letters = 0;
   qsizetype pos = 0;
-  while (pos < ref.size() && ref[pos].isLetter()) {
-    letters = letters * 26 + (ref[pos].toUpper().unicode() - 'A' + 1);
+  // Column names are ASCII letters only, as in the byte-wise reading below.
+  while (pos < ref.size() && ref[pos].unicode() < 128 && ref[pos].isLetter()) {
+    letters = addColumnLetter(letters, ref[pos].toUpper().unicode() - 'A' + 1);
     ++pos;
   }
   column = letters > 0 ? letters - 1 : -1;
-  row = pos < ref.size() ? toInt(ref.mid(pos), 0) - 1 : -1;
+  row = pos < ref.size() ? clampedRow(ref.mid(pos).toLongLong()) : -1;
 }
 
 int parseSmallInt(std::string_view text, int fallback) {
@@ -475,11 +498,11 @@ void parseCellReference(std::string_view ref, int& column, int& row) {
   int letters = 0;
   std::size_t pos = 0;
   while (pos < ref.size() && ((ref[pos] >= 'A' && ref[pos] <= 'Z') || (ref[pos] >= 'a' && ref[pos] <= 'z'))) {
-    letters = std::min(letters * 26 + ((ref[pos] | 0x20) - 'a' + 1), 1 << 20);
+    letters = addColumnLetter(letters, (ref[pos] | 0x20) - 'a' + 1);
     ++pos;
   }
   column = letters > 0 ? letters - 1 : -1;
-  row = pos < ref.size() ? static_cast<int>(std::min<long long>(parseSmallInt(ref.substr(pos), 0), 1 << 30)) - 1 : -1;
+  row = pos < ref.size() ? parseRowNumber(ref.substr(pos), 0) - 1 : -1;
 }
 
 class XlsxReader {
@@ -511,6 +534,8 @@ class XlsxReader {
     auto workbook = std::make_unique<Workbook>();
     workbook->path = QFileInfo(m_path).absoluteFilePath();
     workbook->fileName = QFileInfo(m_path).fileName();
+    const auto budget = std::make_shared<MemoryBudget>(m_counter.progress.memoryBudget);
+    workbook->strings->setBudget(budget);
 
     std::vector<CellKind> xfKinds;
     if (m_zip.locate(stylesPath) && !readStyles(xfKinds)) return partFailure(stylesPath);
@@ -519,6 +544,7 @@ class XlsxReader {
       if (fast == FastResult::Failed) return partFailure(sharedPath);
       if (fast == FastResult::Unsupported) {
         workbook->strings = std::make_shared<StringPool>();
+        workbook->strings->setBudget(budget);
         if (!m_zip.locate(sharedPath) || !readSharedStrings(*workbook->strings)) return partFailure(sharedPath);
       }
     }
@@ -759,7 +785,8 @@ class XlsxReader {
     int inPhonetic = 0;
     CellType type = CellType::Number;
     int style = 0;
-    std::string text;
+    std::string text, inlineText;
+    bool sawInline = false;
     NumberBuffer digits;
     auto toQString = [](std::string_view bytes) {
       return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -778,7 +805,7 @@ class XlsxReader {
             if (name == "v")
               inValue = true;
             else if (name == "is")
-              inInline = true;
+              inInline = sawInline = true;
             else if (name == "t")
               inT = true;
             else if (name == "rPh")
@@ -786,6 +813,8 @@ class XlsxReader {
           } else if (name == "c") {
             inCell = true;
             text.clear();
+            inlineText.clear();
+            sawInline = false;
             digits.clear();
             type = CellType::Number;
             style = 0;
@@ -804,10 +833,10 @@ class XlsxReader {
           } else if (name == "row") {
             int r = 0;
             for (const auto& attr : scanner.attributes())
-              if (attr.name == "r") r = parseSmallInt(attr.value, 0);
+              if (attr.name == "r") r = parseRowNumber(attr.value, 0);
             row = r > 0 ? r - 1 : row + 1;
             column = -1;
-          } else if (name == "dimension" || name == "mergeCell") {
+          } else if (name == "mergeCell") {
             std::string_view ref;
             for (const auto& attr : scanner.attributes())
               if (attr.name == "ref") ref = attr.value;
@@ -817,10 +846,8 @@ class XlsxReader {
             range.lastColumn = range.firstColumn;
             range.lastRow = range.firstRow;
             if (colon != std::string_view::npos) reference(ref.substr(colon + 1), range.lastColumn, range.lastRow);
-            if (name == "dimension") {
-              sheet.reserveRows(range.lastRow + 1);
-            } else if (range.firstRow >= 0 && range.firstColumn >= 0 && range.lastRow >= range.firstRow &&
-                       range.lastColumn >= range.firstColumn) {
+            if (range.firstRow >= 0 && range.firstColumn >= 0 && range.lastRow >= range.firstRow &&
+                range.lastColumn >= range.firstColumn) {
               sheet.addMerge(range);
             }
           }
@@ -839,7 +866,9 @@ class XlsxReader {
             --inPhonetic;
           else if (name == "c") {
             inCell = false;
-            storeCell(sheet, row, column, type, digits, isNumeric(type) ? QString() : toQString(text), style, xfKinds,
+            // An inline string is the cell's text even when the cell also carries a value.
+            const std::string& shown = type == CellType::Inline && sawInline ? inlineText : text;
+            storeCell(sheet, row, column, type, digits, isNumeric(type) ? QString() : toQString(shown), style, xfKinds,
                       sharedCount, date1904);
           }
           break;
@@ -847,8 +876,10 @@ class XlsxReader {
         case Kind::Text:
           if (inValue && isNumeric(type))
             digits.append(scanner.text());
-          else if (inValue || (inInline && inT && inPhonetic == 0))
+          else if (inValue)
             text += scanner.text();
+          else if (inInline && inT && inPhonetic == 0)
+            inlineText += scanner.text();
           break;
       }
     });
@@ -864,7 +895,8 @@ class XlsxReader {
     int inPhonetic = 0;
     CellType type = CellType::Number;
     int style = 0;
-    QString text;
+    QString text, inlineText;
+    bool sawInline = false;
     NumberBuffer digits;
     return parsePart(
         [&](XmlFeed& feed, Token token) {
@@ -875,7 +907,7 @@ class XlsxReader {
                 if (name == u"v")
                   inValue = true;
                 else if (name == u"is")
-                  inInline = true;
+                  inInline = sawInline = true;
                 else if (name == u"t")
                   inT = true;
                 else if (name == u"rPh")
@@ -883,6 +915,8 @@ class XlsxReader {
               } else if (name == u"c") {
                 inCell = true;
                 text.clear();
+                inlineText.clear();
+                sawInline = false;
                 digits.clear();
                 type = CellType::Number;
                 style = 0;
@@ -904,17 +938,9 @@ class XlsxReader {
                 const QXmlStreamAttributes attributes = feed.reader.attributes();
                 int r = 0;
                 for (const QXmlStreamAttribute& attr : attributes)
-                  if (attr.qualifiedName() == u"r") r = toInt(attr.value(), 0);
+                  if (attr.qualifiedName() == u"r") r = clampedRow(attr.value().toLongLong()) + 1;
                 row = r > 0 ? r - 1 : row + 1;
                 column = -1;
-              } else if (name == u"dimension") {
-                int c1, r1, c2 = -1, r2 = -1;
-                const QXmlStreamAttributes attributes = feed.reader.attributes();
-                const QStringView ref = attributes.value(QLatin1StringView("ref"));
-                const qsizetype colon = ref.indexOf(QLatin1Char(':'));
-                parseReference(ref.left(colon), c1, r1);
-                if (colon >= 0) parseReference(ref.mid(colon + 1), c2, r2);
-                sheet.reserveRows(r2 + 1);
               } else if (name == u"mergeCell") {
                 const QXmlStreamAttributes attributes = feed.reader.attributes();
                 const QStringView ref = attributes.value(QLatin1StringView("ref"));
@@ -941,15 +967,18 @@ class XlsxReader {
                 --inPhonetic;
               else if (name == u"c") {
                 inCell = false;
-                storeCell(sheet, row, column, type, digits, text, style, xfKinds, sharedCount, date1904);
+                storeCell(sheet, row, column, type, digits, type == CellType::Inline && sawInline ? inlineText : text,
+                          style, xfKinds, sharedCount, date1904);
               }
               break;
             }
             case Token::Characters:
               if (inValue && isNumeric(type))
                 digits.append(feed.reader.text());
-              else if (inValue || (inInline && inT && inPhonetic == 0))
+              else if (inValue)
                 text += feed.reader.text();
+              else if (inInline && inT && inPhonetic == 0)
+                inlineText += feed.reader.text();
               break;
             default:
               break;
@@ -968,7 +997,8 @@ class XlsxReader {
         CellKind kind = style >= 0 && style < static_cast<int>(xfKinds.size()) ? xfKinds[style] : CellKind::Number;
         double serial = *number;
         if (isDateKind(kind)) {
-          if (date1904) serial += k1904Offset;
+          // Times of day and durations count no days, so the date system does not move them.
+          if (date1904 && countsDays(kind)) serial += k1904Offset;
           if (serial < 0) kind = CellKind::Number, serial = *number;
         }
         sheet.setCell(row, column, kind, serial);

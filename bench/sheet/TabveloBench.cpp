@@ -1,22 +1,27 @@
 // Tabvelo on a large workbook (200,000 data rows × 20 columns, shared strings, numbers, dates):
 //   BM_OpenXlsx   loading the workbook into the column store        (goal: under 5 s)
 //   BM_Query      金额 > 5000 并且 城市 = 北京, all result columns      (goal: under 200 ms)
-// Afterwards it prints the memory against the unpacked XML size (goal: under 10 ×) and the
-// time openpyxl needs to load the same file read-only and read every row (the peer figure).
+// Afterwards it prints the memory against the unpacked XML size (goal: under 10 ×), the time
+// and peak memory of small hostile files (each opened or refused within 2 s and 200 MB), how
+// soon 取消 ends a load (goal: 200 ms) and the time openpyxl needs to load the same file
+// read-only and read every row (the peer figure).
 // The workbook is written once into /tmp and reused.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <unzip.h>
 #include <zip.h>
 
 #include <QElapsedTimer>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "QueryEngine.h"
@@ -236,6 +241,113 @@ double openpyxlSeconds() {
   return seconds;
 }
 
+// A workbook of one worksheet holding `rows` (the inside of <sheetData>), written with the
+// parts readers need and nothing else.
+void writeSmallWorkbook(const std::string& path, const std::string& rows) {
+  zipFile zip = zipOpen64(path.c_str(), 0);
+  addEntry(
+      zip, "_rels/.rels",
+      R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+      R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)"
+      R"(</Relationships>)");
+  addEntry(
+      zip, "xl/workbook.xml",
+      R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+      R"(<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>)");
+  addEntry(
+      zip, "xl/_rels/workbook.xml.rels",
+      R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+      R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+      R"(</Relationships>)");
+  addEntry(zip, "xl/worksheets/sheet1.xml",
+           R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" + rows +
+               "</sheetData></worksheet>");
+  zipClose(zip, nullptr);
+}
+
+// Opens `path` in a child process: its time, its peak resident memory and how it ended.
+void printHostileOpen(const char* label, const std::string& path) {
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = tabvelo::loadWorkbook(QString::fromStdString(path));
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const std::string line = (result.workbook ? "opened " : "refused ") + std::to_string(ms);
+    [[maybe_unused]] const ssize_t written = write(fds[1], line.data(), line.size());
+    _exit(0);
+  }
+  close(fds[1]);
+  char buffer[128] = {};
+  [[maybe_unused]] const ssize_t got = read(fds[0], buffer, sizeof buffer - 1);
+  close(fds[0]);
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  char how[16] = {};
+  double ms = -1;
+  std::sscanf(buffer, "%15s %lf", how, &ms);
+  std::printf("%-44s %8.0fms   %s, peak RSS %.0f MB (< 2 s, < 200 MB)\n", label, ms, how[0] ? how : "crashed",
+              static_cast<double>(usage.ru_maxrss) / 1024);
+}
+
+// How long a load takes to end after 取消, set while it is well under way.
+void printCancelDelay(const char* label, const std::string& path) {
+  std::atomic<bool> cancel{false};
+  tabvelo::LoadProgress progress;
+  progress.cancel = &cancel;
+  std::chrono::steady_clock::time_point ended;
+  tabvelo::LoadErrorKind kind = tabvelo::LoadErrorKind::None;
+  std::thread loader([&] {
+    kind = tabvelo::loadWorkbook(QString::fromStdString(path), progress).error.kind;
+    ended = std::chrono::steady_clock::now();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto asked = std::chrono::steady_clock::now();
+  cancel = true;
+  loader.join();
+  std::printf("%-44s %8.1fms   < 200 ms%s\n", label, std::chrono::duration<double, std::milli>(ended - asked).count(),
+              kind == tabvelo::LoadErrorKind::Cancelled ? "" : " (it ended before the cancel)");
+}
+
+void printHostileFiles() {
+  const std::string folder = (fs::temp_directory_path() / "tabvelo-bench-hostile").string();
+  fs::create_directories(folder);
+  writeSmallWorkbook(folder + "/far-row.xlsx", R"(<row r="1073741824"><c r="A1073741824"><v>1</v></c></row>)");
+  writeSmallWorkbook(folder + "/corners.xlsx",
+                     R"(<row r="1"><c r="XFD1"><v>1</v></c></row><row r="1048576"><c r="A1048576"><v>2</v></c></row>)");
+  std::string stray;
+  for (int r = 1; r <= 1000; ++r) {
+    const std::string n = std::to_string(r);
+    stray += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n + "\"><v>" + n + "</v></c>" +
+             (r == 500 ? "<c r=\"XFD500\"><v>1</v></c>" : "") + "</row>";
+  }
+  writeSmallWorkbook(folder + "/stray-xfd.xlsx", stray);
+  {
+    std::ofstream csv(folder + "/repeated-header.csv");
+    for (int i = 0; i < 4000; ++i) csv << (i ? ",名称" : "名称");
+    csv << "\n";
+  }
+  {
+    std::ofstream csv(folder + "/rows.csv");
+    for (int row = 0; row < kRows; ++row) {
+      for (int c = 0; c < kColumns; ++c) csv << (c ? "," : "") << "值" << (row * 31 + c) % 100003;
+      csv << "\n";
+    }
+  }
+  std::printf("\n");
+  printHostileOpen("cell at row 1,073,741,824 (.xlsx)", folder + "/far-row.xlsx");
+  printHostileOpen("numbers at XFD1 and A1048576 (.xlsx)", folder + "/corners.xlsx");
+  printHostileOpen("1000 x 2 with one value at XFD500 (.xlsx)", folder + "/stray-xfd.xlsx");
+  printHostileOpen("header repeating one name 4,000 times (.csv)", folder + "/repeated-header.csv");
+  printCancelDelay("取消 during the 200,000 x 20 .xlsx", kPath);
+  printCancelDelay("取消 during a 200,000 x 20 .csv", folder + "/rows.csv");
+  fs::remove_all(folder);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -258,6 +370,7 @@ int main(int argc, char** argv) {
   std::printf("%-44s %8.1fMB\n", "peak RSS of the process", statusKb("VmHWM:") / 1024.0);
   std::printf("%-44s %8.1fms   < 200 ms (%d rows found)\n", "query 金额 > 5000 并且 城市 = 北京", g_queryMs,
               g_queryRows);
+  printHostileFiles();
   // TABVELO_BENCH_NO_PEER skips the slow peer run (for profiling).
   if (std::getenv("TABVELO_BENCH_NO_PEER")) return 0;
   const double peer = openpyxlSeconds();

@@ -3,7 +3,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -323,7 +325,7 @@ TEST_F(SheetTest, DamagedAndProtectedFilesNameTheFile) {
 TEST(NumberRules, DateFormatsAndSerials) {
   const std::pair<const char*, CellKind> formats[] = {
       {"yyyy-mm-dd", CellKind::Date},      {"yyyy\"年\"m\"月\"d\"日\"", CellKind::Date},
-      {"m/d/yy h:mm", CellKind::DateTime}, {"[h]:mm:ss", CellKind::Time},
+      {"m/d/yy h:mm", CellKind::DateTime}, {"[h]:mm:ss", CellKind::Duration},
       {"h:mm AM/PM", CellKind::Time},      {"mmm-yy", CellKind::Date},
       {"0.00", CellKind::Number},          {"General", CellKind::Number},
       {"0.00E+00", CellKind::Number},      {"[Red]#,##0;[Blue]-#,##0", CellKind::Number},
@@ -397,6 +399,224 @@ TEST_F(SheetTest, WorksheetsFromOtherWritersReadTheSameByBothReaders) {
     EXPECT_EQ(sheet.kind(1, 2), CellKind::Error);
     ASSERT_EQ(sheet.merges().size(), 1u);
     EXPECT_EQ(sheet.merges()[0].lastRow, 3);
+  }
+}
+
+// A workbook made by openpyxl whose first worksheet is replaced by `sys.argv[2]` (the rows of
+// <sheetData>) and, when given, whose workbook properties say `sys.argv[3]`.
+const char* const kCraftSheet = R"(
+import sys, zipfile, openpyxl
+wb = openpyxl.Workbook()
+wb.active.append(["x"])
+wb.save(sys.argv[1] + ".base")
+sheet = ('<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>'
+         + sys.argv[2] + '</sheetData></worksheet>')
+with zipfile.ZipFile(sys.argv[1] + ".base") as src, zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as dst:
+    for item in src.infolist():
+        dst.writestr(item, sheet if item.filename == "xl/worksheets/sheet1.xml" else src.read(item.filename))
+)";
+
+LoadResult loadCapped(const QString& file, std::size_t budget) {
+  LoadProgress options;
+  options.memoryBudget = budget;
+  return loadWorkbook(file, options);
+}
+
+// Small hostile files: each opens in memory its cells need or is refused with a message
+// naming it, within a budget far below what rows × columns would cost.
+TEST_F(SheetTest, FarCellsCostWhatTheyHoldAndBeyondTheLimitsIsRefused) {
+  QByteArray header;
+  for (int i = 0; i < 4000; ++i) header += i ? ",名称" : "名称";
+  writeBytes(path("重复表头.csv"), header + "\n" + QByteArray(3999, ',') + "1\n");
+  struct Case {
+    const char* name;
+    const char* rows;  // sheetData of a crafted .xlsx; null for the CSV above
+    LoadErrorKind kind;
+  };
+  const Case cases[] = {
+      {"远行.xlsx", R"(<row r="1073741824"><c r="A1073741824"><v>1</v></c></row>)", LoadErrorKind::BeyondLimits},
+      {"远列.xlsx", R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)", LoadErrorKind::BeyondLimits},
+      {"溢出.xlsx", R"(<row r="99999999999999999999"><c><v>1</v></c></row>)", LoadErrorKind::BeyondLimits},
+      {"角落.xlsx", R"(<row r="1"><c r="XFD1"><v>1</v></c></row><row r="1048576"><c r="A1048576"><v>2</v></c></row>)",
+       LoadErrorKind::None},
+      {"重复表头.csv", nullptr, LoadErrorKind::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = path(QString::fromUtf8(c.name));
+    if (c.rows) python(kCraftSheet, {file.toStdString(), c.rows});
+    const LoadResult result = loadCapped(file, 64 << 20);
+    EXPECT_EQ(result.error.kind, c.kind) << loadErrorMessage(file, result.error).toStdString();
+    if (c.kind != LoadErrorKind::None) {
+      EXPECT_TRUE(loadErrorMessage(file, result.error).contains(QString::fromUtf8(c.name)));
+      EXPECT_TRUE(loadErrorMessage(file, result.error).contains(QStringLiteral("1048576 行")));
+    }
+  }
+
+  const auto corner = load(path("角落.xlsx"));
+  ASSERT_TRUE(corner);
+  const Sheet& sheet = *corner->sheets[0];
+  EXPECT_EQ(sheet.columnCount(), 16384);
+  EXPECT_EQ(sheet.rowCount(), 1048575);
+  EXPECT_EQ(sheet.headerText(16383).toStdString(), "1");
+  EXPECT_EQ(sheet.number(1048574, 0), 2);
+  EXPECT_EQ(sheet.kind(5000, 5000), CellKind::Empty);
+  EXPECT_LT(sheet.memoryBytes(), 2u << 20) << "two cells, not 16384 columns of a million rows";
+
+  const auto repeated = load(path("重复表头.csv"));
+  ASSERT_TRUE(repeated);
+  const Sheet& names = *repeated->sheets[0];
+  ASSERT_EQ(names.columnCount(), 4000);
+  EXPECT_EQ(names.headerText(0).toStdString(), "名称");
+  EXPECT_EQ(names.headerText(1).toStdString(), "名称 (2)");
+  EXPECT_EQ(names.headerText(3999).toStdString(), "名称 (4000)");
+  EXPECT_EQ(QSet<QString>(names.header().begin(), names.header().end()).size(), 4000);
+}
+
+TEST_F(SheetTest, RepeatedHeaderNamesStayUniqueBesideNamesThatLookNumbered) {
+  writeBytes(path("names.csv"), "a,a (2),a,a,,\n1,2,3,4,5,6\n");
+  const auto book = load(path("names.csv"));
+  ASSERT_TRUE(book);
+  EXPECT_EQ(headerText(*book->sheets[0]), "a|a (2)|a (3)|a (4)|E列|F列");
+}
+
+TEST_F(SheetTest, AWorkbookBeyondItsMemoryBudgetIsRefusedAndCancelStopsALoad) {
+  QByteArray csv = "编号,名称\n";
+  for (int i = 0; i < 20000; ++i) csv += QByteArray::number(i) + ",名称" + QByteArray::number(i) + "\n";
+  writeBytes(path("大.csv"), csv);
+  python(R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+for r in range(1, 3001):
+    wb.active.append([r, "行%d" % r])
+wb.save(sys.argv[1])
+)",
+         {path("大.xlsx").toStdString()});
+  for (const char* name : {"大.csv", "大.xlsx"}) {
+    SCOPED_TRACE(name);
+    const QString file = path(QString::fromUtf8(name));
+    const LoadResult refused = loadCapped(file, 48 << 10);
+    EXPECT_EQ(refused.error.kind, LoadErrorKind::OverBudget);
+    const QString message = loadErrorMessage(file, refused.error);
+    EXPECT_TRUE(message.contains(QString::fromUtf8(name))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("内存"))) << message.toStdString();
+    EXPECT_TRUE(loadCapped(file, 64 << 20).workbook) << "the same file within a normal budget";
+
+    std::atomic<bool> cancel{true};
+    LoadProgress progress;
+    progress.cancel = &cancel;
+    EXPECT_EQ(loadWorkbook(file, progress).error.kind, LoadErrorKind::Cancelled);
+  }
+}
+
+// Values as openpyxl reads them, "coordinate=value" per line, for every cell that holds one.
+const char* const kReadEveryCell = R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+for key in sorted(ws._cells):
+    cell = ws._cells[key]
+    if cell.value is not None:
+        print(cell.coordinate + "=" + str(cell.value))
+)";
+
+TEST_F(SheetTest, AStrayCellFarRightOpensWithEveryValueOpenpyxlReads) {
+  python(R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.append(["名称", "数量", "备注"])
+for i in range(1, 200):
+    ws.append(["项目%d" % i, i * 3, "说明" if i % 7 == 0 else None])
+ws["XFD150"] = "远处的值"
+ws["ZZ3"] = 12.5
+wb.save(sys.argv[1])
+)",
+         {path("stray.xlsx").toStdString()});
+  const auto book = load(path("stray.xlsx"));
+  ASSERT_TRUE(book);
+  const Sheet& sheet = *book->sheets[0];
+  EXPECT_EQ(sheet.columnCount(), 16384);
+  EXPECT_LT(sheet.memoryBytes(), 1u << 20);
+  std::string ours;
+  for (int row = 0; row < sheet.rawRowCount(); ++row)
+    for (int column = 0; column < sheet.columnCount(); ++column) {
+      if (sheet.rawKind(row, column) == CellKind::Empty) continue;
+      const bool header = row == sheet.headerRow();
+      const QString shown = header ? sheet.headerText(column) : sheet.displayText(row - sheet.headerRow() - 1, column);
+      ours += (columnLetters(column) + QString::number(row + 1) + QLatin1Char('=') + shown).toStdString() + "\n";
+    }
+  EXPECT_EQ(ours, python(kReadEveryCell, {path("stray.xlsx").toStdString()}));
+}
+
+// Elapsed times, the 1904 date system and an inline string beside a value, from files made by
+// openpyxl, as shown, exported to .xlsx (read back by openpyxl) and exported to .csv.
+TEST_F(SheetTest, ElapsedTimesAnd1904DatesShowAndExportAsWritten) {
+  python(R"(
+import sys, datetime, openpyxl
+from openpyxl.utils.datetime import CALENDAR_MAC_1904
+for path, epoch in ((sys.argv[1], None), (sys.argv[2], CALENDAR_MAC_1904)):
+    wb = openpyxl.Workbook()
+    if epoch:
+        wb.epoch = epoch
+    ws = wb.active
+    ws.append(["用时", "日期", "时刻", "日期时间"])
+    ws.append([datetime.timedelta(hours=255, minutes=10, seconds=10), datetime.date(2024, 1, 31),
+               datetime.time(8, 30, 15), datetime.datetime(2000, 2, 29, 23, 59, 59)])
+    ws.append([datetime.timedelta(minutes=90), datetime.date(1999, 12, 31), datetime.time(23, 0), None])
+    ws["A2"].number_format = "[h]:mm:ss"
+    ws["A3"].number_format = "[h]:mm:ss"
+    wb.save(path)
+)",
+         {path("1900.xlsx").toStdString(), path("1904.xlsx").toStdString()});
+  for (const char* name : {"1900.xlsx", "1904.xlsx"}) {
+    SCOPED_TRACE(name);
+    const auto book = load(path(QString::fromUtf8(name)));
+    ASSERT_TRUE(book);
+    const Sheet& sheet = *book->sheets[0];
+    EXPECT_EQ(rowText(sheet, 0), "255:10:10|2024-01-31|08:30:15|2000-02-29 23:59:59");
+    EXPECT_EQ(rowText(sheet, 1), "01:30:00|1999-12-31|23:00:00|");
+    const ResultTable result = runQuery({}, {{&sheet, QStringLiteral("s")}}, false);
+    QString error;
+    ASSERT_TRUE(exportXlsx(result, path("out.xlsx"), {}, &error)) << error.toStdString();
+    EXPECT_EQ(python(kReadExport, {path("out.xlsx").toStdString()}),
+              "str:用时|str:日期|str:时刻|str:日期时间\n"
+              "timedelta:10 days, 15:10:10|datetime:2024-01-31 00:00:00|time:08:30:15|datetime:2000-02-29 23:59:59\n"
+              "timedelta:1:30:00|datetime:1999-12-31 00:00:00|time:23:00:00|\n");
+    ASSERT_TRUE(exportCsv(result, path("out.csv"), {}, &error)) << error.toStdString();
+    QFile csv(path("out.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll().toStdString(),
+              "\xEF\xBB\xBF用时,日期,时刻,日期时间\r\n"
+              "255:10:10,2024-01-31,08:30:15,2000-02-29 23:59:59\r\n"
+              "01:30:00,1999-12-31,23:00:00,\r\n");
+  }
+
+  // An inline string cell that also carries a cached value shows its string; a formula's
+  // string result ("str") is its value. Both readers agree.
+  for (const char* prolog : {"", "<!DOCTYPE worksheet>"}) {
+    SCOPED_TRACE(prolog);
+    python(kCraftSheet, {path("inline.xlsx").toStdString(),
+                         std::string(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>编号</t></is></c></row>)"
+                                     R"(<row r="2"><c r="A2" t="inlineStr"><v>1.0</v><is><t>1.</t></is></c></row>)"
+                                     R"(<row r="3"><c r="A3" t="str"><f>"2."</f><v>2.</v></c></row>)")});
+    if (*prolog) {
+      // The same sheet behind a document type goes through the general XML reader.
+      python(R"(
+import sys, zipfile
+name = "xl/worksheets/sheet1.xml"
+with zipfile.ZipFile(sys.argv[1]) as src, zipfile.ZipFile(sys.argv[1] + ".d", "w") as dst:
+    for item in src.infolist():
+        data = src.read(item.filename)
+        dst.writestr(item, (sys.argv[2].encode() + data) if item.filename == name else data)
+)",
+             {path("inline.xlsx").toStdString(), prolog});
+      QFile::remove(path("inline.xlsx"));
+      QFile::rename(path("inline.xlsx.d"), path("inline.xlsx"));
+    }
+    const auto book = load(path("inline.xlsx"));
+    ASSERT_TRUE(book);
+    EXPECT_EQ(rowText(*book->sheets[0], 0), "1.");
+    EXPECT_EQ(rowText(*book->sheets[0], 1), "2.");
   }
 }
 

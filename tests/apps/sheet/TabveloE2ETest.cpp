@@ -100,6 +100,8 @@ class TabveloE2E : public ::testing::Test {
 
   std::string text(const std::string& name) { return probe("text " + name).get("text"); }
   int rowCount(const std::string& view) { return probe("rows " + view).number("count"); }
+  // The row count alone, for views too long to list.
+  int rowTotal(const std::string& view) { return probe("row " + view + " 0").number("count"); }
 
   // The centre of a shown widget, as the probe reports it.
   std::optional<std::pair<int, int>> centre(const std::string& name) {
@@ -123,6 +125,16 @@ class TabveloE2E : public ::testing::Test {
   }
   void key(const std::string& keys) { xdotool({"key", "--delay", "40", keys}); }
   void type(const std::string& ascii) { xdotool({"type", "--delay", "30", ascii}); }
+  // Types into the focused line edit `name` until it shows `ascii`: on a busy machine a key of a
+  // long text is now and then lost to the file dialog's completer.
+  ::testing::AssertionResult retype(const std::string& name, const std::string& ascii) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      key("ctrl+a");
+      type(ascii);
+      if (waitUntil([&] { return text(name) == ascii; }, 3000)) return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << name << " shows " << text(name) << " instead of " << ascii;
+  }
 
   // Keyboard focus to a top-level window of the program (there is no window manager to give it).
   ::testing::AssertionResult focusWindow(const std::string& className) {
@@ -303,6 +315,105 @@ TEST_F(TabveloE2E, SummaryOverTwoFilesCopiedAndExportedAsCsv) {
   // The columns follow the shown sheet's header.
   EXPECT_NE(csv.find(amount == "0" ? ",20,乙\r\n" : ",乙,20\r\n"), std::string::npos) << csv;
   EXPECT_NE(csv.find(amount == "0" ? ",30,丙\r\n" : ",丙,30\r\n"), std::string::npos) << csv;
+}
+
+// A workbook whose first worksheet holds the rows `sys.argv[2]`.
+const char* const kCraftSheet = R"(
+import sys, zipfile, openpyxl
+wb = openpyxl.Workbook()
+wb.active.append(["x"])
+wb.save(sys.argv[1] + ".base")
+sheet = ('<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>'
+         + sys.argv[2] + '</sheetData></worksheet>')
+with zipfile.ZipFile(sys.argv[1] + ".base") as src, zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as dst:
+    for item in src.infolist():
+        dst.writestr(item, sheet if item.filename == "xl/worksheets/sheet1.xml" else src.read(item.filename))
+)";
+
+TEST_F(TabveloE2E, HostileFilesOpenOrAreRefusedWhileTheOtherWorkbookStays) {
+  const fs::path good = m_root / "一月.csv";
+  std::ofstream(good) << "姓名,金额\n甲,1\n乙,2\n";
+  const fs::path farRow = m_root / "远行.xlsx";
+  python(kCraftSheet, {farRow.string(), R"(<row r="1073741824"><c r="A1073741824"><v>1</v></c></row>)"});
+  const fs::path corner = m_root / "角落.xlsx";
+  python(kCraftSheet,
+         {corner.string(),
+          R"(<row r="1"><c r="XFD1"><v>1</v></c></row><row r="1048576"><c r="A1048576"><v>2</v></c></row>)"});
+  const fs::path names = m_root / "表头.csv";
+  {
+    std::ofstream out(names);
+    for (int i = 0; i < 4000; ++i) out << (i ? ",名称" : "名称");
+    out << "\n1\n";
+  }
+
+  m_tabvelo = start({good.string()});
+  ASSERT_TRUE(waitFor("the first workbook", [&] { return rowCount("SheetView") == 2; }));
+  m_second = start({farRow.string(), corner.string(), names.string()});
+  EXPECT_EQ(lz::testing::waitForExit(m_second, kWaitMs), 0);
+
+  std::string message;
+  ASSERT_TRUE(waitFor("the message about the file beyond the limits", [&] {
+    for (const ProbeReply& window : probe("windows").records("window"))
+      if (window.get("text").find("远行.xlsx") != std::string::npos) message = window.get("text");
+    return !message.empty();
+  }));
+  EXPECT_NE(message.find("1048576"), std::string::npos) << message;
+  ASSERT_TRUE(focusWindow("QMessageBox"));
+  key("Return");
+  ASSERT_TRUE(waitFor("the other two files in the list beside the first", [&] {
+    return probe("windows").line().find("QMessageBox") == std::string::npos && rowCount("WorkbookTree") == 3;
+  })) << probe("windows").line();
+  EXPECT_EQ(probe("row WorkbookTree 0").get("text"), "一月.csv");
+}
+
+TEST_F(TabveloE2E, CancelStopsALoadUnderWay) {
+  const fs::path big = m_root / "大.csv";
+  {
+    std::ofstream out(big);
+    out << "编号,名称,金额,日期\n";
+    for (int i = 0; i < 1200000; ++i)
+      out << i << ",名称" << i % 977 << "," << i * 3 << ",2024-01-" << 1 + i % 28 << "\n";
+  }
+  m_tabvelo = start({big.string()});
+  ASSERT_TRUE(click("CancelLoadButton"));
+  ASSERT_TRUE(waitFor("the load to end as cancelled", [&] { return text("StatusLabel").find("已取消打开") == 0; }))
+      << text("StatusLabel");
+  EXPECT_EQ(rowCount("WorkbookTree"), 0);
+  EXPECT_FALSE(centre("CancelLoadButton").has_value());
+}
+
+TEST_F(TabveloE2E, TerminationDuringAnExportLeavesNoTemporaryFile) {
+  const fs::path source = m_root / "行.csv";
+  {
+    std::ofstream out(source);
+    out << "编号,名称,金额\n";
+    for (int i = 0; i < 200000; ++i) out << i << ",名称" << i % 977 << "," << i * 3 << "\n";
+  }
+  const fs::path folder = m_root / "out";
+  fs::create_directories(folder);
+  const std::string exported = (folder / "全部.xlsx").string();
+
+  m_tabvelo = start({source.string()});
+  ASSERT_TRUE(waitFor("the sheet", [&] { return rowTotal("SheetView") == 200000; }));
+  ASSERT_TRUE(focusWindow("tabvelo::MainWindow"));
+  ASSERT_TRUE(click("RunButton"));
+  ASSERT_TRUE(waitFor("every row as the result", [&] { return rowTotal("ResultView") == 200000; }));
+  ASSERT_TRUE(click("ExportXlsxButton"));
+  ASSERT_TRUE(focusWindow("QFileDialog"));
+  ASSERT_TRUE(click("fileNameEdit"));
+  ASSERT_TRUE(waitFor("the file name box's focus", [&] { return probe("focus").get("focus") == "fileNameEdit"; }));
+  ASSERT_TRUE(retype("fileNameEdit", exported));
+  key("Return");
+  // The signal comes while the export runs, or just after it on a fast machine.
+  ASSERT_TRUE(waitFor("the export under way", [&] {
+    const std::string status = text("StatusLabel");
+    return status.find("正在导出") == 0 || status.find("已导出") == 0;
+  }));
+  ASSERT_EQ(kill(m_tabvelo.pid, SIGTERM), 0);
+  EXPECT_EQ(lz::testing::waitForExit(m_tabvelo, kWaitMs), 0);
+  // Either the export was complete before the signal or nothing of it is left.
+  for (const auto& entry : fs::directory_iterator(folder))
+    EXPECT_EQ(entry.path().string(), exported) << "a leftover beside the export";
 }
 
 }  // namespace
