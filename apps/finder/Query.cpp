@@ -332,6 +332,7 @@ int Query::prefilterTerm() const {
 
 bool Query::evaluateRange(const FileIndex& index, std::uint32_t begin, std::uint32_t end, std::uint8_t* matched,
                           const std::function<bool()>& cancelled) const {
+  if (begin >= end) return !cancelled();  // an empty index has no arena offsets to start from
   Scratch scratch;
   const int prefilter = prefilterTerm();
   if (prefilter < 0) {
