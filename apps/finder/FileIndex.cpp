@@ -433,6 +433,10 @@ std::unique_ptr<FileIndex> FileIndex::loadFrom(std::string_view data, const std:
   return index;
 }
 
+void returnLargeBlocksWhenFreed() {
+  ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);  // a fixed threshold also ends its adjustment
+}
+
 void releaseFreeMemory() {
   ::malloc_trim(0);
 }

@@ -116,6 +116,13 @@ class FileIndex {
   mutable std::vector<std::uint32_t> m_otherOrders[3];  // path, size, modified
 };
 
+// Makes every large block (the index's arrays, a walk's buffers) a mapping of its own that
+// goes back to the system when freed. By default the allocator raises that limit after the
+// first large free and then serves such blocks from its heaps, where each rescan left the
+// old index's pages behind (measured: +55 MB per rescan of a million names). Called once at
+// the start of a program that builds indexes.
+void returnLargeBlocksWhenFreed();
+
 // Hands the pages that freed memory left behind back to the system. The allocator keeps them
 // otherwise, and each rescan (a new index built while the old one serves) would leave the
 // tool larger than before.

@@ -28,6 +28,7 @@ QString besideProgram(const QString& name, QStandardPaths::StandardLocation fall
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  lz::finder::returnLargeBlocksWhenFreed();
   lz::tools::DisplayHold display;
   QApplication app(argc, argv);
   display.release();

@@ -244,7 +244,7 @@ void loadAndQueryFigures(const std::string& indexFile) {
   };
   const Named queries[] = {
       {"query: plain word \"holiday\"", "holiday", {}, {"-i", "-b", "holiday"}},
-      {"query: rare word \"-123456\"", "-123456", {}, {"-i", "-b", "-123456"}},
+      {"query: rare word \"-123456\"", "-123456", {}, {"-i", "-b", "--", "-123456"}},
       {"query: Chinese word \"报告\"", "报告", {}, {"-i", "-b", "报告"}},
       {"query: two words + ext \"photo 2024 ext:jpg\"",
        "photo 2024 ext:jpg",
@@ -397,7 +397,7 @@ void toolFigures(const std::string& exe, const std::string& tree) {
   const long first = residentKb(status).first;
   for (int rescan = 0; ok && rescan < 5; ++rescan) {
     const auto last = written();
-    timeProgram({findProgram("xdotool"), "search", "--sync", "--name", "Everything$", "windowactivate", "--sync"});
+    timeProgram({findProgram("xdotool"), "search", "--sync", "--name", "Everything$", "windowfocus", "--sync"});
     timeProgram({findProgram("xdotool"), "key", "F5"});
     ok = waitWrite(last);
   }
@@ -417,6 +417,7 @@ void toolFigures(const std::string& exe, const std::string& tree) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  lz::finder::returnLargeBlocksWhenFreed();  // as the tool does
   const std::string tree = argc > 1 ? argv[1] : "/tmp/lz_finder_tree";
   bool reuse = false;
   for (int i = 1; i < argc; ++i) reuse |= std::string(argv[i]) == "--reuse";
