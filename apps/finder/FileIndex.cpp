@@ -1,12 +1,14 @@
 #include "finder/FileIndex.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <numeric>
 
 #include "settings/AtomicFile.h"
@@ -63,8 +65,15 @@ void appendArray(std::string& out, const std::vector<T>& values) {
 template <typename T>
 const char* readArray(const char* in, std::vector<T>& values, std::size_t count) {
   values.resize(count);  // the file's bytes may be unaligned: copied, never cast
-  std::memcpy(values.data(), in, count * sizeof(T));
+  if (count > 0) std::memcpy(values.data(), in, count * sizeof(T));  // an empty vector has no buffer
   return in + count * sizeof(T);
+}
+
+// Tightens a file or folder of ours to `keep` (group and others removed); links are left alone.
+void narrowMode(const std::filesystem::path& path, mode_t keep) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode) || st.st_uid != ::geteuid()) return;
+  if ((st.st_mode & 07777 & ~keep) != 0) (void)::chmod(path.c_str(), st.st_mode & keep);
 }
 
 }  // namespace
@@ -172,6 +181,7 @@ std::string FileIndex::folderPath(std::uint32_t id) const {
 void FileIndex::setStat(std::uint32_t id, std::uint64_t size, std::int64_t mtime) {
   m_size[id] = size;
   m_mtime[id] = static_cast<std::uint32_t>(std::clamp<std::int64_t>(mtime, 0, 0xFFFFFFFFll));
+  m_flags[id] &= static_cast<std::uint8_t>(~kStatPending);
 }
 
 void FileIndex::applyStats(const std::vector<std::uint64_t>& sizes, const std::vector<std::uint32_t>& mtimes) {
@@ -350,9 +360,11 @@ bool FileIndex::save(const std::string& path, const std::string& scope, const st
   header.scopeBytes = scope.size();
   header.checksum = checksum(payload.data(), payload.size());
 
+  // The replacement takes the old file's mode: a file left readable by others is narrowed first.
+  narrowMode(path, S_IRUSR | S_IWUSR);
   ReplacingFile file(path);
   return file.write(std::string_view(reinterpret_cast<const char*>(&header), sizeof header)) && file.write(payload) &&
-         file.commit();
+         file.commit(S_IRUSR | S_IWUSR);
 }
 
 std::unique_ptr<FileIndex> FileIndex::load(const std::string& path, const std::string& scope) {
@@ -373,6 +385,7 @@ std::unique_ptr<FileIndex> FileIndex::load(const std::string& path, const std::s
 
 std::unique_ptr<FileIndex> FileIndex::loadFrom(std::string_view data, const std::string& scope) {
   Header header;
+  if (data.size() < sizeof header) return nullptr;
   std::memcpy(&header, data.data(), sizeof header);
   if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.version != kFormatVersion) return nullptr;
   const std::size_t payloadSize = data.size() - sizeof header;
@@ -397,7 +410,7 @@ std::unique_ptr<FileIndex> FileIndex::loadFrom(std::string_view data, const std:
   // A file that passed the checksum is still checked for shape, so a bad writer cannot make
   // the program read outside its arrays.
   const std::string& arena = index->m_arena;
-  if (count > 0 && (arena.empty() || arena.back() != '\0')) return nullptr;
+  if ((count > 0 && arena.empty()) || (!arena.empty() && arena.back() != '\0')) return nullptr;
   index->m_offset.reserve(count);
   for (std::size_t pos = 0; pos < arena.size();) {
     index->m_offset.push_back(static_cast<std::uint32_t>(pos));
@@ -408,7 +421,7 @@ std::unique_ptr<FileIndex> FileIndex::loadFrom(std::string_view data, const std:
   std::vector<std::uint8_t> seen(count, 0);
   for (std::uint32_t id = 0; id < count; ++id) {
     const std::uint32_t parent = index->m_parent[id];
-    if (parent != kNoParent && parent >= id) return nullptr;
+    if (parent != kNoParent && (parent >= id || !(index->m_flags[parent] & kDirectory))) return nullptr;
     if ((parent == kNoParent) != ((index->m_flags[id] & kRoot) != 0)) return nullptr;
     index->m_flags[id] &= static_cast<std::uint8_t>(~kDeleted);
     const std::uint32_t ordered = index->m_nameOrder[id];
@@ -418,6 +431,35 @@ std::unique_ptr<FileIndex> FileIndex::loadFrom(std::string_view data, const std:
   index->m_folded.resize(arena.size());
   foldCase(arena, index->m_folded.data());
   return index;
+}
+
+void returnLargeBlocksWhenFreed() {
+  ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);  // a fixed threshold also ends its adjustment
+}
+
+void releaseFreeMemory() {
+  ::malloc_trim(0);
+}
+
+void prepareIndexLocation(const std::string& indexFile, bool ownFolder) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(indexFile).parent_path();
+  if (folder.empty()) return;
+  // Folders made for the index are the owner's alone, whatever the umask.
+  std::vector<fs::path> missing;
+  std::error_code error;
+  for (fs::path at = folder; !at.empty() && at != at.root_path() && !fs::exists(at, error); at = at.parent_path())
+    missing.push_back(at);
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+    if (::mkdir(it->c_str(), S_IRWXU) == 0) (void)::chmod(it->c_str(), S_IRWXU);
+  // A folder named on the command line may be shared (/tmp): only the tool's own is narrowed.
+  if (ownFolder) narrowMode(folder, S_IRWXU);
+  narrowMode(indexFile, S_IRUSR | S_IWUSR);
+  removeLeftoverTemporaries(folder);
+}
+
+std::uint64_t FileIndex::checksumOf(std::string_view payload) {
+  return checksum(payload.data(), payload.size());
 }
 
 std::size_t FileIndex::memoryBytes() const {

@@ -91,6 +91,8 @@ class FileIndex {
   static std::unique_ptr<FileIndex> load(const std::string& path, const std::string& scope);
 
   static std::unique_ptr<FileIndex> loadFrom(std::string_view data, const std::string& scope);
+  // The checksum a saved file carries over everything after its 40-byte header.
+  static std::uint64_t checksumOf(std::string_view payload);
 
   // Bytes the index holds in memory (arrays, arenas and the name order).
   std::size_t memoryBytes() const;
@@ -113,5 +115,23 @@ class FileIndex {
   mutable std::mutex m_orderMutex;
   mutable std::vector<std::uint32_t> m_otherOrders[3];  // path, size, modified
 };
+
+// Makes every large block (the index's arrays, a walk's buffers) a mapping of its own that
+// goes back to the system when freed. By default the allocator raises that limit after the
+// first large free and then serves such blocks from its heaps, where each rescan left the
+// old index's pages behind (measured: +55 MB per rescan of a million names). Called once at
+// the start of a program that builds indexes.
+void returnLargeBlocksWhenFreed();
+
+// Hands the pages that freed memory left behind back to the system. The allocator keeps them
+// otherwise, and each rescan (a new index built while the old one serves) would leave the
+// tool larger than before.
+void releaseFreeMemory();
+
+// Before the index is read or written: makes its missing folders (0700), narrows the index
+// file to 0600 and, when the folder is the tool's own (`ownFolder`), the folder to 0700, and
+// removes what a write killed half-way left there. The index names every file on the
+// machine, including names from other users' private folders.
+void prepareIndexLocation(const std::string& indexFile, bool ownFolder);
 
 }  // namespace lz::finder

@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -80,6 +81,10 @@ void activateFromOutside(QWidget& window) {
 }
 
 }  // namespace
+
+void keepConfigPrivate(const QString& configFile) {
+  if (QFile::exists(configFile)) QFile::setPermissions(configFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
 
 FinderWindow::FinderWindow(FinderSettings settings, QWidget* parent)
     : QMainWindow(parent), m_settings(std::move(settings)) {
@@ -258,6 +263,8 @@ void FinderWindow::saveConfig() const {
   config.setValue(QStringLiteral("search/matchCase"), m_matchCase->isChecked());
   config.setValue(QStringLiteral("search/wholeWord"), m_wholeWord->isChecked());
   config.setValue(QStringLiteral("search/regex"), m_regex->isChecked());
+  config.sync();
+  keepConfigPrivate(m_settings.configFile);
 }
 
 void FinderWindow::closeEvent(QCloseEvent* event) {
@@ -294,26 +301,34 @@ void FinderWindow::rebuildIndex() {
   const std::string indexFile = m_settings.indexFile.toStdString();
   const std::string savedScope = scope();
   const std::string home = QDir::homePath().toStdString();
-  m_buildThread = std::thread([this, builder = m_builder, indexFile, savedScope, home] {
-    // First the names: searchable as soon as the folders are listed.
+  // With nothing to show yet (no saved index), the names are shown as soon as they are listed;
+  // otherwise the current index serves, kept current, until the new one is complete.
+  const bool showNamesEarly = !m_holder.index;
+  m_buildThread = std::thread([this, builder = m_builder, indexFile, savedScope, home, showNamesEarly] {
+    // The watches go in while the folders are listed, so nothing that changes during the
+    // walk is lost: it is in the listing or waits in the watcher until the index takes over.
+    auto watcher = std::make_unique<IndexWatcher>();
+    builder->watchWhileWalking(*watcher, home);
     std::unique_ptr<FileIndex> index = builder->build();
     if (!index) return;
-    const FileIndex* names = index.get();  // kept alive by the window until takeStats()
-    {
-      std::lock_guard lock(m_readyMutex);
-      m_readyIndex = std::move(index);
+    const FileIndex* names = index.get();  // kept alive by the window or by `index` until takeStats()
+    if (showNamesEarly) {
+      {
+        std::lock_guard lock(m_readyMutex);
+        m_readyIndex = std::move(index);
+      }
+      QMetaObject::invokeMethod(this, &FinderWindow::takeBuiltIndex, Qt::QueuedConnection);
     }
-    QMetaObject::invokeMethod(this, &FinderWindow::takeBuiltIndex, Qt::QueuedConnection);
-    // Then sizes and times, the watches and the saved file; the index is only read meanwhile.
+    // Then sizes and times and the saved file; the index is only read meanwhile.
     std::vector<std::uint64_t> sizes;
     std::vector<std::uint32_t> mtimes;
     if (!builder->readStats(*names, sizes, mtimes)) return;
-    auto watcher = std::make_unique<IndexWatcher>();
-    watcher->watchIndex(*names, home, defaultWatchBudget());
+    watcher->drain();
     // Unsaved, the index still serves this run; the next start builds it again.
     (void)names->save(indexFile, savedScope, &sizes, &mtimes);
     {
       std::lock_guard lock(m_readyMutex);
+      if (index) m_readyIndex = std::move(index);
       m_readySizes = std::move(sizes);
       m_readyMtimes = std::move(mtimes);
       m_readyWatcher = std::move(watcher);
@@ -329,15 +344,9 @@ void FinderWindow::stopBuilding() {
   if (m_buildThread.joinable()) m_buildThread.join();
 }
 
-void FinderWindow::takeBuiltIndex() {
-  std::unique_ptr<FileIndex> index;
-  {
-    std::lock_guard lock(m_readyMutex);
-    index = std::move(m_readyIndex);
-  }
-  if (!index) return;
-  // The old ids mean nothing in the new index: empty the list before the swap. Live updates
-  // pause until the new index has its sizes and its own watches (takeStats).
+void FinderWindow::swapIndex(std::unique_ptr<FileIndex> index) {
+  // The old ids mean nothing in the new index: empty the list before the swap. The old
+  // index's watcher and reports go with it.
   m_runner->cancel();
   m_model->setResults({});
   {
@@ -349,27 +358,50 @@ void FinderWindow::takeBuiltIndex() {
   m_watcher.reset();
   m_pending.clear();
   m_overflow = false;
+}
+
+void FinderWindow::takeBuiltIndex() {
+  std::unique_ptr<FileIndex> index;
+  {
+    std::lock_guard lock(m_readyMutex);
+    index = std::move(m_readyIndex);
+  }
+  if (!index) return;
+  // Live updates wait until the index has its sizes (takeStats); the watcher keeps what it
+  // sees meanwhile.
+  swapIndex(std::move(index));
   submitQuery();
 }
 
 void FinderWindow::takeStats() {
+  std::unique_ptr<FileIndex> index;
+  std::unique_ptr<IndexWatcher> watcher;
   std::vector<std::uint64_t> sizes;
   std::vector<std::uint32_t> mtimes;
   {
     std::lock_guard lock(m_readyMutex);
+    index = std::move(m_readyIndex);
     sizes = std::move(m_readySizes);
     mtimes = std::move(m_readyMtimes);
-    m_watcher = std::move(m_readyWatcher);
+    watcher = std::move(m_readyWatcher);
   }
+  if (index) swapIndex(std::move(index));
   m_runner->cancel();
   {
     std::unique_lock lock(m_holder.lock);
     if (m_holder.index) m_holder.index->applyStats(sizes, mtimes);
   }
+  sizes = {};
+  mtimes = {};
+  // The old index and the walk's buffers are gone: hand their pages back to the system, or
+  // the tool would keep the memory of both indexes after every rescan.
+  releaseFreeMemory();
   m_dirty = false;
+  m_watcher = std::move(watcher);
   if (m_watcher && m_watcher->fd() >= 0) {
     m_notifier = new QSocketNotifier(m_watcher->fd(), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &FinderWindow::readWatcher);
+    readWatcher();  // what changed during the walk
   }
   m_building = false;
   m_progressTimer->stop();

@@ -30,6 +30,9 @@ struct FinderSettings {
   QString configFile;  // window size, columns, options
 };
 
+// Narrows the settings file (window, options, last sort) to its owner, as every file of the tool.
+void keepConfigPrivate(const QString& configFile);
+
 // The search window: a search box over the result list, with the index kept current behind it.
 class FinderWindow : public QMainWindow {
   Q_OBJECT
@@ -52,6 +55,7 @@ class FinderWindow : public QMainWindow {
   void loadSavedIndex();
   void submitQuery();
   void showResult(QueryResult result);
+  void swapIndex(std::unique_ptr<FileIndex> index);
   void takeBuiltIndex();
   void takeStats();
   void readWatcher();

@@ -45,6 +45,12 @@ struct Task {
   dev_t device;
 };
 
+// `path` is `folder` or lies below it.
+bool atOrBelow(std::string_view path, std::string_view folder) {
+  return path.starts_with(folder) &&
+         (path.size() == folder.size() || folder.ends_with('/') || path[folder.size()] == '/');
+}
+
 }  // namespace
 
 bool readDirectory(const std::string& path, std::vector<DirectoryEntry>& entries, bool withStat, dev_t* device) {
@@ -113,20 +119,31 @@ IndexBuilder::IndexBuilder(WalkScope scope, const std::atomic<bool>& stop, int t
   }
 }
 
+void IndexBuilder::watchWhileWalking(IndexWatcher& watcher, std::string preferred) {
+  m_watcher = &watcher;
+  m_preferred = std::move(preferred);
+}
+
 std::unique_ptr<FileIndex> IndexBuilder::build() {
   auto index = std::make_unique<FileIndex>();
   m_listings.clear();
   std::mutex mutex;
   std::condition_variable wake;
-  std::vector<Task> queue;
-  int active = 0;
+  // Folders on the way to or below the preferred one, and the others, walked once the first
+  // are done (each as a stack: depth first keeps the queue short).
+  std::vector<Task> queue, later;
+  int active = 0, activeFirst = 0;
+  std::size_t listed = 0;
   const std::unordered_set<std::string> rootSet(m_scope.roots.begin(), m_scope.roots.end());
+  const auto first = [this](const std::string& path) {
+    return !m_watcher || m_preferred.empty() || atOrBelow(path, m_preferred) || atOrBelow(m_preferred, path);
+  };
 
   for (const auto& root : m_scope.roots) {
     struct stat st {};
     if (::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
     const std::uint32_t id = index->add(kNoParent, root, kDirectory | kRoot, 0, st.st_mtim.tv_sec);
-    queue.push_back({id, root, st.st_dev});
+    (first(root) ? queue : later).push_back({id, root, st.st_dev});
   }
   m_found = index->size();
 
@@ -135,15 +152,25 @@ std::unique_ptr<FileIndex> IndexBuilder::build() {
     std::vector<std::string> paths;
     std::unique_lock lock(mutex);
     for (;;) {
-      wake.wait(lock, [&] { return !queue.empty() || active == 0 || m_stop.load(); });
-      if (m_stop.load() || queue.empty()) {
+      wake.wait(lock,
+                [&] { return !queue.empty() || (!later.empty() && activeFirst == 0) || active == 0 || m_stop.load(); });
+      const bool takeLater = queue.empty() && !later.empty() && activeFirst == 0;
+      if (m_stop.load() || (queue.empty() && !takeLater)) {
         wake.notify_all();
         return;
       }
-      Task task = std::move(queue.back());
-      queue.pop_back();
+      std::vector<Task>& from = takeLater ? later : queue;
+      Task task = std::move(from.back());
+      from.pop_back();
       ++active;
+      if (!takeLater) ++activeFirst;
+      // Watched before it is listed: what changes from here on is reported.
+      if (m_watcher && worthWatching(task.path)) {
+        (void)m_watcher->watch(task.id, task.path);  // over the budget: kept current by rescans
+        if (++listed % 64 == 0) m_watcher->drain();
+      }
       lock.unlock();
+      if (m_beforeListing) m_beforeListing(task.path);
 
       entries.clear();
       dev_t device = 0;
@@ -155,18 +182,19 @@ std::unique_ptr<FileIndex> IndexBuilder::build() {
         if (entries[i].flags & kDirectory) paths[i] = childPath(task.path, entries[i].name);
 
       lock.lock();
-      const auto first = static_cast<std::uint32_t>(index->size());
+      const auto firstId = static_cast<std::uint32_t>(index->size());
       for (std::size_t i = 0; i < entries.size(); ++i) {
         const DirectoryEntry& entry = entries[i];
         if ((entry.flags & kDirectory) && rootSet.count(paths[i])) continue;  // walked as its own root
         const std::uint32_t id = index->add(task.id, entry.name, entry.flags, entry.size, entry.mtime);
         if ((entry.flags & kDirectory) && !m_scope.mountPoints.count(paths[i]))
-          queue.push_back({id, std::move(paths[i]), task.device});
+          (first(paths[i]) ? queue : later).push_back({id, std::move(paths[i]), task.device});
       }
-      const auto count = static_cast<std::uint32_t>(index->size() - first);
-      if (count > 0) m_listings.push_back({task.id, first, count});
+      const auto count = static_cast<std::uint32_t>(index->size() - firstId);
+      if (count > 0) m_listings.push_back({task.id, firstId, count});
       m_found.store(index->size(), std::memory_order_relaxed);
       --active;
+      if (!takeLater) --activeFirst;
       wake.notify_all();
     }
   };
@@ -175,6 +203,7 @@ std::unique_ptr<FileIndex> IndexBuilder::build() {
   for (int i = 0; i < m_threads; ++i) threads.emplace_back(worker);
   for (auto& thread : threads) thread.join();
   if (m_stop.load()) return nullptr;
+  if (m_watcher) m_watcher->drain();
   index->shrinkToFit();
   index->sortByName();
   return index;

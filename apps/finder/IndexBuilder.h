@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "finder/FileIndex.h"
+#include "finder/IndexWatcher.h"
 
 namespace lz::finder {
 
@@ -49,6 +50,14 @@ class IndexBuilder {
  public:
   IndexBuilder(WalkScope scope, const std::atomic<bool>& stop, int threads = 0);
 
+  // Watches each folder before listing it, so a change during the walk is either in the
+  // listing or waiting in `watcher` (applyChanges() then brings the new index up to date).
+  // Folders at or below `preferred` (the home folder) are walked first, so they get the
+  // watches when the budget does not reach every folder.
+  void watchWhileWalking(IndexWatcher& watcher, std::string preferred);
+  // Called on a worker with each folder's path before it is listed.
+  void setBeforeListing(std::function<void(const std::string&)> hook) { m_beforeListing = std::move(hook); }
+
   // Entries found so far (for a progress display from another thread).
   std::size_t progress() const { return m_found.load(std::memory_order_relaxed); }
 
@@ -68,6 +77,9 @@ class IndexBuilder {
     std::uint32_t dir, first, count;  // a directory's entries are ids first .. first + count - 1
   };
   std::vector<Listing> m_listings;
+  IndexWatcher* m_watcher = nullptr;
+  std::string m_preferred;
+  std::function<void(const std::string&)> m_beforeListing;
 };
 
 // Adds what lies below `dirId` (already in the index, at `path`) on the calling thread: used

@@ -18,11 +18,11 @@ namespace {
 constexpr std::uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ATTRIB |
                                      IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
 
-bool isCacheFolder(std::string_view path) {
-  return path.ends_with("/.cache") || path.find("/.cache/") != std::string_view::npos;
-}
-
 }  // namespace
+
+bool worthWatching(std::string_view path) {
+  return !path.ends_with("/.cache") && path.find("/.cache/") == std::string_view::npos;
+}
 
 IndexWatcher::IndexWatcher() : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), m_budget(defaultWatchBudget()) {}
 
@@ -56,45 +56,19 @@ bool IndexWatcher::watch(std::uint32_t dirId, const std::string& path) {
   return true;
 }
 
-void IndexWatcher::watchIndex(const FileIndex& index, const std::string& preferred, std::size_t budget) {
-  m_budget = std::min(m_budget, budget);
-  std::unordered_map<std::uint32_t, std::string> paths;
-  std::vector<std::uint32_t> later;
-  const auto under = [&](const std::string& path) {
-    return !preferred.empty() && path.starts_with(preferred) &&
-           (path.size() == preferred.size() || path[preferred.size()] == '/' || preferred.back() == '/');
-  };
-  for (std::uint32_t id = 0; id < index.size() && !m_full; ++id) {
-    if (!index.isDirectory(id) || index.isDeleted(id)) continue;
-    const std::uint32_t parent = index.parent(id);
-    std::string path;
-    if (parent == kNoParent) {
-      path = std::string(index.name(id));
-    } else {
-      auto it = paths.find(parent);
-      if (it == paths.end()) continue;  // below a folder that was not walked into
-      path = joinPath(it->second, index.name(id));
-    }
-    // Caches change all day and nobody looks for their files: watching them would only keep
-    // the index busy. The periodic rescan still lists them.
-    if (isCacheFolder(path)) {
-      paths.emplace(id, std::move(path));
-      continue;
-    }
-    // A folder that cannot be watched is found again by the next full walk; m_full ends the loop.
-    if (preferred.empty() || under(path))
-      (void)watch(id, path);
-    else
-      later.push_back(id);
-    paths.emplace(id, std::move(path));
-  }
-  for (std::uint32_t id : later) {
-    if (m_full) break;
-    (void)watch(id, paths[id]);
-  }
+void IndexWatcher::drain() {
+  readKernel(m_backlog, m_backlogOverflow);
 }
 
 void IndexWatcher::readChanges(std::vector<Change>& out, bool& overflow) {
+  out.insert(out.end(), std::make_move_iterator(m_backlog.begin()), std::make_move_iterator(m_backlog.end()));
+  m_backlog.clear();
+  overflow |= m_backlogOverflow;
+  m_backlogOverflow = false;
+  readKernel(out, overflow);
+}
+
+void IndexWatcher::readKernel(std::vector<Change>& out, bool& overflow) {
   if (m_fd < 0) return;
   alignas(inotify_event) char buffer[65536];
   for (;;) {
@@ -160,7 +134,10 @@ bool applyChanges(FileIndex& index, const std::vector<IndexWatcher::Change>& cha
     const bool isDirectory = S_ISDIR(st.st_mode);
     const std::uint64_t size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
     const bool arrived = change.mask & (IN_CREATE | IN_MOVED_TO);
-    if (found != kids.end() && !arrived && index.isDirectory(found->second) == isDirectory) {
+    // A file reported as new that the index already holds was listed by a walk after it
+    // appeared (the report waited while the walk went on): only its details can be newer. A
+    // folder that arrives is walked again, since it may be another folder under the same name.
+    if (found != kids.end() && index.isDirectory(found->second) == isDirectory && !(arrived && isDirectory)) {
       index.setStat(found->second, size, st.st_mtim.tv_sec);
       changed = true;
       continue;

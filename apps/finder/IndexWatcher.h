@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -29,22 +31,32 @@ class IndexWatcher {
   std::size_t watchCount() const { return m_count; }
   bool full() const { return m_full; }
 
+  void setBudget(std::size_t budget) { m_budget = std::min(m_budget, budget); }
+
   // False when the directory cannot be watched (the budget or the kernel's limit is used up).
   [[nodiscard]] bool watch(std::uint32_t dirId, const std::string& path);
-  // Watches the index's directories, those at or below `preferred` (the home folder) first,
-  // until `budget` watches are in place.
-  void watchIndex(const FileIndex& index, const std::string& preferred, std::size_t budget);
-  // What the kernel reported since the last call (without waiting); `overflow` when it had to
-  // drop reports, so only a rescan brings the index back in line.
+  // Moves what the kernel reported so far into the watcher's own backlog: a long walk calls
+  // it now and then, so the kernel's bounded queue cannot overflow before the index is live.
+  void drain();
+  // What was reported since the last call (the backlog first, without waiting); `overflow`
+  // when the kernel had to drop reports, so only a rescan brings the index back in line.
   void readChanges(std::vector<Change>& out, bool& overflow);
 
  private:
+  void readKernel(std::vector<Change>& out, bool& overflow);
+
   int m_fd = -1;
   std::size_t m_count = 0;
   std::size_t m_budget = 0;
   bool m_full = false;
   std::vector<std::uint32_t> m_dirOfWatch;  // by watch descriptor
+  std::vector<Change> m_backlog;
+  bool m_backlogOverflow = false;
 };
+
+// Caches change all day and nobody looks for their files: watching them would only keep the
+// index busy. The periodic rescan still lists them.
+bool worthWatching(std::string_view path);
 
 // Watches the system allows this program: the per-user limit less a share left for others.
 std::size_t defaultWatchBudget();

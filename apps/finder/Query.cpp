@@ -184,6 +184,9 @@ Query Query::parse(std::string_view text, const QueryOptions& options) {
       if (alternative.find('/') != std::string_view::npos) atom.onPath = true;
       if (alternative.find_first_of("*?") != std::string_view::npos) atom.kind = Kind::Wildcard;
       atom.text = fold(alternative);
+      for (const auto& piece : splitOn(atom.text, '*'))
+        for (auto& part : splitOn(piece, '?'))
+          if (part.size() > atom.literal.size()) atom.literal = std::move(part);
       term.push_back(std::move(atom));
     }
     if (term.empty()) continue;
@@ -310,6 +313,25 @@ bool Query::matchesWith(const FileIndex& index, std::uint32_t id, Scratch& scrat
   return true;
 }
 
+bool Query::firstInOrder(const FileIndex& index, SortColumn column, bool descending, std::size_t count,
+                         std::size_t limit, std::vector<std::uint32_t>& out,
+                         const std::function<bool()>& cancelled) const {
+  out.clear();
+  if (!m_error.empty()) return false;
+  const std::vector<std::uint32_t>& order = index.order(column);
+  const std::size_t n = std::min(order.size(), limit);
+  Scratch scratch;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i % kCheckEvery == 0 && cancelled()) return false;
+    const std::uint32_t id = order[descending ? order.size() - 1 - i : i];
+    if (!matchesWith(index, id, scratch)) continue;
+    out.push_back(id);
+    if (out.size() == count) return true;
+  }
+  // The whole order tested: what was found is all there is.
+  return n == order.size();
+}
+
 bool Query::matches(const FileIndex& index, std::uint32_t id) const {
   if (!m_error.empty()) return false;
   Scratch scratch;
@@ -321,10 +343,10 @@ int Query::prefilterTerm() const {
   std::size_t bestLength = 0;
   for (std::size_t i = 0; i < m_terms.size(); ++i) {
     const Term& term = m_terms[i];
-    if (term.size() != 1 || term[0].negated || term[0].onPath || term[0].kind != Kind::Substring) continue;
-    if (term[0].text.size() > bestLength) {
+    if (term.size() != 1 || term[0].negated || term[0].onPath || term[0].kind == Kind::Extension) continue;
+    if (term[0].literal.size() > bestLength) {
       best = static_cast<int>(i);
-      bestLength = term[0].text.size();
+      bestLength = term[0].literal.size();
     }
   }
   return best;
@@ -332,6 +354,7 @@ int Query::prefilterTerm() const {
 
 bool Query::evaluateRange(const FileIndex& index, std::uint32_t begin, std::uint32_t end, std::uint8_t* matched,
                           const std::function<bool()>& cancelled) const {
+  if (begin >= end) return !cancelled();  // an empty index has no arena offsets to start from
   Scratch scratch;
   const int prefilter = prefilterTerm();
   if (prefilter < 0) {
@@ -341,10 +364,10 @@ bool Query::evaluateRange(const FileIndex& index, std::uint32_t begin, std::uint
     }
     return true;
   }
-  // The longest plain word is looked for in the whole name arena at once; only the names
-  // that hold it are tested against the rest of the query.
+  // The longest plain word (or piece of a wildcard pattern) is looked for in the whole name
+  // arena at once; only the names that hold it are tested against the rest of the query.
   const std::string& arena = m_options.matchCase ? index.arena() : index.foldedArena();
-  const std::string& needle = m_terms[prefilter][0].text;
+  const std::string& needle = m_terms[prefilter][0].literal;
   const std::size_t arenaEnd = end < index.size() ? index.offset(end) : arena.size();
   std::size_t from = index.offset(begin);
   std::uint32_t id = begin;

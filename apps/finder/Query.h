@@ -43,6 +43,14 @@ class Query {
   [[nodiscard]] bool evaluate(const FileIndex& index, std::vector<std::uint8_t>& matched,
                               const std::function<bool()>& cancelled) const;
 
+  // The first `count` matches in a column's order, found by testing the entries in that order
+  // and giving up after `limit` of them: a query that matches often has its first screen long
+  // before a pass over every name ends. False when it gave up or `cancelled` turned true.
+  [[nodiscard]] bool firstInOrder(const FileIndex& index, SortColumn column, bool descending, std::size_t count,
+                                  std::size_t limit, std::vector<std::uint32_t>& out,
+                                  const std::function<bool()>& cancelled) const;
+  bool needsPath() const { return m_needsPath; }
+
   // One entry (for tests and small updates).
   bool matches(const FileIndex& index, std::uint32_t id) const;
 
@@ -53,6 +61,7 @@ class Query {
     bool onPath = false;
     int slot = 0;                         // its place among all atoms of the query
     std::string text;                     // folded unless the case option is on
+    std::string literal;                  // a piece every matching name holds as it is
     std::vector<std::string> extensions;  // folded
   };
   using Term = std::vector<Atom>;  // alternatives

@@ -50,7 +50,6 @@ void QueryRunner::run() {
         const Query query = Query::parse(request.text, request.options);
         result.error = query.error();
         const bool all = query.matchesEverything();
-        if (!all && !query.evaluate(*index, matched, cancelled)) continue;
         const auto firstScreen = [&](const std::vector<std::uint32_t>& ids) {
           QueryResult partial;
           partial.generation = generation;
@@ -58,8 +57,22 @@ void QueryRunner::run() {
           partial.error = result.error;
           m_deliver(std::move(partial));
         };
+        // A query that matches often fills the first screen from the head of the sorted list
+        // at once; the whole list follows from a pass over every name.
+        bool shown = false;
+        if (!all) {
+          std::vector<std::uint32_t> head;
+          if (query.firstInOrder(*index, request.column, request.descending, kFirstScreen,
+                                 query.needsPath() ? kProbePaths : kProbeNames, head, cancelled) &&
+              head.size() == kFirstScreen) {
+            firstScreen(head);
+            shown = true;
+          }
+          if (cancelled() || !query.evaluate(*index, matched, cancelled)) continue;
+        }
         if (!collectSorted(*index, all ? nullptr : &matched, request.column, request.descending, result.ids, cancelled,
-                           kFirstScreen, firstScreen))
+                           kFirstScreen,
+                           shown ? std::function<void(const std::vector<std::uint32_t>&)>() : firstScreen))
           continue;
       }
     }

@@ -43,6 +43,10 @@ struct QueryResult {
 class QueryRunner {
  public:
   static constexpr std::size_t kFirstScreen = 200;
+  // Entries tested in sorted order for the first screen before a full pass takes over (a path
+  // costs more to test than a name).
+  static constexpr std::size_t kProbeNames = 20000;
+  static constexpr std::size_t kProbePaths = 2000;
 
   QueryRunner(IndexHolder& holder, std::function<void(QueryResult)> deliver);
   ~QueryRunner();

@@ -21,12 +21,14 @@ QString besideProgram(const QString& name, QStandardPaths::StandardLocation fall
   if (::access(QFile::encodeName(dir).constData(), W_OK) == 0) return dir + QLatin1Char('/') + name;
   const QString other = QStandardPaths::writableLocation(fallback) + QStringLiteral("/lanzhou-everything");
   QDir().mkpath(other);
+  QFile::setPermissions(other, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   return other + QLatin1Char('/') + name;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  lz::finder::returnLargeBlocksWhenFreed();
   lz::tools::DisplayHold display;
   QApplication app(argc, argv);
   display.release();
@@ -59,6 +61,8 @@ int main(int argc, char* argv[]) {
                            ? QFileInfo(parser.value(index)).absoluteFilePath()
                            : besideProgram(QStringLiteral("Everything.idx"), QStandardPaths::CacheLocation);
   settings.configFile = besideProgram(QStringLiteral("Everything.ini"), QStandardPaths::ConfigLocation);
+  lz::finder::prepareIndexLocation(settings.indexFile.toStdString(), !parser.isSet(index));
+  lz::finder::keepConfigPrivate(settings.configFile);
 
   lz::finder::FinderWindow window(settings);
   QObject::connect(&instance, &lz::SingleInstance::messageReceived, &window, &lz::finder::FinderWindow::bringToFront);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -158,13 +159,20 @@ class FinderE2E : public ::testing::Test {
 };
 
 TEST_F(FinderE2E, TypingShowsTheMatchingFileAndNewFilesAppear) {
-  // A damaged index from an earlier run is ignored and replaced.
+  // A damaged index from an earlier run (readable by all) is ignored and replaced.
   dir.file("index.idx", "LZFINDX\n garbage");
+  fs::permissions(indexFile, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  const mode_t oldMask = ::umask(022);
   start();
+  ::umask(oldMask);
   ASSERT_TRUE(waitFocused()) << "the window did not come up with the focus";
   ASSERT_TRUE(
       waitUntil([&] { return FileIndex::load(indexFile.string(), "folder:" + tree.string()) != nullptr; }, kWaitMs))
       << "the damaged index was not rebuilt";
+  // It names every file on the machine: the owner's alone, although the umask allows more.
+  struct stat st {};
+  ASSERT_EQ(::stat(indexFile.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
 
   type("needle");
   EXPECT_TRUE(firstResultBecomes((tree / "alpha_needle.txt").string()));

@@ -5,6 +5,7 @@
 
 #include "FinderTestTree.h"
 #include "finder/IndexBuilder.h"
+#include "settings/AtomicFile.h"
 
 namespace lz::finder {
 namespace {
@@ -67,10 +68,66 @@ TEST(IndexBuilderTest, ListsEverythingOnceWithoutFollowingLinks) {
   EXPECT_EQ(failures, 0);
 }
 
-TEST(IndexBuilderTest, MissingRootGivesAnEmptyIndex) {
+TEST(IndexBuilderTest, MissingRootGivesAnEmptyIndexThatSavesAndLoads) {
   auto index = buildIndex("/nonexistent/lz-finder");
   ASSERT_TRUE(index);
   EXPECT_EQ(index->size(), 0u);
+  TempTree tree;
+  const std::string file = (tree.root() / "empty.idx").string();
+  ASSERT_TRUE(index->save(file, "scope"));
+  auto loaded = FileIndex::load(file, "scope");  // no arrays to copy
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->size(), 0u);
+}
+
+mode_t modeOf(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// The index lists every file name on the machine: nobody else may read it, whatever the
+// umask, and a killed write leaves nothing behind after the next start.
+TEST(IndexFileTest, PrivateWhateverTheUmaskAndNoLeftovers) {
+  TempTree tree;
+  const mode_t oldMask = ::umask(0);
+  auto index = buildIndex(tree.folder("walked"));
+  ASSERT_TRUE(index);
+
+  // A new folder and a new file.
+  const fs::path own = tree.root() / "run/file/Everything";
+  prepareIndexLocation((own / "Everything.idx").string(), true);
+  EXPECT_EQ(modeOf(own), 0700u);
+  ASSERT_TRUE(index->save((own / "Everything.idx").string(), "scope"));
+  EXPECT_EQ(modeOf(own / "Everything.idx"), 0600u);
+
+  // Wide ones from an earlier version are narrowed at start; a folder named on the command
+  // line (which may be shared) is left as it is.
+  ::umask(022);
+  const fs::path shared = tree.folder("shared");
+  fs::permissions(shared, fs::perms::all);
+  fs::permissions(own, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read | fs::perms::group_exec |
+                           fs::perms::others_exec);
+  tree.file("shared/wide.idx", "x");
+  fs::permissions(shared / "wide.idx",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  prepareIndexLocation((shared / "wide.idx").string(), false);
+  prepareIndexLocation((own / "Everything.idx").string(), true);
+  EXPECT_EQ(modeOf(shared / "wide.idx"), 0600u);
+  EXPECT_EQ(modeOf(shared), 0777u);
+  EXPECT_EQ(modeOf(own), 0700u);
+
+  // Replacing a wide file (written by hand after the start) gives a private one, too.
+  fs::permissions(shared / "wide.idx", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  ASSERT_TRUE(index->save((shared / "wide.idx").string(), "scope"));
+  EXPECT_EQ(modeOf(shared / "wide.idx"), 0600u);
+
+  // What a write killed half-way left goes; other hidden files stay.
+  tree.file("run/file/Everything/.Everything.idx.lz-part-Ab12Cd", "half");
+  tree.file("run/file/Everything/.keep", "mine");
+  prepareIndexLocation((own / "Everything.idx").string(), true);
+  EXPECT_FALSE(fs::exists(own / ".Everything.idx.lz-part-Ab12Cd"));
+  EXPECT_TRUE(fs::exists(own / ".keep"));
+  ::umask(oldMask);
 }
 
 class SavedIndexTest : public ::testing::Test {
@@ -99,7 +156,8 @@ TEST_F(SavedIndexTest, RoundTripKeepsEntriesAndOrderAndDropsDeleted) {
   ASSERT_TRUE(loaded);
   EXPECT_EQ(livePaths(*loaded), livePaths(*index));
   EXPECT_EQ(loaded->order(SortColumn::Name).size(), loaded->size());
-  EXPECT_FALSE(fs::exists(file + ".tmp"));
+  for (const auto& entry : fs::directory_iterator(tree.root()))
+    EXPECT_FALSE(isLeftoverTemporary(entry.path().filename().string())) << entry.path();
 
   for (std::uint32_t id = 0; id < index->size(); ++id)
     if (index->name(id) == "docs") index->markDeleted(id);

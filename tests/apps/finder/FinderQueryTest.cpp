@@ -130,6 +130,30 @@ TEST_F(QueryTest, ResultsComeInTheColumnOrder) {
             (std::vector<std::string>{"Holiday.JPG", "beach.png", "notes.txt", "\xC3\x84rger.txt", "bad\xFFname.txt"}));
 }
 
+// The first screen is taken from the head of the column's order before the full pass: it
+// must be exactly the head of the full sorted list, in every column and direction.
+TEST_F(QueryTest, FirstScreenFromTheOrderIsTheHeadOfTheFullList) {
+  const auto never = [] { return false; };
+  for (const char* text : {"a", "!main", "path:photos", "*.txt", "ext:txt;png main|beach"}) {
+    const Query query = Query::parse(text, {});
+    std::vector<std::uint8_t> matched;
+    ASSERT_TRUE(query.evaluate(index, matched, never));
+    for (SortColumn column : {SortColumn::Name, SortColumn::Size, SortColumn::Path}) {
+      for (bool descending : {false, true}) {
+        std::vector<std::uint32_t> full, head;
+        ASSERT_TRUE(collectSorted(index, &matched, column, descending, full, never));
+        const bool filled = query.firstInOrder(index, column, descending, 2, index.size(), head, never);
+        EXPECT_EQ(filled, true) << text;  // the whole order was allowed: found or known to be all
+        full.resize(std::min<std::size_t>(full.size(), 2));
+        EXPECT_EQ(head, full) << text << " column " << static_cast<int>(column) << (descending ? " down" : " up");
+      }
+    }
+  }
+  // A limit that ends before the first match gives up rather than showing a wrong head.
+  std::vector<std::uint32_t> head;
+  EXPECT_FALSE(Query::parse("main", {}).firstInOrder(index, SortColumn::Name, false, 2, 3, head, never));
+}
+
 TEST_F(QueryTest, CancelledQueryGivesUp) {
   const Query query = Query::parse("main", {});
   std::vector<std::uint8_t> matched;
