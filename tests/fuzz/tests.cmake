@@ -51,3 +51,5 @@ endfunction()
 
 lz_add_fuzz_target(xlsx_reader SOURCES ${LZ_FUZZ_DIR}/XlsxReaderFuzz.cpp LIBS tabvelo_core)
 lz_add_fuzz_target(csv_reader SOURCES ${LZ_FUZZ_DIR}/CsvReaderFuzz.cpp LIBS tabvelo_core)
+lz_add_fuzz_target(finder_index SOURCES ${LZ_FUZZ_DIR}/FinderIndexFuzz.cpp LIBS lz_finder_core)
+lz_add_fuzz_target(finder_query SOURCES ${LZ_FUZZ_DIR}/FinderQueryFuzz.cpp LIBS lz_finder_core)
