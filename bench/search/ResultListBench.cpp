@@ -7,7 +7,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   start->setObjectName("SearchStartButton");
   auto* scope = new QComboBox(&window);
   scope->setObjectName("SearchScopeCombo");
-  auto* list = new QListWidget(&window);
+  auto* list = new QListView(&window);
   list->setObjectName("SearchResultList");
   window.show();
 
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   ticker.start(10);
   start->click();
   app.exec();
-  std::printf("results: %d   total: %lld ms   longest event-loop gap: %lld ms (timer period 10 ms)\n", list->count(),
-              static_cast<long long>(total.elapsed()), static_cast<long long>(longestGap));
+  std::printf("results: %d   total: %lld ms   longest event-loop gap: %lld ms (timer period 10 ms)\n",
+              list->model()->rowCount(), static_cast<long long>(total.elapsed()), static_cast<long long>(longestGap));
   return 0;
 }

@@ -30,3 +30,15 @@ lz_add_e2e_test(test_e2e_reminders e2e/RemindersE2ETest.cpp)
 # Seeds the memo table before the program starts.
 target_link_libraries(test_e2e_reminders PRIVATE lz_core)
 lz_add_e2e_test(test_e2e_settings e2e/SettingsE2ETest.cpp)
+
+# The memo alarm and the volume balloon with a private PulseAudio (and without one).
+lz_add_e2e_test(test_e2e_alarm_sound e2e/AlarmSoundE2ETest.cpp)
+target_link_libraries(test_e2e_alarm_sound PRIVATE lz_core)
+# Enter and Escape in the shutdown windows, memo saves that cannot be kept, an alarm armed for now.
+lz_add_e2e_test(test_e2e_safe_answers e2e/SafeAnswersE2ETest.cpp)
+# The updater ending without installing: a closed window, a refused download.
+lz_add_e2e_test(test_e2e_updater_ends e2e/UpdaterEndsE2ETest.cpp)
+target_link_libraries(test_e2e_updater_ends PRIVATE lz_core)
+target_compile_definitions(test_e2e_updater_ends PRIVATE LZ_UPDATER_PATH="$<TARGET_FILE:lanzhou-updater>"
+                           LZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+add_dependencies(test_e2e_updater_ends lanzhou-updater)

@@ -3,6 +3,7 @@
 #include "LocalServer.h"
 #include "net/Downloader.h"
 #include "platform/fake/FakeClock.h"
+#include "settings/AtomicFile.h"
 
 namespace lz {
 namespace {
@@ -99,8 +100,8 @@ TEST_F(DownloaderTest, ResultCodes) {
       {closed, existing, kDownloadUrlFailed, "old"},
       {"ftp://127.0.0.1/x", existing, kDownloadUrlFailed, "old"},
       {s_server->http("/files/payload.bin"), dir / "no/such/folder/f", kDownloadFileFailed, ""},
-      {s_server->http("/files/payload.bin?drop=12000"), dir / "cut.bin", kDownloadReadFailed,
-       s_payload.substr(0, 12'000)},
+      // A cut transfer leaves the file it would have replaced as it was.
+      {s_server->http("/files/payload.bin?drop=12000"), existing, kDownloadReadFailed, "old"},
       {s_server->http("/files/payload.bin?nolength=1"), dir / "open-end.bin", kDownloadDone, s_payload},
       {s_server->http("/redirect?to=" + s_server->http("/files/payload.bin")), dir / "moved.bin", kDownloadDone,
        s_payload},
@@ -113,6 +114,8 @@ TEST_F(DownloaderTest, ResultCodes) {
       EXPECT_EQ(test::readFile(c.target), c.fileAfter);
     }
   }
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    EXPECT_FALSE(isLeftoverTemporary(entry.path().filename().string())) << entry.path();
 }
 
 // A server that would pack the transfer sends the file as it is: the progress is measured
@@ -145,7 +148,7 @@ TEST_F(DownloaderTest, MissingContentLengthGivesTotalZero) {
 
 TEST_F(DownloaderTest, AFailingWriteIsNotReportedAsSuccess) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  EXPECT_EQ(download(s_server->http("/files/payload.bin"), "/dev/full"), kDownloadReadFailed);
+  EXPECT_NE(download(s_server->http("/files/payload.bin"), "/dev/full"), kDownloadDone);
 }
 
 TEST_F(DownloaderTest, HttpsNeedsATrustedCertificate) {
