@@ -40,6 +40,14 @@ struct Transfer {
   std::int64_t startMs = 0;
 
   bool open() {
+    // Only a file is replaced: a device, a folder or anything else in the target's place is
+    // left alone (the download would otherwise be renamed over it).
+    std::error_code ec;
+    const auto type = std::filesystem::status(*path, ec).type();
+    if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::regular) {
+      openFailed = true;
+      return false;
+    }
     file.emplace(*path);
     openFailed = !file->isOpen();
     if (openFailed) file.reset();

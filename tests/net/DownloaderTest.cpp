@@ -114,7 +114,7 @@ TEST_F(DownloaderTest, ResultCodes) {
       EXPECT_EQ(test::readFile(c.target), c.fileAfter);
     }
   }
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
     EXPECT_FALSE(isLeftoverTemporary(entry.path().filename().string())) << entry.path();
 }
 
@@ -146,9 +146,10 @@ TEST_F(DownloaderTest, MissingContentLengthGivesTotalZero) {
   EXPECT_EQ(reports.back().received, 35'000);
 }
 
-TEST_F(DownloaderTest, AFailingWriteIsNotReportedAsSuccess) {
+TEST_F(DownloaderTest, OnlyAFileIsReplacedNeverADevice) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  EXPECT_NE(download(s_server->http("/files/payload.bin"), "/dev/full"), kDownloadDone);
+  EXPECT_EQ(download(s_server->http("/files/payload.bin"), "/dev/full"), kDownloadFileFailed);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")) << "a device was replaced";
 }
 
 TEST_F(DownloaderTest, HttpsNeedsATrustedCertificate) {
