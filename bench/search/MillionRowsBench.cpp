@@ -11,21 +11,14 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QComboBox>
 #include <QElapsedTimer>
-#include <QLineEdit>
-#include <QListView>
-#include <QPushButton>
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "platform/Platform.h"
-#include "platform/fake/FakeShell.h"
-#include "platform/fake/FakeUi.h"
-#include "search/SearchPageController.h"
+#include "SearchPageWindow.h"
 
 namespace {
 
@@ -77,27 +70,11 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  QWidget window;
-  auto* edit = new QLineEdit(&window);
-  edit->setObjectName("SearchNameEdit");
-  auto* start = new QPushButton(&window);
-  start->setObjectName("SearchStartButton");
-  auto* scope = new QComboBox(&window);
-  scope->setObjectName("SearchScopeCombo");
-  auto* list = new QListView(&window);
-  list->setObjectName("SearchResultList");
-  list->setGeometry(0, 0, 300, 400);
-  window.resize(320, 420);
-  window.show();
-
-  lz::FakeUi ui;
-  lz::FakeShell shell;
-  lz::Platform platform;
-  platform.ui = &ui;
-  platform.shell = &shell;
-  lz::SearchPageController controller(window, platform);
-  scope->addItem(QString::fromStdString(treeRoot().string()));
-  scope->setCurrentIndex(scope->count() - 1);
+  SearchPageWindow page(treeRoot());
+  auto& ui = page.ui;
+  auto* edit = page.edit;
+  auto* start = page.start;
+  auto* list = page.list;
 
   QElapsedTimer settle;
   settle.start();

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "e2e/DesktopSession.h"
+#include "e2e/PanelSteps.h"
 #include "memo/MemoRecord.h"
 #include "platform/SqliteRecordTable.h"
 #include "support/ProcessRunner.h"
@@ -80,11 +81,7 @@ class AlarmSoundE2E : public SessionTest {
   // Streams the server is playing.
   bool playing() { return !pactl({"list", "short", "sink-inputs"}).empty(); }
 
-  void setClock(const std::string& moment) {
-    const fs::path next = clockFile.string() + ".new";
-    std::ofstream(next) << moment << "\n";
-    fs::rename(next, clockFile);
-  }
+  void setClock(const std::string& moment) { setProgramClock(clockFile, moment); }
   void seedMemos(const std::vector<MemoAlarm>& alarms) {
     session.createFolder("run/file");
     auto table = SqliteRecordTable::open(session.runDir() / "file" / "db.edb", memoTableLayout());
@@ -104,12 +101,7 @@ class AlarmSoundE2E : public SessionTest {
     writeTone(tone, 20);
     session.writeConfig("[sans]\r\nsans=false\r\n[clock]\r\nclock=" + tone.string() + "\r\n");
   }
-  std::vector<WindowInfo> alarmBoxes() {
-    std::vector<WindowInfo> boxes;
-    for (const WindowInfo& w : session.windows())
-      if (w.text == kAlarmMessage) boxes.push_back(w);
-    return boxes;
-  }
+  std::vector<WindowInfo> alarmBoxes() { return boxesWithText(session, kAlarmMessage); }
   ::testing::AssertionResult headerShows(const std::string& clock) {
     return session.waitFor("the header clock to show " + clock,
                            [&] { return session.text("HeaderLabel").find(clock) != std::string::npos; });

@@ -4,9 +4,6 @@
 // rings at once.
 //
 // The time of day the program sees comes from a clock file (LZ_TEST_CLOCK_FILE).
-#include <fstream>
-#include <sstream>
-
 #include "e2e/DesktopSession.h"
 #include "e2e/PanelSteps.h"
 #include "support/ProcessRunner.h"
@@ -23,11 +20,7 @@ class SafeAnswersE2E : public SessionTest {
     clockFile = session.root() / "clock";
     session.setEnvironment("LZ_TEST_CLOCK_FILE", clockFile.string());
   }
-  void setClock(const std::string& moment) {
-    const fs::path next = clockFile.string() + ".new";
-    std::ofstream(next) << moment << "\n";
-    fs::rename(next, clockFile);
-  }
+  void setClock(const std::string& moment) { setProgramClock(clockFile, moment); }
   ::testing::AssertionResult windowActive(const std::string& name) {
     return session.waitFor(name + " to be active", [&] {
       const auto w = session.window(name);
@@ -62,13 +55,7 @@ class SafeAnswersE2E : public SessionTest {
     for (pid_t pid : lz::testing::processesRunningFrom(session.root())) {
       std::error_code ec;
       if (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).filename() != "lanzhou-toolbox") continue;
-      std::istringstream windows(
-          lz::testing::runCapture({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}));
-      for (std::string window; std::getline(windows, window);) {
-        std::string name = lz::testing::runCapture({"xdotool", "getwindowname", window});
-        if (!name.empty() && name.back() == '\n') name.pop_back();
-        if (name == title) return window;
-      }
+      if (std::string window = visibleWindowOf(pid, title); !window.empty()) return window;
     }
     return {};
   }

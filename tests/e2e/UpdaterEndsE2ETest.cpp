@@ -2,11 +2,9 @@
 // without installing: the window closed during a download that hangs, and a download that is
 // not the published program. Either way the old program is started again and no part of the
 // download stays behind.
-#include <fstream>
-#include <sstream>
-
 #include "../net/LocalServer.h"
 #include "e2e/DesktopSession.h"
+#include "e2e/PanelSteps.h"
 #include "settings/AtomicFile.h"
 #include "support/ProcessRunner.h"
 
@@ -52,14 +50,8 @@ class UpdaterEndsE2E : public SessionTest {
   }
   // A visible window of the updater titled `title`; 0 while there is none.
   unsigned long updaterWindow(const std::string& title) {
-    std::istringstream windows(
-        runCapture({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(updater.pid)}));
-    for (std::string window; std::getline(windows, window);) {
-      std::string name = runCapture({"xdotool", "getwindowname", window});
-      if (!name.empty() && name.back() == '\n') name.pop_back();
-      if (name == title) return std::stoul(window);
-    }
-    return 0;
+    const std::string window = visibleWindowOf(updater.pid, title);
+    return window.empty() ? 0 : std::stoul(window);
   }
   bool oldProgramStarted() { return fs::exists(session.runDir() / "old-program-started"); }
   // Neither "aa" nor a temporary file of the download is left in the run folder.
