@@ -13,9 +13,10 @@ packages=(
   xvfb xauth xdotool x11-utils fonts-noto-cjk python3 python3-docx python3-openpyxl openssl
   openbox xclip imagemagick ccache clang-format
   libtesseract-dev tesseract-ocr-chi-sim tesseract-ocr-eng libxlsxwriter-dev libpcre2-dev fd-find
-  # The alarm tone goes through ALSA, which reaches a sound server through the plugins; the
-  # alarm's end-to-end test runs a private PulseAudio.
-  libasound2-plugins pulseaudio
+  # The alarm tone goes through ALSA, which reaches a sound server through the plugins; Ogg,
+  # FLAC and MP3 tones are decoded by libsndfile. The alarm's end-to-end test runs a private
+  # PulseAudio.
+  libasound2-plugins pulseaudio libsndfile1-dev
 )
 
 missing=()

@@ -1,6 +1,8 @@
 #include "platform/linux/LinuxSoundPlayer.h"
 
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <atomic>
@@ -50,6 +52,56 @@ constexpr unsigned kLatencyUs = 200'000;
 
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
+// A ring longer than this is cut there: it is a ring, and its samples are held in memory.
+constexpr std::int64_t kMaxToneSeconds = 180;
+
+// Ogg, FLAC and MP3 tones (which the settings window offers) through libsndfile, loaded on the
+// first such tone only: most runs never play one, and the library brings a codec library for
+// every format with it.
+struct SndfileApi {
+  decltype(&sf_open) open = nullptr;
+  decltype(&sf_readf_short) readFrames = nullptr;
+  decltype(&sf_close) close = nullptr;
+};
+
+const SndfileApi* sndfileApi() {
+  static const SndfileApi* const api = []() -> const SndfileApi* {
+    void* library = dlopen("libsndfile.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!library) return nullptr;
+    static SndfileApi loaded;
+    loaded.open = reinterpret_cast<decltype(&sf_open)>(dlsym(library, "sf_open"));
+    loaded.readFrames = reinterpret_cast<decltype(&sf_readf_short)>(dlsym(library, "sf_readf_short"));
+    loaded.close = reinterpret_cast<decltype(&sf_close)>(dlsym(library, "sf_close"));
+    return loaded.open && loaded.readFrames && loaded.close ? &loaded : nullptr;
+  }();
+  return api;
+}
+
+std::optional<RingTone> decodeWithSndfile(const std::string& file) {
+  const SndfileApi* api = sndfileApi();
+  if (!api) return std::nullopt;
+  SF_INFO info{};
+  SNDFILE* sound = api->open(file.c_str(), SFM_READ, &info);
+  if (!sound) return std::nullopt;
+  RingTone tone;
+  if (info.channels >= 1 && info.channels <= 8 && info.samplerate >= 1 && info.samplerate <= 384'000) {
+    tone.channels = info.channels;
+    tone.rate = info.samplerate;
+    const std::int64_t maxFrames = kMaxToneSeconds * info.samplerate;
+    constexpr sf_count_t kChunkFrames = 4096;
+    std::vector<short> chunk(static_cast<std::size_t>(kChunkFrames * info.channels));
+    for (std::int64_t frames = 0; frames < maxFrames;) {
+      const sf_count_t read = api->readFrames(sound, chunk.data(), kChunkFrames);
+      if (read <= 0) break;
+      tone.samples.insert(tone.samples.end(), chunk.begin(), chunk.begin() + read * info.channels);
+      frames += read;
+    }
+  }
+  api->close(sound);
+  if (tone.samples.empty()) return std::nullopt;
+  return tone;
+}
+
 std::optional<RingTone> readTone(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
@@ -58,9 +110,11 @@ std::optional<RingTone> readTone(const std::string& file) {
   char buffer[64 * 1024];
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
     bytes.insert(bytes.end(), buffer, buffer + in.gcount());
-    if (bytes.size() > kMaxRingToneBytes) return std::nullopt;
+    // Too big for a plain WAV read into memory: libsndfile reads it piece by piece.
+    if (bytes.size() > kMaxRingToneBytes) return decodeWithSndfile(file);
   }
-  return decodeWav(bytes);
+  if (auto tone = decodeWav(bytes)) return tone;
+  return decodeWithSndfile(file);
 }
 
 void play(snd_pcm_t* pcm, const RingTone& tone, const std::atomic<bool>& stop) {
