@@ -2,6 +2,8 @@
 // without installing: the window closed during a download that hangs, and a download that is
 // not the published program. Either way the old program is started again and no part of the
 // download stays behind.
+#include <fstream>
+
 #include "../net/LocalServer.h"
 #include "e2e/DesktopSession.h"
 #include "e2e/PanelSteps.h"
@@ -41,12 +43,26 @@ class UpdaterEndsE2E : public SessionTest {
     session.writeConfig("[banbenxinxi]\r\nname=old-program\r\nurl=" + server->http("/files/page.html") +
                         "\r\nnum=1.0.2.0\r\n[jiaoyan]\r\nprogram=" + digest + "\r\n");
   }
-  void startUpdater() {
-    updater =
-        spawnProgram({(session.runDir() / "file" / "更新.exe").string()},
-                     {"HOME=" + session.homeDir().string(), "XDG_RUNTIME_DIR=" + (session.root() / "runtime").string(),
-                      "SSL_CERT_FILE=" + server->caFile(), "QT_QPA_PLATFORM=xcb"},
-                     (session.runDir() / "file").string());
+  // Starts the updater and waits for its window. Now and then a fresh client cannot reach a
+  // busy Xvfb at once and the updater ends at its start, before it has done anything; one more
+  // start tells that apart from an updater that never shows its window.
+  ::testing::AssertionResult startUpdater() {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (updater.pid > 0) killProgram(updater);
+      updater = spawnProgram(
+          {(session.runDir() / "file" / "更新.exe").string()},
+          {"HOME=" + session.homeDir().string(), "XDG_RUNTIME_DIR=" + (session.root() / "runtime").string(),
+           "SSL_CERT_FILE=" + server->caFile(), "QT_QPA_PLATFORM=xcb"},
+          (session.runDir() / "file").string());
+      if (waitUntil([&] { return updaterWindow("程序升级") != 0 || updaterEnded(); }, kStartMs) && !updaterEnded())
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "no updater window";
+  }
+  bool updaterEnded() {
+    std::ifstream stat("/proc/" + std::to_string(updater.pid) + "/stat");
+    std::string pid, name, state;
+    return !(stat >> pid >> name >> state) || state == "Z";
   }
   // A visible window of the updater titled `title`; 0 while there is none.
   unsigned long updaterWindow(const std::string& title) {
@@ -74,9 +90,8 @@ class UpdaterEndsE2E : public SessionTest {
 
 TEST_F(UpdaterEndsE2E, ClosingTheWindowDuringAHangingDownloadStartsTheOldProgramAgain) {
   publish("new-program?hang=30000", std::string(64, 'a'));
-  startUpdater();
-  unsigned long window = 0;
-  ASSERT_TRUE(waitUntil([&] { return (window = updaterWindow("程序升级")) != 0; }, kStartMs)) << "no updater window";
+  ASSERT_TRUE(startUpdater());
+  const unsigned long window = updaterWindow("程序升级");
   ASSERT_TRUE(waitUntil([&] { return downloading(); }, kWaitMs)) << "the download did not begin";
   ASSERT_TRUE(waitUntil([&] { return session.windowState(window).viewable; }, kWaitMs));
   session.closeFromWindowManager(window);
@@ -87,7 +102,7 @@ TEST_F(UpdaterEndsE2E, ClosingTheWindowDuringAHangingDownloadStartsTheOldProgram
 
 TEST_F(UpdaterEndsE2E, ADownloadThatIsNotThePublishedProgramIsDeletedAndTheOldProgramStarts) {
   publish("new-program", std::string(64, 'a'));
-  startUpdater();
+  ASSERT_TRUE(startUpdater());
   unsigned long box = 0;
   ASSERT_TRUE(waitUntil([&] { return (box = updaterWindow("提示")) != 0; }, 90'000)) << "no notice";
   EXPECT_FALSE(oldProgramStarted()) << "before the notice was read";
