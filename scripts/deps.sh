@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libsqlite3-dev zlib1g-dev libminizip-dev libpng-dev libcurl4-openssl-dev libsodium-dev
   libxcb1-dev libxcb-keysyms1-dev libxcb-xinput-dev libxcb-xtest0-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -14,6 +14,10 @@ packages=(
   openbox xclip imagemagick ccache clang-format
   libtesseract-dev tesseract-ocr-chi-sim tesseract-ocr-eng libxlsxwriter-dev libpcre2-dev fd-find
   libgs-common
+  # The alarm tone goes through ALSA, which reaches a sound server through the plugins; Ogg,
+  # FLAC and MP3 tones are decoded by libsndfile. The alarm's end-to-end test runs a private
+  # PulseAudio.
+  libasound2-plugins pulseaudio libsndfile1-dev
 )
 
 missing=()

@@ -12,9 +12,9 @@ cmake --build "$build" --target lanzhou-toolbox
 
 run_dir=${LANZHOU_RUN_DIR:-$HOME/.local/opt/lanzhou-toolbox}
 mkdir -p "$run_dir"
-# Replace the executable and its sound module atomically: a running copy keeps its old files,
+# Replace the executable atomically: a running copy keeps its old files,
 # user data is untouched.
-for file in lanzhou-toolbox lanzhou-toolbox-sound.so; do
+for file in lanzhou-toolbox; do
   cp "$build/src/$file" "$run_dir/.$file.new"
   mv -f "$run_dir/.$file.new" "$run_dir/$file"
 done

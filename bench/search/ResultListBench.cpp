@@ -4,19 +4,12 @@
 // Run bench_search_walk first to generate the tree.
 
 #include <QApplication>
-#include <QComboBox>
 #include <QElapsedTimer>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/Platform.h"
-#include "platform/fake/FakeShell.h"
-#include "platform/fake/FakeUi.h"
-#include "search/SearchPageController.h"
+#include "SearchPageWindow.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -27,26 +20,11 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  QWidget window;
-  auto* edit = new QLineEdit(&window);
-  edit->setObjectName("SearchNameEdit");
-  auto* start = new QPushButton(&window);
-  start->setObjectName("SearchStartButton");
-  auto* scope = new QComboBox(&window);
-  scope->setObjectName("SearchScopeCombo");
-  auto* list = new QListWidget(&window);
-  list->setObjectName("SearchResultList");
-  window.show();
-
-  lz::FakeUi ui;
-  lz::FakeShell shell;
-  lz::Platform platform;
-  platform.ui = &ui;
-  platform.shell = &shell;
-  lz::SearchPageController controller(window, platform);
-
-  scope->addItem(QString::fromStdString(root.string()));
-  scope->setCurrentIndex(scope->count() - 1);
+  SearchPageWindow page(root);
+  auto& ui = page.ui;
+  auto* edit = page.edit;
+  auto* start = page.start;
+  auto* list = page.list;
   edit->setText("e");
 
   QElapsedTimer total;
@@ -63,7 +41,7 @@ int main(int argc, char** argv) {
   ticker.start(10);
   start->click();
   app.exec();
-  std::printf("results: %d   total: %lld ms   longest event-loop gap: %lld ms (timer period 10 ms)\n", list->count(),
-              static_cast<long long>(total.elapsed()), static_cast<long long>(longestGap));
+  std::printf("results: %d   total: %lld ms   longest event-loop gap: %lld ms (timer period 10 ms)\n",
+              list->model()->rowCount(), static_cast<long long>(total.elapsed()), static_cast<long long>(longestGap));
   return 0;
 }

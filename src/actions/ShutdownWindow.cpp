@@ -36,12 +36,17 @@ ShutdownWindow::ShutdownWindow(const ShutdownTimer& timer, QWidget* parent)
   m_remain->setGeometry(95, 102, 176, 32);
   m_remain->setAlignment(Qt::AlignCenter);
 
-  connect(addButton("ShutdownCancelButton", QStringLiteral("取消定时"), {24, 135, 88, 40}), &QPushButton::clicked, this,
-          &ShutdownWindow::cancelClicked);
-  connect(addButton("ShutdownSetButton", QStringLiteral("定时关机"), {148, 135, 88, 40}), &QPushButton::clicked, this,
-          &ShutdownWindow::setClicked);
-  connect(addButton("ShutdownNowButton", QStringLiteral("立即关机"), {272, 135, 88, 40}), &QPushButton::clicked, this,
-          &ShutdownWindow::nowClicked);
+  QPushButton* cancel = addButton("ShutdownCancelButton", QStringLiteral("取消定时"), {24, 135, 88, 40});
+  QPushButton* set = addButton("ShutdownSetButton", QStringLiteral("定时关机"), {148, 135, 88, 40});
+  QPushButton* now = addButton("ShutdownNowButton", QStringLiteral("立即关机"), {272, 135, 88, 40});
+  // Enter does what the typed time asks for: it sets it. Cancelling a pending shutdown or
+  // shutting down at once takes a deliberate click (or Space on the focused button), never
+  // an Enter typed after the numbers.
+  for (QPushButton* button : {cancel, now}) button->setAutoDefault(false);
+  set->setDefault(true);
+  connect(cancel, &QPushButton::clicked, this, &ShutdownWindow::cancelClicked);
+  connect(set, &QPushButton::clicked, this, &ShutdownWindow::setClicked);
+  connect(now, &QPushButton::clicked, this, &ShutdownWindow::nowClicked);
 
   const auto texts = m_timer.boxTextsOnOpen();
   m_hour->setText(toQt(texts.hour));
@@ -103,7 +108,7 @@ CountdownWindow::CountdownWindow(const ShutdownTimer& timer, QWidget* parent)
   auto* cancel = new QPushButton(QStringLiteral("取消"), this);
   cancel->setObjectName("CountdownCancelButton");
   cancel->setGeometry(80, 91, 80, 32);
-  connect(cancel, &QPushButton::clicked, this, &CountdownWindow::cancelClicked);
+  connect(cancel, &QPushButton::clicked, this, &CountdownWindow::reject);
 
   m_ticker = new QTimer(this);
   connect(m_ticker, &QTimer::timeout, this, &CountdownWindow::tick);
@@ -116,8 +121,18 @@ void CountdownWindow::tick() {
   m_label->setText(toQt(step.label));
   if (step.shutDown) {
     m_ticker->stop();
+    m_answered = true;
     emit reachedZero();
   }
+}
+
+void CountdownWindow::reject() {
+  // 取消, Escape and a close from the window manager all cancel the shutdown, once.
+  if (!m_answered) {
+    m_answered = true;
+    emit cancelClicked();
+  }
+  QDialog::reject();
 }
 
 }  // namespace lz

@@ -46,6 +46,8 @@ class CountdownWindow : public QDialog {
  public:
   CountdownWindow(const ShutdownTimer& timer, QWidget* parent = nullptr);
 
+  void reject() override;
+
  signals:
   void reachedZero();
   void cancelClicked();
@@ -56,6 +58,7 @@ class CountdownWindow : public QDialog {
   const ShutdownTimer& m_timer;
   QLabel* m_label = nullptr;
   QTimer* m_ticker = nullptr;
+  bool m_answered = false;  // cancelled, or the countdown reached zero
 };
 
 }  // namespace lz

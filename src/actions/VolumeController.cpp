@@ -10,6 +10,9 @@
 namespace lz {
 namespace {
 
+// How long after a balloon the same text counts as the mixer's echo of it.
+constexpr qint64 kEchoMs = 500;
+
 class NoMixer final : public Mixer {
  public:
   bool attached() const override { return false; }
@@ -52,6 +55,11 @@ bool VolumeController::handleHotkey(int hotkeyId) {
   const auto key = VolumeControl::keyOf(hotkeyId, m_hotkeyIds);
   if (!key) return false;
   m_control.press(*key);
+  // The balloon answers every key press itself: a mixer does not always tell its own client
+  // of the change it made (ALSA's PulseAudio mixer does not), and a step at either end of
+  // the range changes nothing yet is still worth showing.
+  showBalloon(*key == VolumeControl::Key::Up || *key == VolumeControl::Key::Down ? MixerChange::Volume
+                                                                                 : MixerChange::Mute);
   return true;
 }
 
@@ -62,6 +70,10 @@ void VolumeController::showBalloon(MixerChange change) {
   const QSize size = screen->geometry().size();
   const QPoint point(size.width() - 50, size.height() - 25);
   const QString shown = QString::fromStdString(*text);
+  // The mixer's echo of a change just shown for a key press says the same again.
+  if (shown == m_lastShown && m_lastShownAt.isValid() && m_lastShownAt.elapsed() < kEchoMs) return;
+  m_lastShown = shown;
+  m_lastShownAt.start();
   QToolTip::showText(point, shown);
   emit balloonShown(point, shown);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>
+#include <QString>
 #include <memory>
 #include <optional>
 
@@ -43,6 +45,8 @@ class VolumeController : public QObject {
   std::unique_ptr<Mixer> m_noMixer;  // stands in when the platform has none
   VolumeControl m_control;
   std::optional<VolumeKeys> m_keys;  // with a hotkeys port only
+  QString m_lastShown;
+  QElapsedTimer m_lastShownAt;
 };
 
 }  // namespace lz

@@ -283,6 +283,7 @@ void Application::openTables() {
   TableOpenResult toolsResult{};
   m_memoTable = SqliteRecordTable::open(fileDir / "db.edb", memoTableLayout(), &memoResult);
   m_tools = SqliteRecordTable::open(fileDir / "cx.edb", toolsTableLayout(), &toolsResult);
+  m_memoTableKept = m_memoTable != nullptr;
   // Without its file a table lives in memory for this run, so every feature keeps working.
   if (!m_memoTable) m_memoTable = SqliteRecordTable::open(":memory:", memoTableLayout());
   if (!m_tools) m_tools = SqliteRecordTable::open(":memory:", toolsTableLayout());
@@ -316,6 +317,7 @@ void Application::applySavedGeometry() {
 void Application::startMemos() {
   MemoControllerHooks hooks;
   hooks.mainWindow.show = [this] { m_panel->showMainWindow(); };
+  hooks.memoTableKept = m_memoTableKept;
   m_memos = std::make_unique<MemoController>(*m_window, m_platform, autoHide(), m_currentSettings, m_memoTable.get(),
                                              m_runDir / "file" / "memo-password", std::move(hooks));
   m_memos->start();

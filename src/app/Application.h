@@ -126,6 +126,7 @@ class Application : public QObject {
   std::unique_ptr<IniFile> m_settings;
   std::unique_ptr<RecordTable> m_tools;
   std::unique_ptr<RecordTable> m_memoTable;
+  bool m_memoTableKept = true;  // false while the memo table is a stand-in in memory
   // Before the window: the panel's auto-hide outlives the controllers the window owns.
   std::unique_ptr<Panel> m_panel;
   std::unique_ptr<MainWindow> m_window;

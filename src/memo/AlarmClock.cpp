@@ -185,8 +185,10 @@ void AlarmClock::scan(const DateTime& now) {
 }
 
 void AlarmClock::ring() {
-  m_sound.playOnce(m_settings.ringFile);
   m_dialogs.showMainWindow();
+  // Returns at once (the sound player opens the device and plays on a worker of its own), so
+  // the box is up at once whatever the sound device does.
+  m_sound.playOnce(m_settings.ringFile);
   {
     // The box belongs to the main window, which has just come up on top; it stays there.
     MemoDialogs::Scope scope(m_dialogs, MemoDialogs::OnTop::Keep);

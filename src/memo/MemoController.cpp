@@ -261,8 +261,18 @@ MemoWindowStyle MemoController::editorStyle() const {
 }
 
 void MemoController::openEditor(MemoEditMode mode, int record) {
-  MemoEditorContext context{*m_memos,  *m_platform.clock, *m_platform.ui,
-                            m_dialogs, m_editors,         [this] { rebuildList(); }};
+  // After a save the alarms are checked at once: a memo armed for the present minute rings
+  // now, not at the next minute's tick.
+  MemoEditorContext context{*m_memos,
+                            *m_platform.clock,
+                            *m_platform.ui,
+                            m_dialogs,
+                            m_editors,
+                            [this] {
+                              rebuildList();
+                              m_alarmTimer->start(0);
+                            },
+                            m_hooks.memoTableKept};
   // A new memo's editor has no owner; an opened memo's editor belongs to the main window.
   QWidget* owner = mode == MemoEditMode::Edit ? &m_mainWindow : nullptr;
   auto* window = new MemoWindow(std::move(context), mode, record, editorStyle(), owner);

@@ -36,6 +36,9 @@ struct MemoControllerHooks {
   // The current style for a new editor; by default the colour style the settings name (its
   // background colour and tab pictures) and their transparency level.
   std::function<MemoWindowStyle()> editorStyle;
+  // False when the memo table is a stand-in in memory (its file could not be opened): saves
+  // are refused instead of being reported as kept.
+  bool memoTableKept = true;
 };
 
 // The memo page and the header clock of the main window: finds MemoList, MemoMenu,

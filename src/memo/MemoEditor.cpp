@@ -122,6 +122,11 @@ MemoEditor::SaveResult MemoEditor::save(const MemoEditorForm& form) {
     showMessage("标题不能为空！");
     return SaveResult::EmptyTitle;
   }
+  if (!m_hooks.tableKept) {
+    // The text stays in the window, where the user can still copy it.
+    showMessage("保存失败！");
+    return SaveResult::Failed;
+  }
   MemoRecord memo;
   memo.title = form.title;
   memo.body = form.body;

@@ -56,6 +56,9 @@ class MemoEditor {
   struct Hooks {
     std::function<void(bool onTop)> setOwnOnTop;  // the editor window's always-on-top state
     std::function<void()> rebuildList;            // refills the memo list after a save
+    // False when the memo table could not be opened at start: the program then runs on a
+    // table in memory, and a save that would be lost at the end is refused.
+    bool tableKept = true;
   };
 
   MemoEditor(RecordTable& table, Clock& clock, Ui& ui, MemoDialogs& dialogs, MemoEditorRegistry& registry,

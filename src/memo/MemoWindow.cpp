@@ -45,7 +45,7 @@ MemoWindow::MemoWindow(MemoEditorContext context, MemoEditMode mode, int record,
                        QWidget* owner)
     : QWidget(owner, Qt::Window),
       m_editor(context.table, context.clock, context.ui, context.dialogs, context.registry, mode, record,
-               {[this](bool onTop) { setOnTop(onTop); }, std::move(context.rebuildList)}) {
+               {[this](bool onTop) { setOnTop(onTop); }, std::move(context.rebuildList), context.tableKept}) {
   setObjectName("MemoWindow");
   setWindowTitle(QStringLiteral("备忘录："));
   setAttribute(Qt::WA_DeleteOnClose);

@@ -32,6 +32,7 @@ struct MemoEditorContext {
   MemoDialogs& dialogs;
   MemoEditorRegistry& registry;
   std::function<void()> rebuildList;
+  bool tableKept = true;  // see MemoEditor::Hooks
 };
 
 // MemoWindow ("备忘录："): edits one memo. Modeless; it stays open after a save and saves

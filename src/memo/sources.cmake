@@ -7,6 +7,7 @@ target_sources(lz_core PRIVATE
   memo/MemoEditor.cpp
   memo/MemoPassword.cpp
   memo/MemoRecord.cpp
+  memo/RingTone.cpp
 )
 
 target_sources(lz_gui PRIVATE

@@ -4,12 +4,15 @@
 #include <chrono>
 #include <cstdio>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 #include "net/CurlHandle.h"
 #include "net/HttpClient.h"
 #include "net/TextOperations.h"
 #include "platform/Clock.h"
 #include "platform/TextCodec.h"
+#include "settings/AtomicFile.h"
 
 namespace lz {
 namespace {
@@ -26,7 +29,10 @@ struct Transfer {
   const DownloadProgress* progress = nullptr;
   std::function<std::int64_t()> nowMs;
 
-  std::FILE* file = nullptr;
+  // The body goes to a marked temporary file beside the target and takes the target's place
+  // only when the whole body has arrived: a cut or failed transfer leaves neither a truncated
+  // target nor, once the object is gone, a temporary file.
+  std::optional<ReplacingFile> file;
   bool openFailed = false;
   bool writeFailed = false;
   std::int64_t total = 0;
@@ -34,17 +40,26 @@ struct Transfer {
   std::int64_t startMs = 0;
 
   bool open() {
-    file = std::fopen(path->c_str(), "wb");
-    openFailed = file == nullptr;
+    // Only a file is replaced: a device, a folder or anything else in the target's place is
+    // left alone (the download would otherwise be renamed over it).
+    std::error_code ec;
+    const auto type = std::filesystem::status(*path, ec).type();
+    if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::regular) {
+      openFailed = true;
+      return false;
+    }
+    file.emplace(*path);
+    openFailed = !file->isOpen();
+    if (openFailed) file.reset();
     startMs = nowMs();
-    return file != nullptr;
+    return !openFailed;
   }
 
-  // True when the file was written completely and closed without error.
-  bool close() {
+  // True when the file was written completely and put in the target's place.
+  bool commit() {
     if (!file) return false;
-    const bool ok = std::fclose(file) == 0;
-    file = nullptr;
+    const bool ok = file->commit();
+    file.reset();
     return ok;
   }
 
@@ -65,7 +80,7 @@ std::size_t writeChunk(char* data, std::size_t size, std::size_t count, void* st
     transfer.curl->info(CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     transfer.total = length > 0 ? length : 0;
   }
-  if (std::fwrite(data, 1, bytes, transfer.file) != bytes) {
+  if (!transfer.file->write(std::string_view(data, bytes))) {
     transfer.writeFailed = true;
     return 0;
   }
@@ -112,13 +127,14 @@ int Downloader::downloadToFile(const std::string& url, const std::filesystem::pa
   const CURLcode code = curl.perform();
   if (transfer.openFailed) return kDownloadFileFailed;
   if (code != CURLE_OK) {
-    const bool started = transfer.file != nullptr;
-    transfer.close();
+    const bool started = transfer.file.has_value();
+    transfer.file.reset();
+    if (code == CURLE_OPERATION_TIMEDOUT) return kDownloadTimedOut;
     return started ? kDownloadReadFailed : kDownloadUrlFailed;
   }
   // An empty body still leaves an empty file behind.
   if (!transfer.file && !transfer.open()) return kDownloadFileFailed;
-  return transfer.close() ? kDownloadDone : kDownloadReadFailed;
+  return transfer.commit() ? kDownloadDone : kDownloadReadFailed;
 }
 
 std::string fileAddressFromPage(const std::string& pageUrl, const std::string& caFile,

@@ -21,6 +21,7 @@ inline constexpr int kDownloadNoSession = -1;   // no transfer could be set up a
 inline constexpr int kDownloadUrlFailed = -2;   // the address could not be opened
 inline constexpr int kDownloadFileFailed = -3;  // the target file could not be opened for writing
 inline constexpr int kDownloadReadFailed = -4;  // the transfer or a write failed part-way
+inline constexpr int kDownloadTimedOut = -5;    // the server stopped answering (connect or stall time-out)
 
 // Saves the body of an address into a file in chunks of at most 10,240 bytes. Synchronous:
 // call it from a worker thread. The same transport rules as httpRequest apply (http and https
@@ -33,8 +34,10 @@ class Downloader {
   // from (the steady clock when null).
   explicit Downloader(std::string caFile = {}, Clock* clock = nullptr);
 
-  // The target is created or truncated only once the address has answered. The status is not
-  // examined: an error page is saved like any other body.
+  // The body is written to a marked temporary file beside the target (see AtomicFile.h) and
+  // replaces the target only once all of it has arrived; a failed or cancelled transfer
+  // leaves the target as it was and no temporary file. The status is not examined: an error
+  // page is saved like any other body.
   int downloadToFile(const std::string& url, const std::filesystem::path& file, const DownloadProgress& progress,
                      const std::atomic<bool>* cancel = nullptr);
 

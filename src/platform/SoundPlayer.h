@@ -4,7 +4,8 @@
 
 namespace lz {
 
-// Plays one sound file at a time, asynchronously. A missing or unplayable file, or a machine
+// Plays one sound file at a time, asynchronously: no call waits for the sound device, which
+// may hang (a sound server that does not answer). A missing or unplayable file, or a machine
 // without an output device, plays nothing and reports nothing.
 class SoundPlayer {
  public:

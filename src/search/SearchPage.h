@@ -11,6 +11,7 @@
 
 namespace lz {
 
+class Clipboard;
 class Ui;
 class Shell;
 
@@ -37,9 +38,13 @@ class SearchPage {
   // A one-scope run that ends tells the user, also after a stop; an all-disks run does not.
   void finished(std::uint64_t run);
 
-  // Result-menu commands on a listed path.
+  // Result-menu commands on a listed path, which is handed on as the bytes it was found as
+  // (a name that is not valid text stays the same file).
   void runFile(const std::string& path);
   void openContainingFolder(const std::string& path);
+  // The path as text on the clipboard: its bytes, whatever their encoding.
+  void copyPath(const std::string& path);
+  void setClipboard(Clipboard* clipboard) { m_clipboard = clipboard; }
 
   // Where mount points are read from (tests give a fixed table).
   void setMountReader(std::function<std::vector<MountEntry>()> reader) { m_readMounts = std::move(reader); }
@@ -49,6 +54,7 @@ class SearchPage {
 
   Ui& m_ui;
   Shell& m_shell;
+  Clipboard* m_clipboard = nullptr;
   DialogScopeFactory m_dialogs;
   std::function<std::vector<MountEntry>()> m_readMounts = readMountTable;
   std::uint64_t m_oneScopeRun = 0;

@@ -1,41 +1,30 @@
 #include "search/SearchPageController.h"
 
 #include <QAbstractButton>
-#include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QTimer>
 #include <functional>
 
 #include "actions/PlaceholderBinding.h"
 #include "platform/Platform.h"
+#include "platform/linux/QtClipboard.h"
 #include "search/SearchPage.h"
+#include "search/SearchResultModel.h"
 #include "shell/MenuBuilder.h"
 
 namespace lz {
 namespace {
-
-// The bytes of a path whose name is not valid UTF-8, or that holds control characters, are
-// kept beside the readable text shown for it.
-constexpr int kRawPathRole = Qt::UserRole + 1;
 
 // Longest stretch the event loop spends adding results before it looks at input again.
 constexpr qint64 kDrainSliceMs = 15;
 
 QByteArray bytesOf(const std::string& text) {
   return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString readableText(const std::string& path) {
-  QString text = QFile::decodeName(bytesOf(path));
-  for (QChar& c : text)
-    if (c.unicode() < 0x20 || c.unicode() == 0x7f) c = QChar::ReplacementCharacter;
-  return text;
 }
 
 // The menu's item `id`, added when the menu lacks it.
@@ -54,7 +43,7 @@ SearchPageController::SearchPageController(QWidget& mainWindow, Platform& platfo
       m_startButton(mainWindow.findChild<QAbstractButton*>("SearchStartButton")),
       m_stopButton(mainWindow.findChild<QAbstractButton*>("SearchStopButton")),
       m_scopeCombo(mainWindow.findChild<QComboBox*>("SearchScopeCombo")),
-      m_resultList(mainWindow.findChild<QListWidget*>("SearchResultList")) {
+      m_resultList(mainWindow.findChild<QListView*>("SearchResultList")) {
   FileSearch::Callbacks callbacks;
   // Called on worker threads: queue for the event loop.
   callbacks.results = [this](std::uint64_t run, std::vector<std::string> paths) {
@@ -62,6 +51,9 @@ SearchPageController::SearchPageController(QWidget& mainWindow, Platform& platfo
   };
   callbacks.finished = [this](std::uint64_t run) { queueDelivery({run, {}, true}); };
   m_page = std::make_unique<SearchPage>(*platform.ui, *platform.shell, std::move(callbacks), std::move(dialogs));
+  Clipboard* clipboard = platform.clipboard;
+  if (!clipboard) clipboard = (m_ownClipboard = std::make_unique<QtClipboard>()).get();
+  m_page->setClipboard(clipboard);
 
   m_placeholder = new PlaceholderBinding(m_nameEdit, kSearchNamePlaceholder, QColor(192, 192, 192), this);
   if (m_startButton) connect(m_startButton, &QAbstractButton::clicked, this, &SearchPageController::startSearch);
@@ -72,11 +64,13 @@ SearchPageController::SearchPageController(QWidget& mainWindow, Platform& platfo
       if (m_resultList) m_resultList->setFocus();
     });
   if (m_resultList) {
-    // Many thousands of rows stay quick to add and scroll when every row has one height.
+    m_results = new SearchResultModel(this);
+    m_resultList->setModel(m_results);
+    // A million rows stay quick to add and scroll when every row has one height.
     m_resultList->setUniformItemSizes(true);
     m_resultList->setLayoutMode(QListView::Batched);
     m_resultList->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_resultList, &QListWidget::customContextMenuRequested, this, &SearchPageController::showResultMenu);
+    connect(m_resultList, &QListView::customContextMenuRequested, this, &SearchPageController::showResultMenu);
   }
   buildResultMenu(mainWindow);
   fillScope();
@@ -93,8 +87,7 @@ void SearchPageController::buildResultMenu(QWidget& mainWindow) {
   }
   const std::pair<MenuItemId, std::function<void(const std::string&)>> commands[] = {
       {MenuItemId::SearchRun, [this](const std::string& path) { m_page->runFile(path); }},
-      {MenuItemId::SearchCopyPath,
-       [](const std::string& path) { QGuiApplication::clipboard()->setText(QFile::decodeName(bytesOf(path))); }},
+      {MenuItemId::SearchCopyPath, [this](const std::string& path) { m_page->copyPath(path); }},
       {MenuItemId::SearchOpenFolder, [this](const std::string& path) { m_page->openContainingFolder(path); }},
   };
   for (const auto& [id, command] : commands) {
@@ -132,10 +125,8 @@ void SearchPageController::startSearch() {
   const std::string text = m_nameEdit->text().toStdString();
   const int selected = m_scopeCombo ? m_scopeCombo->currentIndex() : 0;
   if (!m_page->start(text, selected, scopeItems())) return;
-  if (m_resultList) {
-    m_resultList->setFocus();
-    m_resultList->clear();
-  }
+  if (m_resultList) m_resultList->setFocus();
+  if (m_results) m_results->clear();
 }
 
 void SearchPageController::stopSearch() {
@@ -179,29 +170,17 @@ void SearchPageController::drainDeliveries() {
 }
 
 void SearchPageController::appendResults(std::uint64_t run, const std::vector<std::string>& paths) {
-  if (!m_resultList || !m_page->accepts(run)) return;
-  QStringList texts;
-  texts.reserve(static_cast<qsizetype>(paths.size()));
-  for (const auto& path : paths) texts << readableText(path);
-  const int first = m_resultList->count();
-  m_resultList->addItems(texts);
-  for (int i = 0; i < texts.size(); ++i) {
-    const std::string& path = paths[static_cast<std::size_t>(i)];
-    if (QFile::encodeName(texts[i]).toStdString() != path)
-      m_resultList->item(first + i)->setData(kRawPathRole, bytesOf(path));
-  }
+  if (m_results && m_page->accepts(run)) m_results->append(paths);
 }
 
 std::string SearchPageController::selectedPath() const {
-  if (!m_resultList) return {};
-  const auto selected = m_resultList->selectedItems();
-  if (selected.isEmpty()) return {};
-  const QVariant raw = selected.first()->data(kRawPathRole);
-  return raw.isValid() ? raw.toByteArray().toStdString() : QFile::encodeName(selected.first()->text()).toStdString();
+  if (!m_resultList || !m_results) return {};
+  const QModelIndexList selected = m_resultList->selectionModel()->selectedIndexes();
+  return selected.isEmpty() ? std::string() : m_results->path(selected.first().row());
 }
 
 void SearchPageController::showResultMenu(const QPoint& position) {
-  if (!m_resultList || m_resultList->selectedItems().isEmpty()) return;
+  if (!m_resultList || !m_resultList->selectionModel()->hasSelection()) return;
   m_resultMenu->popup(m_resultList->viewport()->mapToGlobal(position));
 }
 

@@ -12,7 +12,7 @@
 
 class QComboBox;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QMenu;
 class QPoint;
 class QAbstractButton;
@@ -20,12 +20,15 @@ class QWidget;
 
 namespace lz {
 
+class Clipboard;
 struct Platform;
+class SearchResultModel;
 class PlaceholderBinding;
 class SearchPage;
 
 // Drives the search page of the main window: SearchNameEdit, SearchStartButton,
-// SearchStopButton, SearchScopeCombo and SearchResultList, found by object name.
+// SearchStopButton, SearchScopeCombo and SearchResultList (a list view, given its rows
+// here), found by object name.
 class SearchPageController : public QObject {
   Q_OBJECT
  public:
@@ -38,6 +41,7 @@ class SearchPageController : public QObject {
   void stopSearch();
 
   QMenu* resultMenu() const { return m_resultMenu; }
+  SearchResultModel* resultModel() const { return m_results; }
 
  private:
   // What the workers hand over, kept in arrival order so a run's end follows its results.
@@ -58,7 +62,9 @@ class SearchPageController : public QObject {
   QPointer<QAbstractButton> m_startButton;
   QPointer<QAbstractButton> m_stopButton;
   QPointer<QComboBox> m_scopeCombo;
-  QPointer<QListWidget> m_resultList;
+  QPointer<QListView> m_resultList;
+  SearchResultModel* m_results = nullptr;
+  std::unique_ptr<Clipboard> m_ownClipboard;  // without the platform's
   QMenu* m_resultMenu = nullptr;
   PlaceholderBinding* m_placeholder = nullptr;
   std::mutex m_deliveriesMutex;

@@ -7,7 +7,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -145,7 +145,7 @@ QWidget* createControl(const ControlSpec& spec, QWidget* parent) {
       break;
     }
     case Kind::ListBox:
-      widget = new QListWidget(parent);
+      widget = new QListView(parent);
       break;
   }
   widget->setObjectName(QString::fromLatin1(spec.id));

@@ -8,6 +8,7 @@
 #include "net/SettingsStore.h"
 #include "platform/Processes.h"
 #include "platform/Ui.h"
+#include "settings/AtomicFile.h"
 
 namespace lz {
 namespace {
@@ -26,7 +27,7 @@ bool isPlainFileName(const std::string& name) {
          name.find('\0') == std::string::npos;
 }
 
-bool download(const UpdaterSetup& setup, const std::string& url, const fs::path& file, UpdaterHost& host) {
+UpdateOutcome download(const UpdaterSetup& setup, const std::string& url, const fs::path& file, UpdaterHost& host) {
   const std::string address = fileAddressFromPage(url, setup.caFile, setup.cancel);
   Downloader downloader(setup.caFile);
   const int code = downloader.downloadToFile(
@@ -35,7 +36,24 @@ bool download(const UpdaterSetup& setup, const std::string& url, const fs::path&
         host.showProgress(receivedNow != 0, downloadRatioText(total, received), downloadTimeText(elapsed));
       },
       setup.cancel);
-  return code == kDownloadDone;
+  if (cancelled(setup)) return UpdateOutcome::Cancelled;
+  switch (code) {
+    case kDownloadDone:
+      return UpdateOutcome::Installed;
+    case kDownloadTimedOut:
+      return UpdateOutcome::TimedOut;
+    case kDownloadFileFailed:
+      return UpdateOutcome::WriteFailed;
+    default:
+      return UpdateOutcome::Network;
+  }
+}
+
+void startOldProgram(const UpdaterSetup& setup, SettingsStore& settings, Processes& processes) {
+  const std::string name = settings.read("banbenxinxi", "name");
+  std::error_code ec;
+  if (isPlainFileName(name) && fs::is_regular_file(setup.baseDir / name, ec))
+    processes.startDetached({(setup.baseDir / name).string()}, setup.baseDir.string());
 }
 
 bool replaceProgram(const fs::path& download, const fs::path& program) {
@@ -84,18 +102,42 @@ void endReplacedTools(Processes& processes, const fs::path& toolsDir,
   }
 }
 
-bool UpdateWorker(const UpdaterSetup& setup, SettingsStore& settings, UpdaterHost& host) {
+std::string updateFailureReason(UpdateOutcome outcome) {
+  switch (outcome) {
+    case UpdateOutcome::Installed:
+      return {};
+    case UpdateOutcome::Cancelled:
+      return "升级已取消";
+    case UpdateOutcome::Network:
+      return "无法下载新版本，网络连接失败或中断";
+    case UpdateOutcome::TimedOut:
+      return "下载超时，服务器长时间没有回应";
+    case UpdateOutcome::WriteFailed:
+      return "下载的文件无法写入磁盘";
+    case UpdateOutcome::DigestMismatch:
+      return "下载的文件与发布的校验值不符，已删除";
+    case UpdateOutcome::ReplaceFailed:
+      return "无法替换原程序文件";
+  }
+  return {};
+}
+
+UpdateOutcome UpdateWorker(const UpdaterSetup& setup, SettingsStore& settings, UpdaterHost& host) {
   const std::string name = settings.read("banbenxinxi", "name");
   const std::string url = settings.read("banbenxinxi", "url");
   const fs::path downloaded = setup.baseDir / "aa";
-  if (!download(setup, url, downloaded, host)) return false;
+  // What a killed earlier run left half-written goes first.
+  removeLeftoverTemporaries(setup.baseDir);
+  if (const UpdateOutcome fetched = download(setup, url, downloaded, host); fetched != UpdateOutcome::Installed)
+    return fetched;
   if (!matchesPublishedDigest(downloaded, kProgramDigestName, settings)) {
     std::error_code ec;
     fs::remove(downloaded, ec);
-    return false;
+    return UpdateOutcome::DigestMismatch;
   }
-  if (!isPlainFileName(name) || !replaceProgram(downloaded, setup.baseDir / name)) return false;
-  return removeToolFolders(setup.baseDir);
+  if (!isPlainFileName(name) || !replaceProgram(downloaded, setup.baseDir / name) || !removeToolFolders(setup.baseDir))
+    return UpdateOutcome::ReplaceFailed;
+  return UpdateOutcome::Installed;
 }
 
 void refreshFeedValues(const UpdaterSetup& setup, SettingsStore& settings) {
@@ -116,7 +158,8 @@ void refreshFeedValues(const UpdaterSetup& setup, SettingsStore& settings) {
 void runUpdater(const UpdaterSetup& setup, SettingsStore& settings, Processes& processes, UpdaterHost& host) {
   while (!cancelled(setup)) {
     const std::string version = settings.read("banbenxinxi", "num");
-    if (UpdateWorker(setup, settings, host)) {
+    const UpdateOutcome outcome = UpdateWorker(setup, settings, host);
+    if (outcome == UpdateOutcome::Installed) {
       const std::string question = "程序已经更新完毕,版本号【" + version + "】，是否启动程序？";
       if (host.ask(question, kQuestionTitle) == kAnswerOk) {
         const fs::path program = setup.baseDir / settings.read("banbenxinxi", "name");
@@ -124,17 +167,18 @@ void runUpdater(const UpdaterSetup& setup, SettingsStore& settings, Processes& p
       }
       return;
     }
-    if (cancelled(setup)) return;
-    if (host.ask("程序升级失败，是否再试一次？", kQuestionTitle) != kAnswerOk) {
-      // The program quit for the update: giving up brings the old one back.
-      const std::string name = settings.read("banbenxinxi", "name");
-      std::error_code ec;
-      if (isPlainFileName(name) && fs::is_regular_file(setup.baseDir / name, ec))
-        processes.startDetached({(setup.baseDir / name).string()}, setup.baseDir.string());
-      return;
+    if (outcome == UpdateOutcome::Cancelled || cancelled(setup)) break;
+    const std::string reason = updateFailureReason(outcome);
+    if (outcome == UpdateOutcome::DigestMismatch) {
+      // Not the published program: trying the same download again would only be refused
+      // again, so no retry is offered.
+      host.tell("程序升级失败（" + reason + "），将启动原程序。", kQuestionTitle);
+      break;
     }
+    if (host.ask("程序升级失败（" + reason + "），是否再试一次？", kQuestionTitle) != kAnswerOk) break;
     refreshFeedValues(setup, settings);
   }
+  startOldProgram(setup, settings, processes);
 }
 
 }  // namespace lz

@@ -28,6 +28,10 @@ class UpdaterWindow::PostingHost : public UpdaterHost {
         m_window, [&ui, text, title] { return ui.messageBox(text, title, MessageButtons::OkCancel); });
     return answer.value_or(kAnswerCancel);
   }
+  void tell(const std::string& text, const std::string& title) override {
+    Ui& ui = m_window->m_ui;
+    m_window->m_gate.call<int>(m_window, [&ui, text, title] { return ui.messageBox(text, title); });
+  }
 
  private:
   UpdaterWindow* m_window;

@@ -189,6 +189,44 @@ TEST_F(ShutdownFixture, CancelInEitherWindowReturnsToIdle) {
   EXPECT_TRUE(processes.started.empty());
 }
 
+// Keys take the safe way: Enter sets the typed time (never cancels a pending shutdown), and
+// Escape in the final countdown is 取消 with all it does.
+TEST_F(ShutdownFixture, EnterSetsTheTypedTimeAndEscapeCancelsTheCountdown) {
+  clock.now = {2026, 3, 5, 12, 0, 0};
+  shutdownButton->click();
+  typeTime("13", "0", "0");
+  click(controller.shutdownWindow(), "ShutdownSetButton");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.shutdownWindow(); }));
+
+  shutdownButton->click();  // pending: 取消定时 is first in the window, Enter still sets
+  ShutdownWindow* dialog = controller.shutdownWindow();
+  typeTime("12", "30", "0");
+  for (QPushButton* button : dialog->findChildren<QPushButton*>())
+    EXPECT_EQ(button->isDefault(), button->objectName() == "ShutdownSetButton") << button->objectName().toStdString();
+  QTest::keyClick(dialog->findChild<QLineEdit*>("ShutdownMinuteEdit"), Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.shutdownWindow(); }));
+  EXPECT_TRUE(countdownLabel->isVisibleTo(&window));
+  EXPECT_EQ(countdownLabel->text(), QStringLiteral("30分后关机"));
+  EXPECT_EQ(shutdownButton->text(), QStringLiteral("定"));
+
+  clock.now = {2026, 3, 5, 12, 30, 0};
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller.countdownWindow() != nullptr; }));
+  QTest::keyClick(controller.countdownWindow(), Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.countdownWindow(); }));
+  EXPECT_FALSE(countdownLabel->isVisibleTo(&window)) << "后关机 stays on the panel";
+  EXPECT_EQ(shutdownButton->text(), QStringLiteral("关"));
+  clock.now = {2026, 3, 5, 12, 31, 7};
+  shutdownButton->click();
+  EXPECT_EQ(controller.shutdownWindow()->findChild<QLineEdit*>("ShutdownMinuteEdit")->text(), "31")
+      << "the window shows the present time, not the cancelled one's";
+  EXPECT_FALSE(
+      controller.shutdownWindow()->findChild<QLabel*>("ShutdownRemainLabel")->isVisibleTo(controller.shutdownWindow()));
+  clock.steady += 20'000;
+  QTest::qWait(50);
+  EXPECT_TRUE(processes.started.empty());
+  EXPECT_EQ(mainWindowClosed, 0);
+}
+
 TEST_F(ShutdownFixture, ShutDownNowClosesTheMainWindowFirst) {
   shutdownButton->click();
   click(controller.shutdownWindow(), "ShutdownNowButton");
@@ -210,14 +248,20 @@ TEST_F(ActionsFixture, VolumeKeysChangeTheMixerAndChangesRaiseTheBalloon) {
   EXPECT_TRUE(controller.handleHotkey(ids[3]));
   EXPECT_TRUE(mixer.isMuted);
 
-  mixer.announce(MixerChange::Mute);
-  mixer.isMuted = false;
-  mixer.announce(MixerChange::Mute);
+  // The fake mixer, like PulseAudio's, does not tell its own client of the change: the key
+  // presses raise the balloon themselves.
   ASSERT_EQ(balloons.size(), 2);
   const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
   EXPECT_EQ(balloons[0][0].toPoint(), QPoint(screen.width() - 50, screen.height() - 25));
-  EXPECT_EQ(balloons[0][1].toString(), QStringLiteral("当前音量：静音！"));
-  EXPECT_EQ(balloons[1][1].toString(), QStringLiteral("当前音量：51%"));
+  EXPECT_EQ(balloons[0][1].toString(), QStringLiteral("当前音量：51%"));
+  EXPECT_EQ(balloons[1][1].toString(), QStringLiteral("当前音量：静音！"));
+
+  mixer.announce(MixerChange::Mute);
+  EXPECT_EQ(balloons.size(), 2) << "a mixer's echo of the key's change shows no second balloon";
+  mixer.isMuted = false;
+  mixer.announce(MixerChange::Mute);
+  ASSERT_EQ(balloons.size(), 3) << "a change made elsewhere shows the balloon";
+  EXPECT_EQ(balloons[2][1].toString(), QStringLiteral("当前音量：51%"));
 }
 
 TEST_F(ActionsFixture, VolumeKeysAreTakenWhileAMixerIsAttachedAndGivenBackWhenItGoes) {

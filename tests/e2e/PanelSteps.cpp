@@ -1,5 +1,10 @@
 #include "e2e/PanelSteps.h"
 
+#include <fstream>
+#include <sstream>
+
+#include "support/ProcessRunner.h"
+
 namespace lz::e2e {
 
 std::string folderTabConfig(const std::string& name, const fs::path& folder) {
@@ -54,6 +59,30 @@ std::string folderTabConfig(const std::string& name, const fs::path& folder) {
     const auto control = session.widget(objectName);
     return tab && tab->current && control && control->visible;
   });
+}
+
+void setProgramClock(const fs::path& clockFile, const std::string& moment) {
+  const fs::path next = clockFile.string() + ".new";
+  std::ofstream(next) << moment << "\n";
+  fs::rename(next, clockFile);
+}
+
+std::vector<WindowInfo> boxesWithText(DesktopSession& session, const std::string& text) {
+  std::vector<WindowInfo> boxes;
+  for (const WindowInfo& w : session.windows())
+    if (w.text == text) boxes.push_back(w);
+  return boxes;
+}
+
+std::string visibleWindowOf(int pid, const std::string& title) {
+  std::istringstream windows(
+      lz::testing::runCapture({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}));
+  for (std::string window; std::getline(windows, window);) {
+    std::string name = lz::testing::runCapture({"xdotool", "getwindowname", window});
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    if (name == title) return window;
+  }
+  return {};
 }
 
 }  // namespace lz::e2e

@@ -33,3 +33,15 @@ lz_add_e2e_test(test_e2e_settings e2e/SettingsE2ETest.cpp)
 # File modes, leftovers of killed writes and a runtime folder taken by another user.
 lz_add_e2e_test(test_e2e_privacy e2e/PrivacyE2ETest.cpp)
 target_link_libraries(test_e2e_privacy PRIVATE lz_core)
+
+# The memo alarm and the volume balloon with a private PulseAudio (and without one).
+lz_add_e2e_test(test_e2e_alarm_sound e2e/AlarmSoundE2ETest.cpp)
+target_link_libraries(test_e2e_alarm_sound PRIVATE lz_core)
+# Enter and Escape in the shutdown windows, memo saves that cannot be kept, an alarm armed for now.
+lz_add_e2e_test(test_e2e_safe_answers e2e/SafeAnswersE2ETest.cpp)
+# The updater ending without installing: a closed window, a refused download.
+lz_add_e2e_test(test_e2e_updater_ends e2e/UpdaterEndsE2ETest.cpp)
+target_link_libraries(test_e2e_updater_ends PRIVATE lz_core)
+target_compile_definitions(test_e2e_updater_ends PRIVATE LZ_UPDATER_PATH="$<TARGET_FILE:lanzhou-updater>"
+                           LZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+add_dependencies(test_e2e_updater_ends lanzhou-updater)

@@ -160,6 +160,21 @@ TEST_F(MemoEditorTest, SaveRules) {
   EXPECT_EQ(ownOnTop, (std::vector<bool>{false, true, false, true, false, true, false, true, false, true}));
 }
 
+// The memo table could not be opened at start and the program runs on one in memory: a save
+// would be gone at the next start, so it is refused as failed, not reported as kept.
+TEST_F(MemoEditorTest, ASaveToATableThatIsNotKeptFails) {
+  test::addMemo(table, "old", MemoAlarm{1, 2, 3, 4});
+  for (MemoEditMode mode : {MemoEditMode::New, MemoEditMode::Edit}) {
+    MemoEditor e(table, clock, ui, dialogs, registry, mode, mode == MemoEditMode::Edit ? 1 : 0,
+                 {[](bool) {}, [this] { ++rebuilds; }, false});
+    MemoEditorForm form = e.createForm();
+    form.title = "kept only in the window";
+    EXPECT_EQ(e.save(form), MemoEditor::SaveResult::Failed);
+    EXPECT_EQ(ui.messages().back(), "保存失败！");
+  }
+  EXPECT_EQ(test::titlesOf(table), std::vector<std::string>{"old"});
+}
+
 TEST_F(MemoEditorTest, EachEditorWritesItsOwnRecord) {
   test::addMemo(table, "one");
   test::addMemo(table, "two");

@@ -1,7 +1,7 @@
 lz_add_test(test_memo_core LABEL core
   SOURCES memo/MemoBodyTest.cpp memo/MemoRecordTest.cpp memo/MemoPasswordTest.cpp memo/MemoCommandsTest.cpp
           memo/MemoEditorTest.cpp memo/AlarmClockTest.cpp
-          memo/MemoSqliteTest.cpp
+          memo/MemoSqliteTest.cpp memo/RingToneTest.cpp
   LIBS lz_core)
 
 lz_add_test(test_memo_gui LABEL gui

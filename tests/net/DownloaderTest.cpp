@@ -3,6 +3,7 @@
 #include "LocalServer.h"
 #include "net/Downloader.h"
 #include "platform/fake/FakeClock.h"
+#include "settings/AtomicFile.h"
 
 namespace lz {
 namespace {
@@ -99,8 +100,8 @@ TEST_F(DownloaderTest, ResultCodes) {
       {closed, existing, kDownloadUrlFailed, "old"},
       {"ftp://127.0.0.1/x", existing, kDownloadUrlFailed, "old"},
       {s_server->http("/files/payload.bin"), dir / "no/such/folder/f", kDownloadFileFailed, ""},
-      {s_server->http("/files/payload.bin?drop=12000"), dir / "cut.bin", kDownloadReadFailed,
-       s_payload.substr(0, 12'000)},
+      // A cut transfer leaves the file it would have replaced as it was.
+      {s_server->http("/files/payload.bin?drop=12000"), existing, kDownloadReadFailed, "old"},
       {s_server->http("/files/payload.bin?nolength=1"), dir / "open-end.bin", kDownloadDone, s_payload},
       {s_server->http("/redirect?to=" + s_server->http("/files/payload.bin")), dir / "moved.bin", kDownloadDone,
        s_payload},
@@ -113,6 +114,8 @@ TEST_F(DownloaderTest, ResultCodes) {
       EXPECT_EQ(test::readFile(c.target), c.fileAfter);
     }
   }
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_FALSE(isLeftoverTemporary(entry.path().filename().string())) << entry.path();
 }
 
 // A server that would pack the transfer sends the file as it is: the progress is measured
@@ -143,9 +146,10 @@ TEST_F(DownloaderTest, MissingContentLengthGivesTotalZero) {
   EXPECT_EQ(reports.back().received, 35'000);
 }
 
-TEST_F(DownloaderTest, AFailingWriteIsNotReportedAsSuccess) {
+TEST_F(DownloaderTest, OnlyAFileIsReplacedNeverADevice) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  EXPECT_EQ(download(s_server->http("/files/payload.bin"), "/dev/full"), kDownloadReadFailed);
+  EXPECT_EQ(download(s_server->http("/files/payload.bin"), "/dev/full"), kDownloadFileFailed);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")) << "a device was replaced";
 }
 
 TEST_F(DownloaderTest, HttpsNeedsATrustedCertificate) {

@@ -7,9 +7,10 @@ every request to this server's own HTTP port. Prints "PORTS <http> <https> <sock
 ready (0 for a listener that is not running).
 
 Paths:
-  /files/<name>[?nolength=1|?drop=N|?gzip=1]
+  /files/<name>[?nolength=1|?drop=N|?hang=N|?gzip=1]
                                       a file of --root; without Content-Length (the end is the
-                                      closed connection), cut off after N bytes, or gzip-encoded
+                                      closed connection), cut off after N bytes, silent after
+                                      N bytes until the client closes, or gzip-encoded
                                       (Content-Length of the packed body) when the client
                                       accepts gzip
   /page?id=<name>                     a file of --root named by the query
@@ -91,6 +92,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             self.send_header("Content-Length", str(len(data)))
         self.end_headers()
+        if "hang" in query:  # N bytes, then silence until the client gives up
+            self.wfile.write(data[: int(query["hang"][0])])
+            self.wfile.flush()
+            while self.connection.recv(1024):
+                pass
+            self.close_connection = True
+            return
         if "drop" in query:
             self.wfile.write(data[: int(query["drop"][0])])
             self.wfile.flush()

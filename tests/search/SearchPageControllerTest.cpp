@@ -5,8 +5,9 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 
@@ -15,6 +16,7 @@
 #include "platform/fake/FakeShell.h"
 #include "platform/fake/FakeUi.h"
 #include "search/SearchPageController.h"
+#include "search/SearchResultModel.h"
 #include "shell/MenuBuilder.h"
 
 namespace lz {
@@ -55,8 +57,12 @@ struct SearchPageFixture : ::testing::Test {
   }
   QStringList listed() const {
     QStringList texts;
-    for (int i = 0; i < resultList->count(); ++i) texts << resultList->item(i)->text();
+    QAbstractItemModel* model = resultList->model();
+    for (int i = 0; i < model->rowCount(); ++i) texts << model->index(i, 0).data().toString();
     return texts;
+  }
+  void select(int row) {
+    resultList->selectionModel()->select(resultList->model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
   }
 
   QWidget window;
@@ -64,7 +70,7 @@ struct SearchPageFixture : ::testing::Test {
   QPushButton* startButton = new QPushButton(&window);
   QPushButton* stopButton = new QPushButton(&window);
   QComboBox* scopeCombo = new QComboBox(&window);
-  QListWidget* resultList = new QListWidget(&window);
+  QListView* resultList = new QListView(&window);
   FakeUi ui;
   FakeShell shell;
   Platform platform;
@@ -90,7 +96,7 @@ TEST_F(SearchPageFixture, OneScopeSearchListsMatchesThenReportsTheEnd) {
   tree.file("a.txt");
   tree.file("bad\xff.txt");
   tree.file("skip.dat");
-  resultList->addItem("left over");
+  controller->resultModel()->append({"left over"});
   searchIn(tree.root(), "txt");
   ASSERT_TRUE(waitForMessage("搜索完毕！"));
   QStringList shown = listed();
@@ -113,11 +119,11 @@ TEST_F(SearchPageFixture, ANewSearchShowsNoneOfTheOldOnesResults) {
 }
 
 TEST_F(SearchPageFixture, ResultMenuNeedsASelectionAndActsOnTheSelectedPath) {
-  resultList->addItem("/data/a/b.txt");
+  controller->resultModel()->append({"/data/a/b.txt", "/data/\xff\xfe/c\x80.txt"});
   emit resultList->customContextMenuRequested({5, 5});
   EXPECT_FALSE(controller->resultMenu()->isVisible());
 
-  resultList->item(0)->setSelected(true);
+  select(0);
   emit resultList->customContextMenuRequested({5, 5});
   EXPECT_TRUE(controller->resultMenu()->isVisible());
   EXPECT_EQ(controller->resultMenu(), window.findChild<QMenu*>("SearchResultMenu"));
@@ -127,6 +133,16 @@ TEST_F(SearchPageFixture, ResultMenuNeedsASelectionAndActsOnTheSelectedPath) {
   for (QAction* action : actions) action->trigger();
   EXPECT_THAT(shell.opened, ElementsAre("/data/a/b.txt", "/data/a/"));
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("/data/a/b.txt"));
+
+  // A name that is not UTF-8 reaches the desktop and the clipboard as its bytes.
+  select(1);
+  controller->resultMenu()->hide();
+  for (QAction* action : actions) action->trigger();
+  EXPECT_THAT(shell.opened, ElementsAre("/data/a/b.txt", "/data/a/", "/data/\xff\xfe/c\x80.txt", "/data/\xff\xfe/"));
+  const QMimeData* copied = QApplication::clipboard()->mimeData();
+  ASSERT_TRUE(copied);
+  EXPECT_EQ(copied->data("text/plain"), QByteArray("/data/\xff\xfe/c\x80.txt"));
+  EXPECT_FALSE(copied->hasFormat("text/plain;charset=utf-8")) << "the bytes are no UTF-8";
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ struct AgreeingHost : VersionCheckHost, UpdaterHost, DownloadJobObserver {
     seen.push_back(text.substr(0, text.find('\r')));
     return kAnswerOk;
   }
+  void tell(const std::string& text, const std::string& title) override { ask(text, title); }
   void groupStarted(const std::string&, const std::string&, const std::string&) override {}
   void progress(const std::string&, const std::string&) override {}
   void headline(const std::string&) override {}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
 #include <map>
 
@@ -9,6 +10,7 @@
 #include "net/FileDigest.h"
 #include "platform/Ui.h"
 #include "platform/fake/FakeProcesses.h"
+#include "settings/AtomicFile.h"
 #include "updater/UpdateWorker.h"
 
 namespace lz {
@@ -34,9 +36,12 @@ class RecordingHost : public UpdaterHost {
     answers.pop_front();
     return answer;
   }
+  void tell(const std::string& text, const std::string& title) override { questions.push_back(title + " " + text); }
 };
 
-const std::string kFailedQuestion = "提示 程序升级失败，是否再试一次？";
+const std::string kDigestNotice = "提示 程序升级失败（下载的文件与发布的校验值不符，已删除），将启动原程序。";
+const std::string kReplaceQuestion = "提示 程序升级失败（无法替换原程序文件），是否再试一次？";
+const std::string kNetworkQuestion = "提示 程序升级失败（无法下载新版本，网络连接失败或中断），是否再试一次？";
 
 class UpdaterTest : public ::testing::Test {
  protected:
@@ -97,19 +102,56 @@ TEST_F(UpdaterTest, ReplacesTheProgramAfterCheckingItAndOffersToStartIt) {
   EXPECT_EQ(host.ratios.back(), "100%");
 }
 
-// Cancel on the retry question gives the user the old program back: it quit for the update.
-TEST_F(UpdaterTest, AWrongOrMissingDigestIsRefusedAndCancelStartsTheOldProgramAgain) {
+// A download that is not the published program is deleted and not offered again: the user
+// is told why and gets the old program back, which quit for the update.
+TEST_F(UpdaterTest, AWrongOrMissingDigestIsRefusedWithoutARetryAndTheOldProgramStartsAgain) {
   for (const std::string& digest : {std::string(64, 'a'), std::string()}) {
     settings.write(kDigestSection, kProgramDigestName, digest);
     host.questions.clear();
+    host.answers = {kAnswerOk};
     processes.started.clear();
     run();
     EXPECT_EQ(test::readFile(base / "lanzhou-toolbox"), "old program");
     EXPECT_FALSE(fs::exists(base / "aa"));
     EXPECT_TRUE(toolFoldersPresent());
-    EXPECT_EQ(host.questions, std::vector<std::string>{kFailedQuestion});
+    EXPECT_EQ(host.questions, std::vector<std::string>{kDigestNotice});
+    EXPECT_EQ(host.answers.size(), 1u) << "the notice is no question";
     EXPECT_EQ(processes.started, std::vector<std::vector<std::string>>{{(base / "lanzhou-toolbox").string()}});
   }
+}
+
+// Every other way of giving up says why and starts the old program again: Cancel on the retry
+// question after a cut download (which leaves no file behind) or a failed page, and a closed
+// window during the download.
+TEST_F(UpdaterTest, GivingUpSaysWhyAndStartsTheOldProgramAgain) {
+  struct Case {
+    std::string url;
+    std::string question;  // empty: no question (the window was closed)
+    bool closeWindow = false;
+  };
+  test::writeFile(s_served->path() / "cut.html",
+                  "<a data-url=\"" + s_server->https("/files/new-program?drop=5") + "\">");
+  const Case cases[] = {
+      {s_server->http("/files/cut.html"), kNetworkQuestion},
+      {"http://127.0.0.1:" + std::to_string(test::closedPort()) + "/page", kNetworkQuestion},
+      {s_server->http("/files/program.html"), "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    settings.write("banbenxinxi", "url", c.url);
+    host.questions.clear();
+    processes.started.clear();
+    std::atomic<bool> closed{c.closeWindow};
+    setup.cancel = &closed;
+    run();
+    EXPECT_EQ(host.questions, c.question.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.question});
+    EXPECT_EQ(test::readFile(base / "lanzhou-toolbox"), "old program");
+    EXPECT_EQ(processes.started, std::vector<std::vector<std::string>>{{(base / "lanzhou-toolbox").string()}});
+    for (const auto& entry : fs::directory_iterator(base.path()))
+      EXPECT_FALSE(isLeftoverTemporary(entry.path().filename().string())) << entry.path();
+    EXPECT_FALSE(fs::exists(base / "aa"));
+  }
+  setup.cancel = nullptr;
 }
 
 TEST_F(UpdaterTest, AProgramThatCannotBeReplacedIsNoSuccessAndTheDownloadStays) {
@@ -118,7 +160,7 @@ TEST_F(UpdaterTest, AProgramThatCannotBeReplacedIsNoSuccessAndTheDownloadStays) 
     test::writeFile(base / "busy" / "keeps-the-folder", "");
     host.questions.clear();
     run();
-    EXPECT_EQ(host.questions, std::vector<std::string>{kFailedQuestion}) << name;
+    EXPECT_EQ(host.questions, std::vector<std::string>{kReplaceQuestion}) << name;
     EXPECT_EQ(test::readFile(base / "aa"), test::readFile(s_served->path() / "new-program")) << name;
     EXPECT_TRUE(toolFoldersPresent());
     EXPECT_FALSE(fs::exists(base.path().parent_path() / "escape"));
@@ -137,7 +179,7 @@ TEST_F(UpdaterTest, ARetryFirstRefreshesTheValuesFromTheFeed) {
   run();
 
   EXPECT_EQ(host.questions,
-            (std::vector<std::string>{kFailedQuestion, "提示 程序已经更新完毕,版本号【1.0.2.0】，是否启动程序？"}));
+            (std::vector<std::string>{kNetworkQuestion, "提示 程序已经更新完毕,版本号【1.0.2.0】，是否启动程序？"}));
   EXPECT_EQ(settings.read("banbenxinxi", "name"), kShippedProgramName);
   EXPECT_EQ(test::readFile(base / kShippedProgramName), test::readFile(s_served->path() / "new-program"));
   EXPECT_TRUE(processes.started.empty());

@@ -7,27 +7,29 @@
 
 namespace lz {
 
-class SoundOutput;
-
-// Plays sounds through the sound module (Qt Multimedia), loaded on the first sound that has
-// a file to play. Without the module, or without an audio output, nothing is played, quietly.
+// Plays sound files (WAV decoded here; Ogg, FLAC and MP3 through libsndfile, loaded when one
+// is first played) through ALSA's default device (which a desktop with a sound server routes to
+// that server) on a worker thread of its own. Nothing here waits for the device: opening
+// it, which can hang when a sound server does not answer, happens on the worker; the caller
+// goes on at once. A device that has not opened within the opening time-out is given up for
+// that sound (it would come too late), and while one attempt still hangs in opening no other
+// is started, so a dead server costs one thread, not one per ring. Without a device, or with
+// a file that is no usable sound, nothing is played, quietly.
 class LinuxSoundPlayer final : public SoundPlayer {
  public:
-  LinuxSoundPlayer();
+  // `device`: the ALSA device name.
+  explicit LinuxSoundPlayer(std::string device = "default", int openTimeoutMs = 3000);
   ~LinuxSoundPlayer() override;
 
   void playOnce(const std::string& file) override;
   void stop() override;
 
-  // Where the module is looked for: beside the executable, then where the build made it.
-  static std::string moduleBesideExecutable();
-  static std::string moduleInBuildTree();
+  struct Playback;
 
  private:
-  bool loadModule();
-
-  bool m_loadTried = false;
-  std::unique_ptr<SoundOutput> m_output;
+  std::string m_device;
+  int m_openTimeoutMs;
+  std::shared_ptr<Playback> m_current;
 };
 
 }  // namespace lz
