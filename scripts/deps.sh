@@ -13,6 +13,7 @@ packages=(
   xvfb xauth xdotool x11-utils fonts-noto-cjk python3 python3-docx python3-openpyxl openssl
   openbox xclip imagemagick ccache clang-format
   libtesseract-dev tesseract-ocr-chi-sim tesseract-ocr-eng libxlsxwriter-dev libpcre2-dev fd-find
+  tesseract-ocr
 )
 
 missing=()

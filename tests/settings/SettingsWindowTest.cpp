@@ -18,6 +18,7 @@
 
 #include "TestFiles.h"
 #include "memo/MemoController.h"
+#include "net/VersionCheck.h"
 #include "platform/Platform.h"
 #include "platform/RecordTable.h"
 #include "platform/fake/FakeClock.h"
@@ -381,7 +382,12 @@ TEST_F(SettingsWindowTest, UpdateCheckComparesTheStoredVersion) {
   ASSERT_TRUE(ini.writeSetting("banbenxinxi", "num", kProgramVersion));
   clickSettings();
   click("UpdateCheckButton");
-  EXPECT_THAT(ui.messages(), ElementsAre("已经是最新版本！"));
+  // Without a feed address nothing was fetched, so nothing can be said about versions.
+  if (builtInFeedUrl().empty()) EXPECT_THAT(ui.messages(), ElementsAre(kNoFeedMessage));
+
+  ASSERT_TRUE(ini.writeSetting("gengxin", "feed", "https://updates.example.org/lanzhou.html"));
+  click("UpdateCheckButton");
+  EXPECT_EQ(ui.messages().back(), "已经是最新版本！");
 
   ASSERT_TRUE(ini.writeSetting("banbenxinxi", "num", "9.0.0.0"));
   ASSERT_TRUE(ini.writeSetting("jiaoyan", "program", std::string(64, 'a')));  // the feed vouches for it
