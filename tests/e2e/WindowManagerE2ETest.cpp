@@ -26,7 +26,7 @@ void showDesktop(bool on) {
   event.response_type = XCB_CLIENT_MESSAGE;
   event.format = 32;
   event.window = root;
-  event.type = atom ? atom->atom : XCB_ATOM_NONE;
+  event.type = atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
   event.data.data32[0] = on ? 1 : 0;
   xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                  reinterpret_cast<const char*>(&event));

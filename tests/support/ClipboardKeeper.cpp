@@ -19,7 +19,7 @@ xcb_connection_t* g_x = nullptr;
 xcb_atom_t atom(const char* name) {
   auto* reply =
       xcb_intern_atom_reply(g_x, xcb_intern_atom(g_x, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-  const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
+  const xcb_atom_t value = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
   std::free(reply);
   return value;
 }

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -118,6 +119,9 @@ class ScaledToolE2E : public ::testing::Test {
     m_tool.setProcessEnvironment(m_env);
     m_tool.start(exe, {});
     if (!m_tool.waitForStarted()) return false;
+    // Asked only once it listens: a second copy started beside a starting one can hang.
+    const QString socket = m_dir.filePath(QStringLiteral("runtime/lanzhou-%1.socket").arg(QFileInfo(name).baseName()));
+    if (!waitFor([&] { return QFile::exists(socket) || m_tool.state() != QProcess::Running; })) return false;
     return waitFor([&] {
       if (m_tool.state() != QProcess::Running) return false;
       QProcess again;
@@ -125,6 +129,10 @@ class ScaledToolE2E : public ::testing::Test {
       again.start(exe, {select});
       again.waitForFinished(20000);
       return waitFor([&] { return visibleWindow(overlay).has_value(); }, 1500);
+    }) && waitFor([&] {
+      // Keys go to the window that has the focus: Enter must reach the overlay.
+      const std::optional<QString> shown = visibleWindow(overlay);
+      return shown && QString::fromUtf8(run("xdotool", {"getwindowfocus"})).trimmed() == *shown;
     });
   }
 
