@@ -42,15 +42,19 @@ TEST_F(WindowManagerE2E, AfterShowDesktopF1AndTheMiddleButtonShowThePanel) {
   ASSERT_TRUE(session.start());
   for (int round = 0; round < 10; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    showDesktop(true);
-    ASSERT_TRUE(session.waitFor("the desktop to be shown",
-                                [&] { return !session.windowState(session.mainWindowXid()).viewable; }));
+    // openbox takes the request as a toggle when it believes the desktop is shown already (as
+    // it does on a screen without other windows): ask again until the panel is gone.
+    const auto hidden = [&] { return !session.windowState(session.mainWindowXid()).viewable; };
+    for (int ask = 0; ask < 3 && !hidden(); ++ask) {
+      showDesktop(true);
+      lz::testing::waitUntil(hidden, 3000);
+    }
+    ASSERT_TRUE(session.waitFor("the desktop to be shown", hidden));
     if (round % 2 == 0)
       session.key("F1");
     else
       session.middleClick(session.freeSpot());
     ASSERT_TRUE(session.waitPanelShown(true)) << (round % 2 == 0 ? "F1" : "the middle button") << " hid it";
-    showDesktop(false);
   }
 }
 
