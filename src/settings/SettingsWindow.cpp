@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <initializer_list>
 
 #include "shell/ColourStyle.h"
@@ -43,6 +44,9 @@ QComboBox* comboBox(QWidget* parent, const char* id, std::initializer_list<const
 void fitListToItems(QComboBox& box) {
   QAbstractItemView* list = box.view();
   list->setTextElideMode(Qt::ElideNone);
+  // The box's own delegate draws its rows as menu items in the box's white; this one follows
+  // the list's selection colours below.
+  if (!qobject_cast<QStyledItemDelegate*>(box.itemDelegate())) box.setItemDelegate(new QStyledItemDelegate(&box));
   const QFontMetrics metrics(list->font());
   int widest = 0;
   for (int i = 0; i < box.count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(box.itemText(i)));
@@ -178,7 +182,9 @@ void SettingsWindow::applyColours(int styleIndex) {
                            "QComboBox { padding: 0px 1px 0px 3px; }"
                            "QComboBox::drop-down { width: 12px; border: none; }"
                            "QComboBox QAbstractItemView { background: white; color: black; border: 1px solid %1;"
-                           " selection-background-color: %2; selection-color: %3; outline: none; }")
+                           " selection-background-color: %2; selection-color: %3; outline: none; }"
+                           "QComboBox QAbstractItemView::item { min-height: 16px; padding: 0px 4px; }"
+                           "QComboBox QAbstractItemView::item:selected { background: %2; color: %3; }")
                            .arg(pictures::toQColor(style.skinFrame).name(),
                                 palette().color(QPalette::Active, QPalette::Highlight).name(),
                                 palette().color(QPalette::Active, QPalette::HighlightedText).name());
