@@ -129,6 +129,8 @@ void Application::showPanel() {
 }
 
 void Application::quitOnSignal() {
+  // A second signal while the clean-up waits for the tools changes nothing.
+  if (m_quitting) return;
   if (m_started)
     quit();
   else
@@ -504,6 +506,7 @@ void Application::cleanUpForQuit() {
 }
 
 void Application::quit() {
+  m_quitting = true;
   m_windowTimer.stop();
   if (m_geometrySave.isActive()) m_panel->saveGeometry();
   cleanUpForQuit();

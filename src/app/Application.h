@@ -118,6 +118,7 @@ class Application : public QObject {
   void quit();
   bool m_started = false;
   bool m_quitWhenStarted = false;
+  bool m_quitting = false;
   void runHotkeyAction(HotkeyAction action);
   AutoHide& autoHide();
 
