@@ -123,17 +123,18 @@ class ScaledToolE2E : public ::testing::Test {
     const QString socket = m_dir.filePath(QStringLiteral("runtime/lanzhou-%1.socket").arg(QFileInfo(name).baseName()));
     if (!waitFor([&] { return QFile::exists(socket) || m_tool.state() != QProcess::Running; })) return false;
     return waitFor([&] {
-      if (m_tool.state() != QProcess::Running) return false;
-      QProcess again;
-      again.setProcessEnvironment(m_env);
-      again.start(exe, {select});
-      again.waitForFinished(20000);
-      return waitFor([&] { return visibleWindow(overlay).has_value(); }, 1500);
-    }) && waitFor([&] {
-      // Keys go to the window that has the focus: Enter must reach the overlay.
-      const std::optional<QString> shown = visibleWindow(overlay);
-      return shown && QString::fromUtf8(run("xdotool", {"getwindowfocus"})).trimmed() == *shown;
-    });
+             if (m_tool.state() != QProcess::Running) return false;
+             QProcess again;
+             again.setProcessEnvironment(m_env);
+             again.start(exe, {select});
+             again.waitForFinished(20000);
+             return waitFor([&] { return visibleWindow(overlay).has_value(); }, 1500);
+           }) &&
+           waitFor([&] {
+             // Keys go to the window that has the focus: Enter must reach the overlay.
+             const std::optional<QString> shown = visibleWindow(overlay);
+             return shown && QString::fromUtf8(run("xdotool", {"getwindowfocus"})).trimmed() == *shown;
+           });
   }
 
   QTemporaryDir m_dir;
