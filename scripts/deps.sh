@@ -18,6 +18,7 @@ packages=(
   # FLAC and MP3 tones are decoded by libsndfile. The alarm's end-to-end test runs a private
   # PulseAudio.
   libasound2-plugins pulseaudio libsndfile1-dev
+  tesseract-ocr
 )
 
 missing=()

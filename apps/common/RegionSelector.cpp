@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/linux/ScreenPixels.h"
+
 namespace lz::tools {
 
 namespace region {
@@ -61,8 +63,9 @@ const QColor kFrameColor(30, 144, 255);
 
 }  // namespace
 
-// The full-screen window of one selection. Coordinates inside it are relative to `m_origin`,
-// the top-left corner of the whole desktop.
+// The full-screen window of one selection. Coordinates inside it are logical pixels relative to
+// `m_origin`, the top-left corner of the whole desktop; the frozen picture keeps the screen's
+// device pixels (`m_ratio` of them per logical pixel), and so does what it hands out.
 class RegionOverlay : public QWidget {
  public:
   enum class Outcome { Accept, Save, Cancel };
@@ -84,6 +87,8 @@ class RegionOverlay : public QWidget {
 
   void begin(const QImage& desktop, const QPoint& origin, const QVector<QRect>& screens) {
     m_frozen = desktop.convertToFormat(QImage::Format_RGB32);
+    m_ratio = desktop.devicePixelRatio();
+    m_frozen.setDevicePixelRatio(m_ratio);
     m_dimmed = m_frozen.copy();
     {
       QPainter painter(&m_dimmed);
@@ -92,11 +97,12 @@ class RegionOverlay : public QWidget {
     m_origin = origin;
     m_screens.clear();
     for (const QRect& screen : screens) m_screens.push_back(screen.translated(-origin));
-    if (m_screens.isEmpty()) m_screens.push_back(m_frozen.rect());
+    const QSize logicalSize = m_frozen.deviceIndependentSize().toSize();
+    if (m_screens.isEmpty()) m_screens.push_back(QRect(QPoint(), logicalSize));
     m_selection = QRect();
     m_mode = Mode::Idle;
     m_pointer = QCursor::pos() - origin;
-    setGeometry(QRect(origin, m_frozen.size()));
+    setGeometry(QRect(origin, logicalSize));
     show();
     raise();
     activateWindow();
@@ -119,9 +125,9 @@ class RegionOverlay : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override {
     QPainter painter(this);
-    painter.drawImage(event->rect(), m_dimmed, event->rect());
+    painter.drawImage(event->rect(), m_dimmed, devicePixels(event->rect()));
     if (!m_selection.isEmpty()) {
-      painter.drawImage(m_selection.topLeft(), m_frozen, m_selection);
+      painter.drawImage(m_selection, m_frozen, devicePixels(m_selection));
       painter.setPen(QPen(kFrameColor, 1));
       painter.setBrush(Qt::NoBrush);
       painter.drawRect(m_selection.adjusted(-1, -1, 0, 0));
@@ -254,14 +260,18 @@ class RegionOverlay : public QWidget {
   void finish(Outcome outcome) {
     QRect chosen = m_selection;
     if (outcome != Outcome::Cancel && chosen.isEmpty()) chosen = screenAt(m_pointer).intersected(rect());
-    const QImage picture = outcome == Outcome::Cancel ? QImage() : m_frozen.copy(chosen);
+    QImage picture = outcome == Outcome::Cancel ? QImage() : m_frozen.copy(devicePixels(chosen));
+    picture.setDevicePixelRatio(m_ratio);
     const QRect global = chosen.translated(m_origin);
     end();
     m_finish(outcome, picture, global);
   }
 
   void drawSizeLabel(QPainter& painter) {
-    const QString text = QStringLiteral("%1 × %2").arg(m_selection.width()).arg(m_selection.height());
+    // The size of the picture the selection gives, which on a scaled screen is not the size the
+    // overlay draws it at.
+    const QSize size = devicePixels(m_selection).size();
+    const QString text = QStringLiteral("%1 × %2").arg(size.width()).arg(size.height());
     const QFontMetrics metrics(font());
     const QSize box(metrics.horizontalAdvance(text) + 12, metrics.height() + 6);
     QPoint at(m_selection.left(), m_selection.top() - box.height() - 4);
@@ -295,7 +305,8 @@ class RegionOverlay : public QWidget {
     painter.fillRect(frame, QColor(0, 0, 0, 200));
     const QRect zoomed(at + QPoint(1, 1), QSize(side, side));
     const int half = kMagnifiedPixels / 2;
-    const QRect source(m_pointer - QPoint(half, half), QSize(kMagnifiedPixels, kMagnifiedPixels));
+    const QPoint pixel = devicePixels(QRect(m_pointer, QSize(1, 1))).topLeft();
+    const QRect source(pixel - QPoint(half, half), QSize(kMagnifiedPixels, kMagnifiedPixels));
     painter.fillRect(zoomed, Qt::black);
     const QRect visible = source.intersected(m_frozen.rect());
     if (!visible.isEmpty()) {
@@ -315,7 +326,7 @@ class RegionOverlay : public QWidget {
     painter.drawRect(frame.adjusted(0, 0, -1, -1));
     painter.setPen(Qt::white);
     const QPoint global = m_pointer + m_origin;
-    const QColor colour = m_frozen.rect().contains(m_pointer) ? m_frozen.pixelColor(m_pointer) : QColor(Qt::black);
+    const QColor colour = m_frozen.rect().contains(pixel) ? m_frozen.pixelColor(pixel) : QColor(Qt::black);
     const QString text = QStringLiteral("%1, %2\nRGB %3, %4, %5")
                              .arg(global.x())
                              .arg(global.y())
@@ -326,7 +337,10 @@ class RegionOverlay : public QWidget {
                      text);
   }
 
+  QRect devicePixels(const QRect& logical) const { return devicePixelsOf(logical, m_ratio); }
+
   Finish m_finish;
+  qreal m_ratio = 1.0;
   QImage m_frozen;
   QImage m_dimmed;
   QPoint m_origin;
@@ -384,9 +398,10 @@ bool RegionSelector::start() {
   const QPixmap shot =
       QGuiApplication::primaryScreen()->grabWindow(0, desktop.x(), desktop.y(), desktop.width(), desktop.height());
   if (shot.isNull()) return false;
+  // Kept at the screen's own resolution: a scaled screen shows more pixels than logical ones,
+  // and a capture or a recognition needs every one of them.
   QImage picture = shot.toImage();
-  if (picture.size() != desktop.size())
-    picture = picture.scaled(desktop.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  picture.setDevicePixelRatio(static_cast<qreal>(picture.width()) / desktop.width());
   return start(picture, desktop.topLeft(), rects);
 }
 

@@ -19,7 +19,8 @@ class RegionOverlay;
 // Esc or a right click cancels. Ctrl+S asks for the picture to be saved when saving is enabled.
 //
 // The overlay is made once and kept hidden between selections, so a resident tool shows it at
-// once. Coordinates are global logical pixels; the picture has the frozen screens' pixels.
+// once. Coordinates are global logical pixels; the picture has the frozen screens' device pixels
+// (its devicePixelRatio tells how many per logical pixel).
 class RegionSelector : public QObject {
   Q_OBJECT
  public:
@@ -29,7 +30,8 @@ class RegionSelector : public QObject {
   // Freezes all screens and shows the overlay. False while a selection runs or when no screen
   // could be read.
   [[nodiscard]] bool start();
-  // The same over a given picture of the desktop whose top-left pixel lies at `origin`;
+  // The same over a given picture of the desktop whose top-left pixel lies at `origin` (its
+  // devicePixelRatio says how dense its pixels are);
   // `screens` are the monitors' rectangles (empty: the whole picture is one screen).
   [[nodiscard]] bool start(const QImage& desktop, const QPoint& origin, const QVector<QRect>& screens = {});
   void cancel();

@@ -65,8 +65,12 @@ void limitThreads() {
 
 }  // namespace
 
-QImage prepareForRecognition(const QImage& picture) {
-  if (picture.isNull()) return {};
+QImage prepareForRecognition(const QImage& shown) {
+  if (shown.isNull()) return {};
+  // Every pixel counts as one here: a capture of a scaled screen says it is denser than the
+  // screen's logical pixels, and painting would shrink it back to them.
+  QImage picture = shown;
+  picture.setDevicePixelRatio(1.0);
   QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
   // Flattens transparency onto white first: a transparent pixel reads as black otherwise.
   if (picture.hasAlphaChannel()) {

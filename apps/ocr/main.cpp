@@ -1,11 +1,14 @@
 // dedud: text recognition. Resident, one copy per user: a global key (Data/config.ini,
 // [快捷键] 文字识别) starts a region selection and shows the recognised text.
 // "dedud.exe --image FILE" prints the text of a picture and ends.
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -13,6 +16,7 @@
 #include "OcrConfig.h"
 #include "OcrEngine.h"
 #include "common/DisplayHold.h"
+#include "common/TerminationSignals.h"
 #include "platform/linux/SingleInstance.h"
 
 namespace {
@@ -45,6 +49,29 @@ int recogniseFile(int argc, char** argv, const char* file) {
   return 0;
 }
 
+// Tesseract's network layers ask OpenMP for a fixed number of threads, which overrides
+// omp_set_num_threads; only OpenMP's thread limit holds them, and OpenMP reads it from the
+// environment once, when it loads. Waiting threads spin, so several of them cost two to four
+// times the processor time of one for the same text. The program therefore starts itself
+// again, once, with the limit set (a limit the user set is kept).
+constexpr char kLimitSetHere[] = "LZ_DEDUD_OMP_LIMIT";
+
+void limitOpenMpThreads(char** argv) {
+  if (std::getenv(kLimitSetHere)) {
+    // Read by OpenMP already; programs started from here get the user's environment back.
+    ::unsetenv(kLimitSetHere);
+    ::unsetenv("OMP_THREAD_LIMIT");
+    return;
+  }
+  if (std::getenv("OMP_THREAD_LIMIT")) return;
+  ::setenv("OMP_THREAD_LIMIT", "1", 1);
+  ::setenv(kLimitSetHere, "1", 1);
+  ::execv("/proc/self/exe", argv);
+  // Not started again: recognition still works, with more threads.
+  ::unsetenv(kLimitSetHere);
+  ::unsetenv("OMP_THREAD_LIMIT");
+}
+
 void usage() {
   std::fputs(
       "用法: dedud.exe               常驻后台，按快捷键(Data/config.ini)选择屏幕区域识别文字\n"
@@ -56,6 +83,7 @@ void usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  limitOpenMpThreads(argv);
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--image") == 0) {
       if (i + 1 >= argc) {
@@ -78,6 +106,8 @@ int main(int argc, char** argv) {
 
   lz::SingleInstance instance(QStringLiteral("lanzhou-dedud"));
   if (instance.anotherInstanceRunning(app.arguments().mid(1))) return 0;
+  lz::tools::quitCleanlyOnTerminationSignals();
+  lz::tools::quitWithThePanel();
 
   lz::ocr::OcrApp tool(lz::ocr::readOcrConfig(executableFolder() / "Data" / "config.ini"));
   QObject::connect(&instance, &lz::SingleInstance::messageReceived, &tool, &lz::ocr::OcrApp::handleMessage);

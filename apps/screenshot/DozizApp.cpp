@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QSaveFile>
+#include <QScreen>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
@@ -135,7 +136,10 @@ void DozizApp::paste() {
     // Nothing captured yet: a picture on the clipboard is pinned at the pointer instead.
     picture = QGuiApplication::clipboard()->image();
     if (picture.isNull()) return;
-    place = QRect(QCursor::pos(), picture.size());
+    // Its pixels are taken as the screen's own, as a capture's are.
+    if (const QScreen* screen = QGuiApplication::screenAt(QCursor::pos()))
+      picture.setDevicePixelRatio(screen->devicePixelRatio());
+    place = QRect(QCursor::pos(), picture.deviceIndependentSize().toSize());
   }
   auto* pin = new PinWindow(picture, place);
   connect(pin, &PinWindow::copyRequested, this, &DozizApp::copyPicture);

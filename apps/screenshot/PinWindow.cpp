@@ -26,7 +26,7 @@ PinWindow::PinWindow(const QImage& picture, const QRect& placeTaken)
   setAttribute(Qt::WA_OpaquePaintEvent);
   setCursor(Qt::SizeAllCursor);
   setFocusPolicy(Qt::StrongFocus);
-  setGeometry(QRect(placeTaken.topLeft(), placeTaken.size().isEmpty() ? m_picture.size() : placeTaken.size()));
+  setGeometry(QRect(placeTaken.topLeft(), placeTaken.size().isEmpty() ? logicalSize() : placeTaken.size()));
 }
 
 void PinWindow::paintEvent(QPaintEvent*) {
@@ -65,8 +65,8 @@ void PinWindow::wheelEvent(QWheelEvent* event) {
 
 void PinWindow::zoomAround(double zoom, const QPoint& globalAnchor) {
   zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
-  const QSize size(std::max(1, static_cast<int>(std::lround(m_picture.width() * zoom))),
-                   std::max(1, static_cast<int>(std::lround(m_picture.height() * zoom))));
+  const QSize size(std::max(1, static_cast<int>(std::lround(logicalSize().width() * zoom))),
+                   std::max(1, static_cast<int>(std::lround(logicalSize().height() * zoom))));
   // The picture point under the pointer stays under it.
   const double ratio = static_cast<double>(size.width()) / width();
   const QPoint offset = globalAnchor - pos();

@@ -32,6 +32,8 @@ class PinWindow : public QWidget {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  // The picture's size on screen at zoom 1: a capture of a scaled screen has more pixels.
+  QSize logicalSize() const { return m_picture.deviceIndependentSize().toSize(); }
   void zoomAround(double zoom, const QPoint& globalAnchor);
 
   QImage m_picture;

@@ -4,6 +4,7 @@
 #include <QTranslator>
 
 #include "common/DisplayHold.h"
+#include "common/TerminationSignals.h"
 #include "platform/linux/SingleInstance.h"
 #include "screenshot/DozizApp.h"
 
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
 
   lz::SingleInstance instance(QStringLiteral("lanzhou-doziz"));
   if (instance.anotherInstanceRunning(arguments)) return 0;
+  lz::tools::quitCleanlyOnTerminationSignals();
+  lz::tools::quitWithThePanel();
 
   QTranslator qtTexts;
   if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),

@@ -2,11 +2,18 @@
 // models already loaded, as in the resident tool; the accuracy counter is the share of
 // characters right (1 − edit distance / length, blanks and line breaks not counted).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "OcrEngine.h"
 #include "RenderedText.h"
@@ -51,6 +58,50 @@ void BM_RecognisePrintedChinese(benchmark::State& state) {
 }
 BENCHMARK(BM_RecognisePrintedChinese)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Processor time (user + system, all threads) of one run of a program, output discarded; -1
+// when it could not run.
+double processorSeconds(std::vector<std::string> argv) {
+  std::vector<char*> args;
+  for (std::string& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// dedud.exe --image against the tesseract command line on the same picture, each the best of
+// three runs, models loaded by each run alike.
+void compareWithTheCommandLine(const char* picture) {
+  const auto best = [](const std::vector<std::string>& argv) {
+    double least = -1;
+    for (int i = 0; i < 3; ++i) {
+      const double t = processorSeconds(argv);
+      if (t >= 0 && (least < 0 || t < least)) least = t;
+    }
+    return least;
+  };
+  const double dedud = best({DEDUD_EXE, "--image", picture});
+  const double tesseract = best({"tesseract", picture, "-", "-l", "chi_sim+eng", "--psm", "6"});
+  if (dedud < 0 || tesseract < 0) {
+    std::printf("processor time: %s could not run\n", dedud < 0 ? "dedud.exe" : "tesseract");
+    return;
+  }
+  std::printf(
+      "processor time for the 800 x 200 paragraph: dedud.exe %.2f s, tesseract %.2f s, ratio %.2f "
+      "(goal <= 1.2)\n",
+      dedud, tesseract, dedud / tesseract);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,5 +120,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  compareWithTheCommandLine("bench_ocr_paragraph.png");
   return 0;
 }

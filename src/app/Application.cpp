@@ -130,6 +130,15 @@ void Application::showPanel() {
   if (m_panel) m_panel->showMainWindow();
 }
 
+void Application::quitOnSignal() {
+  // A second signal while the clean-up waits for the tools changes nothing.
+  if (m_quitting) return;
+  if (m_started)
+    quit();
+  else
+    m_quitWhenStarted = true;
+}
+
 AutoHide& Application::autoHide() {
   return m_panel->autoHide();
 }
@@ -150,6 +159,8 @@ void Application::start() {
       lz::registerMainHotkeys(m_ports.hotkeys, m_hotkeyDispatcher.ids(), readGlobalKeys(*m_settings), false));
   // The person sees the panel first; the tables, the tools and the tray follow within the same
   // call, and clicks wait until they are there.
+  // Watched from the first frame: a move made while the tools are still unpacked is kept.
+  watchWindowEvents();
   m_window->show();
   showFirstFrame(*m_window);
 
@@ -166,9 +177,10 @@ void Application::start() {
   startMouseWatch();
   deferAutoHideReleases();
   connectPanelControls();
-  watchWindowEvents();
   // The check loads the network library on its own thread.
   startVersionCheck();
+  m_started = true;
+  if (m_quitWhenStarted) QMetaObject::invokeMethod(this, &Application::quit, Qt::QueuedConnection);
 }
 
 void Application::createPanel() {
@@ -498,6 +510,7 @@ void Application::cleanUpForQuit() {
 }
 
 void Application::quit() {
+  m_quitting = true;
   m_windowTimer.stop();
   if (m_geometrySave.isActive()) m_panel->saveGeometry();
   cleanUpForQuit();

@@ -76,6 +76,9 @@ class Application : public QObject {
   void start();
   // A second start of the program asked for the panel.
   void showPanel();
+  // A termination signal: ends the program as 退出程序 does, without asking; one that arrives
+  // while the start is still running waits for its end.
+  void quitOnSignal();
 
   MainWindow& mainWindow() { return *m_window; }
   Panel& panel() { return *m_panel; }
@@ -113,6 +116,9 @@ class Application : public QObject {
   void chooseAvatar();
   void cleanUpForQuit();
   void quit();
+  bool m_started = false;
+  bool m_quitWhenStarted = false;
+  bool m_quitting = false;
   void runHotkeyAction(HotkeyAction action);
   AutoHide& autoHide();
 

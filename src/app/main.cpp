@@ -9,6 +9,7 @@
 #include "platform/linux/FontFaces.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/SingleInstance.h"
+#include "platform/linux/TerminationSignals.h"
 #include "shell/DesktopIntegration.h"
 
 int main(int argc, char** argv) {
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
   lz::SingleInstance instance(QStringLiteral("lanzhou-toolbox"));
   if (instance.anotherInstanceRunning({QStringLiteral("show")})) return 0;
 
+  // The tools this copy starts end with it, however it ends (see quitWithThePanel of the tools).
+  qputenv("LZ_PANEL_PID", QByteArray::number(QCoreApplication::applicationPid()));
+
   // Tests only: a read-only port that tells where the controls are (see WidgetProbe.h).
   const auto probe = lz::WidgetProbe::startFromEnvironment(lz::WidgetProbe::Answers::AfterStart);
   lz::LinuxPlatform platform;
@@ -40,6 +44,7 @@ int main(int argc, char** argv) {
   QObject::connect(&instance, &lz::SingleInstance::messageReceived, &app, [&app](const QStringList& message) {
     if (message.contains(QStringLiteral("show"))) app.showPanel();
   });
+  lz::onTerminationSignals([&app] { app.quitOnSignal(); });
   app.start();
   if (probe) probe->markStarted();
   return qtApp.exec();

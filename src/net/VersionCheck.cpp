@@ -48,6 +48,11 @@ void versionCheck(const VersionCheckSetup& setup, SettingsStore& settings, Proce
 
 void updateButtonCheck(const VersionCheckSetup& setup, SettingsStore& settings, Ui& ui, Processes& processes,
                        const std::function<void()>& endProgram) {
+  // Without an address nothing was ever fetched: "up to date" would be a guess.
+  if (feedUrlFor(settings, setup.feedUrl).empty()) {
+    ui.messageBox(kNoFeedMessage, kUpdateQuestionTitle);
+    return;
+  }
   const std::string stored = settings.read("banbenxinxi", "num");
   if (!isNewerVersion(stored, setup.runningVersion)) {
     ui.messageBox(kUpToDateMessage);

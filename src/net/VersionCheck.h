@@ -53,6 +53,7 @@ std::filesystem::path updaterPath(const std::filesystem::path& runDir);
 void versionCheck(const VersionCheckSetup& setup, SettingsStore& settings, Processes& processes,
                   VersionCheckHost& host);
 
+inline constexpr const char* kNoFeedMessage = "没有设置更新地址（config.ini 中 [gengxin] 的 feed=），无法检测更新。";
 inline constexpr const char* kNoProgramDigestMessage = "更新源没有公布新版本的校验码，暂时不能更新。";
 
 // The settings window's "检测更新": compares the stored feed version with the running one,

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "platform/Ui.h"
+#include "platform/linux/WindowStacking.h"
 
 namespace lz {
 
@@ -50,12 +51,9 @@ class VersionCheckThread::PostingHost : public VersionCheckHost {
   }
 
  private:
-  static void stayOnTop(QWidget& window) {
-    if (window.windowFlags() & Qt::WindowStaysOnTopHint) return;
-    const bool shown = window.isVisible();
-    window.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    if (shown) window.show();  // changing the flags hides a window
-  }
+  // On the window that exists: new flags would make Qt create another one (a new X window,
+  // and a flicker).
+  static void stayOnTop(QWidget& window) { setStaysOnTop(window, true); }
 
   VersionCheckThread& m_owner;
 };

@@ -4,7 +4,8 @@
 
 namespace lz {
 
-// Mouse buttons pressed or released anywhere on the screen, with the pointer position.
+// Mouse buttons pressed or released anywhere on the screen, with the pointer position in
+// global logical pixels (those of widget geometry, whatever the screen's scale).
 // Codes: 256 left, 257 right, 258 middle; state 1 pressed, 0 released.
 class MouseWatch {
  public:

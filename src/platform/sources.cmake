@@ -16,6 +16,8 @@ target_sources(lz_platform PRIVATE
   platform/linux/QtUi.cpp
   platform/linux/XcbHotkeys.cpp
   platform/linux/XcbMouseWatch.cpp
+  platform/linux/ScreenPixels.cpp
+  platform/linux/TerminationSignals.cpp
   platform/linux/WindowStacking.cpp
   platform/linux/FirstFrame.cpp
   platform/linux/SingleInstance.cpp

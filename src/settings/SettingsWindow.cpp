@@ -1,5 +1,6 @@
 #include "settings/SettingsWindow.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <initializer_list>
 
 #include "shell/ColourStyle.h"
@@ -36,6 +38,19 @@ QComboBox* comboBox(QWidget* parent, const char* id, std::initializer_list<const
   for (const char* item : items) combo->addItem(QString::fromUtf8(item));
   combo->setMaxVisibleItems(6);
   return combo;
+}
+
+// The list of a box opens at least as wide as its longest item, whatever the box's width.
+void fitListToItems(QComboBox& box) {
+  QAbstractItemView* list = box.view();
+  list->setTextElideMode(Qt::ElideNone);
+  // The box's own delegate draws its rows as menu items in the box's white; this one follows
+  // the list's selection colours below.
+  if (!qobject_cast<QStyledItemDelegate*>(box.itemDelegate())) box.setItemDelegate(new QStyledItemDelegate(&box));
+  const QFontMetrics metrics(list->font());
+  int widest = 0;
+  for (int i = 0; i < box.count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(box.itemText(i)));
+  list->setMinimumWidth(widest + 24);  // the item's margins and room for a scroll bar
 }
 
 void setChecked(QCheckBox* box, bool on) {
@@ -159,11 +174,23 @@ void SettingsWindow::applyColours(int styleIndex) {
                                                      pictures::tabPicture(style.tabPictureHot));
     button->setProperty("stylePicture", style.tabPicture);
   }
-  // The control skin: frames of the boxes in the theme's colour.
-  const QString skin = QStringLiteral("QLineEdit, QComboBox { border: 1px solid %1; background: white; }")
-                           .arg(pictures::toQColor(style.skinFrame).name());
+  // The control skin: frames of the boxes in the theme's colour. A sheet on a box reaches its
+  // list too, so the list gets its colours and its highlight here as well, and the closed box
+  // a narrow arrow, or "55%" would not fit beside it.
+  const QString skin = QStringLiteral(
+                           "QLineEdit, QComboBox { border: 1px solid %1; background: white; color: black; }"
+                           "QComboBox { padding: 0px 1px 0px 3px; }"
+                           "QComboBox::drop-down { width: 12px; border: none; }"
+                           "QComboBox QAbstractItemView { background: white; color: black; border: 1px solid %1;"
+                           " selection-background-color: %2; selection-color: %3; outline: none; }"
+                           "QComboBox QAbstractItemView::item { min-height: 16px; padding: 0px 4px; }"
+                           "QComboBox QAbstractItemView::item:selected { background: %2; color: %3; }")
+                           .arg(pictures::toQColor(style.skinFrame).name(),
+                                palette().color(QPalette::Active, QPalette::Highlight).name(),
+                                palette().color(QPalette::Active, QPalette::HighlightedText).name());
   for (QWidget* box : std::initializer_list<QWidget*>{m_browserPath, m_ringFile, m_transparency, m_style})
     box->setStyleSheet(skin);
+  for (QComboBox* box : {m_transparency, m_style}) fitListToItems(*box);
 }
 
 void SettingsWindow::setTransparencyStep(int step) {

@@ -570,22 +570,33 @@ void MainWindow::changeEvent(QEvent* event) {
   if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) emit minimisedFromOutside();
 }
 
-// The panel has no title bar: dragging any free spot of it moves the window.
+// The panel has no title bar: dragging any free spot of it moves the window. The window
+// manager's move starts only once the pointer moves with the button held: started on the
+// press, a click quicker than the manager's own grab leaves a move that never ends.
 void MainWindow::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
-    if (QWindow* handle = windowHandle(); handle && handle->startSystemMove()) return;
-    m_dragging = true;
-    m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    m_pressed = true;
+    m_dragging = false;
+    m_pressPos = event->globalPosition().toPoint();
+    m_dragOffset = m_pressPos - frameGeometry().topLeft();
   }
   QWidget::mousePressEvent(event);
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent* event) {
-  if (m_dragging) move(event->globalPosition().toPoint() - m_dragOffset);
+  const QPoint pointer = event->globalPosition().toPoint();
+  if (m_pressed && !m_dragging && (event->buttons() & Qt::LeftButton) &&
+      (pointer - m_pressPos).manhattanLength() >= kMoveThreshold) {
+    m_pressed = false;
+    if (QWindow* handle = windowHandle(); handle && handle->startSystemMove()) return;
+    m_dragging = true;
+  }
+  if (m_dragging) move(pointer - m_dragOffset);
   QWidget::mouseMoveEvent(event);
 }
 
 void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
+  m_pressed = false;
   m_dragging = false;
   QWidget::mouseReleaseEvent(event);
 }

@@ -85,7 +85,11 @@ class MainWindow : public QWidget {
   QString m_menuSheet;            // the colour style's menu look, given to a menu when it opens
   PanelStyle* m_style = nullptr;  // owned by the application: widgets paint with it until they go
   int m_styleIndex = kDefaultColourStyle;
+  // Logical pixels the pointer moves with the button held before the window follows it.
+  static constexpr int kMoveThreshold = 2;
   QPoint m_dragOffset;
+  QPoint m_pressPos;
+  bool m_pressed = false;
   bool m_dragging = false;
 };
 

@@ -18,7 +18,11 @@ void MainWindowPanel::moveTo(int left, int top) {
 }
 
 bool MainWindowPanel::isShown() const {
-  return m_window.isVisible() && !m_window.isMinimized();
+  // Qt still counts a window as visible when the window manager has unmapped it ("show
+  // desktop", a withdraw): the map state the server reports decides, which Qt follows as the
+  // window's exposure.
+  const QWindow* handle = m_window.windowHandle();
+  return m_window.isVisible() && !m_window.isMinimized() && (!handle || handle->isExposed());
 }
 
 void MainWindowPanel::setShown(bool shown) {

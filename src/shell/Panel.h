@@ -16,7 +16,7 @@ class Ui;
 class PanelWindow {
  public:
   virtual ~PanelWindow() = default;
-  virtual Rect frame() const = 0;  // outer geometry in screen pixels
+  virtual Rect frame() const = 0;  // outer geometry in global logical pixels
   virtual void moveTo(int left, int top) = 0;
   virtual bool isShown() const = 0;
   virtual void setShown(bool shown) = 0;
@@ -24,7 +24,8 @@ class PanelWindow {
   virtual void showNormal() = 0;  // visible and not minimised
   virtual void minimise() = 0;    // minimised and invisible
   virtual void setWindowTimerRunning(bool running) = 0;
-  // Another window of this program (a memo editor, a box) lies at this screen point.
+  // Another window of this program (a memo editor, a box) lies at this point (global logical
+  // pixels, as the mouse watch reports them).
   virtual bool isProgramWindowAt(int x, int y) const = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "tools/ToolActions.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "platform/Processes.h"
@@ -22,6 +24,15 @@ bool namesMatch(std::string_view processName, std::string_view name) {
   const bool exe = name.size() > 4 && equalsIgnoringCase(name.substr(name.size() - 4), ".exe");
   return equalsIgnoringCase(processName, name) ||
          (exe && equalsIgnoringCase(processName, name.substr(0, name.size() - 4)));
+}
+
+// The tools are unpacked into "file" at each start; where that folder cannot be written they
+// are missing for good, and a restart would not bring them.
+std::string missingToolMessage(const std::filesystem::path& runDir) {
+  const std::filesystem::path folder = runDir / "file";
+  std::error_code error;
+  if (std::filesystem::is_directory(folder, error) && ::access(folder.c_str(), W_OK) == 0) return kToolMissingMessage;
+  return "程序文件夹不能写入，工具无法解压到：" + folder.string();
 }
 
 }  // namespace
@@ -88,7 +99,8 @@ void ToolActions::startAndPress(std::string_view processName, const char* execut
 
 void ToolActions::tell(const char* text) {
   DialogGuard guard(m_autoHide);
-  m_ui.messageBox(text, kToolMessageTitle);
+  m_ui.messageBox(text == std::string_view(kToolMissingMessage) ? missingToolMessage(m_runDir) : text,
+                  kToolMessageTitle);
 }
 
 }  // namespace lz

@@ -151,6 +151,8 @@ class DesktopSession {
   void stop();
   // Processes whose executable lies in the session's folder, the panel aside.
   std::vector<pid_t> toolProcesses() const;
+  // The panel's process (for signals a test sends as a service manager or `kill` would).
+  pid_t pid() const { return m_pid; }
   std::string programOutput(std::size_t lastBytes = 6000) const;
 
   // ---- waiting ----

@@ -45,3 +45,21 @@ target_link_libraries(test_e2e_updater_ends PRIVATE lz_core)
 target_compile_definitions(test_e2e_updater_ends PRIVATE LZ_UPDATER_PATH="$<TARGET_FILE:lanzhou-updater>"
                            LZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 add_dependencies(test_e2e_updater_ends lanzhou-updater)
+
+# Ending from outside: termination signals, a killed panel, the clipboard handed to a manager.
+add_executable(lz_clipboard_keeper support/ClipboardKeeper.cpp)
+target_link_libraries(lz_clipboard_keeper PRIVATE PkgConfig::XCB lz_warnings)
+lz_add_e2e_test(test_e2e_ending e2e/EndingE2ETest.cpp)
+target_compile_definitions(test_e2e_ending PRIVATE LZ_CLIPBOARD_KEEPER="$<TARGET_FILE:lz_clipboard_keeper>")
+add_dependencies(test_e2e_ending lz_clipboard_keeper)
+
+# An X server of a test's own, for screen sizes the shared one does not have.
+add_library(lz_own_display STATIC support/OwnDisplay.cpp)
+target_include_directories(lz_own_display PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(lz_own_display PUBLIC lz_test_process PkgConfig::XCB lz_warnings)
+target_compile_definitions(lz_own_display PRIVATE LZ_OPENBOX_RC="${CMAKE_CURRENT_SOURCE_DIR}/e2e/openbox-rc.xml")
+# The panel at 200 %.
+lz_add_e2e_test(test_e2e_scaled e2e/ScaledScreenE2ETest.cpp)
+target_link_libraries(test_e2e_scaled PRIVATE lz_own_display)
+# A window manager's habits: show desktop, quick clicks, stacking changes.
+lz_add_e2e_test(test_e2e_wm e2e/WindowManagerE2ETest.cpp)

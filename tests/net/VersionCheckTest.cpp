@@ -154,8 +154,12 @@ TEST(UpdateButtonCheck, AsksOnlyWhenTheStoredVersionIsNewer) {
   struct Case {
     const char* stored;
     const char* shown;
+    const char* feed = "https://updates.example.org/lanzhou.html";
   };
   const Case cases[] = {
+      // A build without a feed address has never fetched anything, whatever is stored.
+      {"1.0.1.8", kNoFeedMessage, ""},
+      {"", kNoFeedMessage, ""},
       {"", kUpToDateMessage},
       {"1.0.1.7", kUpToDateMessage},
       {"1.0.1.6", kUpToDateMessage},
@@ -168,6 +172,7 @@ TEST(UpdateButtonCheck, AsksOnlyWhenTheStoredVersionIsNewer) {
     setup.runDir = "/opt/lanzhou";
     setup.executableName = "lanzhou-toolbox";
     setup.runningVersion = "1.0.1.7";
+    setup.feedUrl = c.feed;
     test::MemorySettingsStore settings;
     settings.write("banbenxinxi", "num", c.stored);
     if (std::string(c.stored) != "1.0.1.9") settings.write("jiaoyan", "program", test::kDigestA);
@@ -177,7 +182,8 @@ TEST(UpdateButtonCheck, AsksOnlyWhenTheStoredVersionIsNewer) {
     updateButtonCheck(setup, settings, ui, processes, [&] { ++ended; });
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.shown[0].text, c.shown);
-    const bool asked = ui.shown[0].text != kUpToDateMessage && ui.shown[0].text != kNoProgramDigestMessage;
+    const bool asked = ui.shown[0].text != kUpToDateMessage && ui.shown[0].text != kNoProgramDigestMessage &&
+                       ui.shown[0].text != kNoFeedMessage;
     EXPECT_EQ(ui.shown[0].title, ui.shown[0].text != kUpToDateMessage ? "提示" : "信息：");
     EXPECT_EQ(processes.started.size(), asked ? 1u : 0u);
     EXPECT_EQ(ended, asked ? 1 : 0);

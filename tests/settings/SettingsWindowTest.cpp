@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +12,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -18,6 +22,7 @@
 
 #include "TestFiles.h"
 #include "memo/MemoController.h"
+#include "net/VersionCheck.h"
 #include "platform/Platform.h"
 #include "platform/RecordTable.h"
 #include "platform/fake/FakeClock.h"
@@ -377,11 +382,71 @@ TEST_F(SettingsWindowTest, FailedSaveOrRefusedRingKeepsTheWindowOpenWithTheChoic
   QTRY_COMPARE(holds, 0);
 }
 
+// Every item of the open lists reads in full: the list is as wide as its longest item, the
+// highlighted row has the highlight behind a text of another colour, and the closed box has room
+// for "55%" beside its arrow.
+TEST_F(SettingsWindowTest, DropDownListsAreReadableAndTheirHighlightShows) {
+  SettingsWindow* window = clickSettings();
+  ASSERT_NE(window, nullptr);
+  for (const char* id : {"TransparencyCombo", "StyleCombo"}) {
+    SCOPED_TRACE(id);
+    auto* combo = control<QComboBox>(id);
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = false;
+    const QRect field =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    int widest = 0;
+    for (int i = 0; i < combo->count(); ++i)
+      widest = std::max(widest, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+    if (std::string(id) == "TransparencyCombo") {
+      EXPECT_GE(field.width(), widest) << "the closed box cuts its text";
+    }
+
+    combo->setCurrentIndex(1);
+    combo->showPopup();
+    QAbstractItemView* list = combo->view();
+    QTRY_VERIFY(list->isVisible());
+    for (int i = 0; i < combo->count(); ++i)
+      EXPECT_GE(list->visualRect(list->model()->index(i, 0)).width(),
+                list->fontMetrics().horizontalAdvance(combo->itemText(i)))
+          << combo->itemText(i).toStdString();
+    // Pointing at an item or moving with the arrow keys highlights it.
+    QTest::keyClick(list, Qt::Key_Down);
+    QTRY_COMPARE(list->currentIndex().row(), 2);
+    QTRY_VERIFY(list->selectionModel()->isSelected(list->currentIndex()));
+    const QImage shot = list->viewport()->grab().toImage();
+    const auto coloursIn = [&](int row) {
+      const QRect r = list->visualRect(list->model()->index(row, 0)).intersected(shot.rect());
+      QSet<QRgb> colours;
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) colours.insert(shot.pixel(x, y) & 0xFFFFFF);
+      return colours;
+    };
+    const QRect highlighted = list->visualRect(list->currentIndex()).intersected(shot.rect());
+    ASSERT_FALSE(highlighted.isEmpty());
+    const QRgb ground = shot.pixel(highlighted.left() + 1, highlighted.center().y()) & 0xFFFFFF;
+    EXPECT_NE(ground, 0xFFFFFFu) << "the highlighted row is white";
+    EXPECT_GT(coloursIn(list->currentIndex().row()).size(), 2) << "no text on the highlighted row";
+    EXPECT_GT(coloursIn(0).size(), 2) << "no text on an ordinary row";
+    combo->hidePopup();
+  }
+  window->close();
+  QTRY_VERIFY(windowClosed());
+}
+
 TEST_F(SettingsWindowTest, UpdateCheckComparesTheStoredVersion) {
   ASSERT_TRUE(ini.writeSetting("banbenxinxi", "num", kProgramVersion));
   clickSettings();
   click("UpdateCheckButton");
-  EXPECT_THAT(ui.messages(), ElementsAre("已经是最新版本！"));
+  // Without a feed address nothing was fetched, so nothing can be said about versions.
+  if (builtInFeedUrl().empty()) {
+    EXPECT_THAT(ui.messages(), ElementsAre(kNoFeedMessage));
+  }
+
+  ASSERT_TRUE(ini.writeSetting("gengxin", "feed", "https://updates.example.org/lanzhou.html"));
+  click("UpdateCheckButton");
+  EXPECT_EQ(ui.messages().back(), "已经是最新版本！");
 
   ASSERT_TRUE(ini.writeSetting("banbenxinxi", "num", "9.0.0.0"));
   ASSERT_TRUE(ini.writeSetting("jiaoyan", "program", std::string(64, 'a')));  // the feed vouches for it

@@ -113,6 +113,18 @@ TEST_F(ToolActionsTest, AToolThatIsNotRunningIsStartedAndGetsItsKeysAfterItsWait
   }
 }
 
+TEST_F(ToolActionsTest, AMissingToolInAFolderThatCannotBeWrittenSaysSoAndWhere) {
+  // "file" is not a folder, so nothing can ever be unpacked into it (a read-only folder is the
+  // same for every user but root).
+  test::writeFile(run / "file", "");
+  window.shown = true;
+  actions.screenshot();
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0], "程序文件夹不能写入，工具无法解压到：" + (run / "file").string());
+  EXPECT_TRUE(processes.started.empty());
+  EXPECT_TRUE(keys.sent.empty());
+}
+
 TEST_F(ToolActionsTest, NoKeysGoAstrayWhenTheToolDidNotStartOrIsMissing) {
   install("file/dedud/dedud.exe");
   actions.ocr();  // started, but it never shows up

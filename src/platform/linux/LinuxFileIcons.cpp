@@ -18,12 +18,15 @@ constexpr int kSize = 32;
 // smaller sizes.
 std::optional<RgbaImage> render(const QIcon& icon) {
   if (icon.isNull()) return std::nullopt;
-  const QPixmap pixmap = icon.pixmap(QSize(kSize, kSize));
+  // Asked for at one device pixel per pixel: on a scaled screen Qt would otherwise hand out a
+  // denser pixmap, which a plain picture of 32×32 pixels then draws at a fraction of its size.
+  const QPixmap pixmap = icon.pixmap(QSize(kSize, kSize), 1.0);
   if (pixmap.isNull()) return std::nullopt;
   QImage canvas(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
   canvas.fill(Qt::transparent);
   QPainter painter(&canvas);
-  const QImage image = pixmap.toImage().scaled(kSize, kSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  QImage image = pixmap.toImage().scaled(kSize, kSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  image.setDevicePixelRatio(1.0);
   painter.drawImage((kSize - image.width()) / 2, (kSize - image.height()) / 2, image);
   painter.end();
   return toRgbaImage(canvas);

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/linux/ScreenPixels.h"
+
 namespace lz {
 namespace {
 
@@ -93,7 +95,7 @@ std::optional<QPoint> serverPosition(const QWidget& window) {
   if (!reply) return std::nullopt;
   const QPoint position(reply->dst_x, reply->dst_y);
   std::free(reply);
-  return position;
+  return logicalFromDevice(position);
 }
 
 }  // namespace lz

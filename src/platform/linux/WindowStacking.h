@@ -13,7 +13,7 @@ namespace lz {
 // one, the state property is written directly and the window raised.
 void setStaysOnTop(QWidget& window, bool onTop);
 
-// Where the X server has a top-level window's client area, in root coordinates (a round trip).
+// Where the X server has a top-level window's client area, in global logical pixels (a round trip).
 // Right after a window manager has taken a new window in, the position Qt reports can be the
 // one inside the manager's frame; this one is the truth. Nothing without X or a native window.
 std::optional<QPoint> serverPosition(const QWidget& window);

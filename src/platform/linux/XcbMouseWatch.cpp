@@ -7,6 +7,8 @@
 #include <QSocketNotifier>
 #include <cstdlib>
 
+#include "platform/linux/ScreenPixels.h"
+
 namespace lz {
 namespace {
 
@@ -80,9 +82,11 @@ void XcbMouseWatch::drainEvents() {
       const int state = generic->event_type == XCB_INPUT_RAW_BUTTON_PRESS ? 1 : 0;
       if (code) {
         auto* pointer = xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr);
-        const int x = pointer ? pointer->root_x : 0;
-        const int y = pointer ? pointer->root_y : 0;
+        // The server answers in device pixels; the handlers compare with widget geometry.
+        const QPoint at = logicalFromDevice(pointer ? QPoint(pointer->root_x, pointer->root_y) : QPoint());
         std::free(pointer);
+        const int x = at.x();
+        const int y = at.y();
         // Handlers may wait while events run; never call them from inside this drain.
         QMetaObject::invokeMethod(
             this,

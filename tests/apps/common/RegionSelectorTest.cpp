@@ -60,6 +60,25 @@ TEST_F(RegionSelectorTest, DraggedRegionIsCutFromTheFrozenPictureInGlobalCoordin
   EXPECT_FALSE(selector.isActive());
 }
 
+TEST_F(RegionSelectorTest, ADenserPictureOfAScaledScreenIsCutAtItsOwnPixels) {
+  // A 200 % screen: 300 × 200 logical pixels frozen as 600 × 400 device pixels.
+  QImage picture = positionalPicture(600, 400);
+  picture.setDevicePixelRatio(2.0);
+  QWidget* overlay = startOver(picture, QPoint(40, 30));
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_EQ(overlay->geometry(), QRect(40, 30, 300, 200));
+
+  drag(overlay, QPoint(10, 20), QPoint(160, 95));
+  QTest::keyClick(overlay, Qt::Key_Return);
+  ASSERT_EQ(selected.count(), 1);
+  const auto image = selected.at(0).at(0).value<QImage>();
+  EXPECT_EQ(selected.at(0).at(1).value<QRect>(), QRect(50, 50, 150, 75));
+  EXPECT_EQ(image.size(), QSize(300, 150));
+  EXPECT_EQ(image.devicePixelRatio(), 2.0);
+  QImage expected = picture.copy(20, 40, 300, 150);
+  EXPECT_EQ(image.convertToFormat(QImage::Format_RGB32), expected);
+}
+
 TEST_F(RegionSelectorTest, ArrowsNudgeShiftArrowsResizeAndNothingLeavesThePicture) {
   QWidget* overlay = startOver(positionalPicture(300, 200));
   drag(overlay, QPoint(10, 10), QPoint(60, 40));  // 50 × 30 at (10, 10)
