@@ -29,6 +29,8 @@ class VolumeController : public QObject {
   std::vector<KeyChord> setKeyChords(const VolumeKeys::Chords& chords) {
     return m_keys ? m_keys->setChords(chords) : std::vector<KeyChord>{};
   }
+  // Whether the volume keys are taken (only while a sound device is attached).
+  bool keysHeld() const { return m_keys && m_keys->held(); }
   // Up, down, unmute, mute as registered; 0 while a key is not held.
   const std::array<int, 4>& hotkeyIds() const { return m_hotkeyIds; }
 

@@ -30,3 +30,6 @@ lz_add_e2e_test(test_e2e_reminders e2e/RemindersE2ETest.cpp)
 # Seeds the memo table before the program starts.
 target_link_libraries(test_e2e_reminders PRIVATE lz_core)
 lz_add_e2e_test(test_e2e_settings e2e/SettingsE2ETest.cpp)
+
+# The global keys beside another program (tests/keys).
+include(${CMAKE_CURRENT_SOURCE_DIR}/keys/tests.cmake)
