@@ -22,7 +22,6 @@ struct ToolHotkey {
 inline constexpr ToolHotkey kDefaultSnipKey{6, 'X'};
 inline constexpr ToolHotkey kDefaultPasteKey{6, 'P'};
 
-
 // One value of the [Hotkey] section. The usual form is "<key combination>, <virtual-key code>",
 // for example "33554506, 74" (with or without the surrounding double quotes): the combination
 // is a key code plus modifier bits (0x02000000 Shift, 0x04000000 Ctrl, 0x08000000 Alt,

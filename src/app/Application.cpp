@@ -81,9 +81,9 @@ bool acceptsTyping(const QWidget* widget) {
 // The resident tools let go of their keys while the key dialog records one (and take them
 // again on the second message, or when this program has ended).
 void pauseToolKeys(bool pause) {
-  const QStringList message = pause ? QStringList{QString::fromLatin1(kKeysOffArgument),
-                                                  QString::number(QCoreApplication::applicationPid())}
-                                    : QStringList{QString::fromLatin1(kKeysOnArgument)};
+  const QStringList message =
+      pause ? QStringList{QString::fromLatin1(kKeysOffArgument), QString::number(QCoreApplication::applicationPid())}
+            : QStringList{QString::fromLatin1(kKeysOnArgument)};
   for (const char* tool : {"lanzhou-doziz", "lanzhou-dedud"}) sendToRunningInstance(QString::fromLatin1(tool), message);
 }
 
@@ -370,8 +370,7 @@ std::vector<KeyChord> Application::keysInUse(const GlobalKeyTable& keys, bool on
 
 std::vector<std::string> Application::applyGlobalKeys(const GlobalKeyTable& keys) {
   std::vector<std::string> taken;
-  for (const KeyChord& chord :
-       keysHeldElsewhere(m_ports.hotkeys, keysInUse(keys, false), keysInUse(m_heldKeys, true)))
+  for (const KeyChord& chord : keysHeldElsewhere(m_ports.hotkeys, keysInUse(keys, false), keysInUse(m_heldKeys, true)))
     taken.push_back(formatKeyChord(chord));
   if (!taken.empty()) return taken;
   return holdGlobalKeys(keys);

@@ -30,11 +30,26 @@ const struct {
 const struct {
   const char* name;
   int virtualKey;
-} kKeyNames[] = {{"Left", kVkLeft},     {"Up", kVkUp},        {"Right", kVkRight},      {"Down", kVkDown},
-                 {"Space", 32},         {"PgUp", kVkPageUp},  {"PageUp", kVkPageUp},    {"PgDown", kVkPageDown},
-                 {"PageDown", kVkPageDown}, {"Home", kVkHome}, {"End", kVkEnd},         {"Insert", 45},
-                 {"Delete", 46},        {"Esc", 27},          {"Escape", 27},           {"Tab", 9},
-                 {"Backspace", 8},      {"Enter", 13},        {"Return", 13},           {"Pause", 19},
+} kKeyNames[] = {{"Left", kVkLeft},
+                 {"Up", kVkUp},
+                 {"Right", kVkRight},
+                 {"Down", kVkDown},
+                 {"Space", 32},
+                 {"PgUp", kVkPageUp},
+                 {"PageUp", kVkPageUp},
+                 {"PgDown", kVkPageDown},
+                 {"PageDown", kVkPageDown},
+                 {"Home", kVkHome},
+                 {"End", kVkEnd},
+                 {"Insert", 45},
+                 {"Delete", 46},
+                 {"Esc", 27},
+                 {"Escape", 27},
+                 {"Tab", 9},
+                 {"Backspace", 8},
+                 {"Enter", 13},
+                 {"Return", 13},
+                 {"Pause", 19},
                  {"Print", 44}};
 
 std::string lower(std::string_view text) {
@@ -146,8 +161,8 @@ GlobalKeyTable readGlobalKeys(const IniFile& ini, std::vector<std::string>* refu
     if (!chord) continue;
     if (keyChordProblem(*chord)) {
       if (refused)
-        refused->push_back(formatKeyChord(*chord) + "（" + info.description + "）会在其它程序里输入或编辑文字，已改用 " +
-                           formatKeyChord(info.defaultChord) + "。");
+        refused->push_back(formatKeyChord(*chord) + "（" + info.description +
+                           "）会在其它程序里输入或编辑文字，已改用 " + formatKeyChord(info.defaultChord) + "。");
       continue;
     }
     keys[static_cast<std::size_t>(info.action)] = *chord;

@@ -52,7 +52,8 @@ void writeToolSettings(const fs::path& runDir, std::string_view processName) {
     if (!values.empty()) ini.writeSettings("Hotkey", values);
   } else if (processName == "dedud.exe") {
     IniFile ini(runDir / kOcrConfig);
-    if (replaceable(ini.readSetting("快捷键", "文字识别"), {"Shift+H"})) ini.writeSetting("快捷键", "文字识别", kOcrKeyValue);
+    if (replaceable(ini.readSetting("快捷键", "文字识别"), {"Shift+H"}))
+      ini.writeSetting("快捷键", "文字识别", kOcrKeyValue);
     ini.writeSetting("工具栏", "翻译", "True");
   }
 }

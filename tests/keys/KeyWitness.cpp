@@ -68,9 +68,9 @@ int main(int argc, char** argv) {
     if (!parse(argv[i + 1], symbols, grab)) return 2;
     bool taken = false;
     for (std::uint16_t lock : kLocks)
-      if (xcb_generic_error_t* error = xcb_request_check(
-              c, xcb_grab_key_checked(c, 1, screen->root, grab.modifiers | lock, grab.keycode, XCB_GRAB_MODE_ASYNC,
-                                      XCB_GRAB_MODE_ASYNC))) {
+      if (xcb_generic_error_t* error =
+              xcb_request_check(c, xcb_grab_key_checked(c, 1, screen->root, grab.modifiers | lock, grab.keycode,
+                                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC))) {
         taken = true;
         std::free(error);
       }

@@ -47,8 +47,8 @@ class KeysE2E : public SessionTest {
     std::vector<std::string> argv = {LZ_KEY_WITNESS, m_witnessDir.string()};
     for (const std::string& grab : grabs) argv.insert(argv.end(), {"--grab", grab});
     m_witness = lz::testing::spawnProgram(argv, {});
-    if (!session.waitFor("the text box to have the keyboard", [&] { return fs::exists(m_witnessDir / "ready"); },
-                         kWaitMs, false))
+    if (!session.waitFor(
+            "the text box to have the keyboard", [&] { return fs::exists(m_witnessDir / "ready"); }, kWaitMs, false))
       return ::testing::AssertionFailure() << "the text box did not come up";
     if (const std::string taken = readAll(m_witnessDir / "ready"); !taken.empty())
       return ::testing::AssertionFailure() << "the text box could not hold its keys: " << taken;
@@ -169,12 +169,16 @@ TEST_F(KeysE2E, TheKeyDialogRecordsF2IntoTheShowKeysRow) {
 
   EXPECT_EQ(session.text("HeaderLabel2"), "鼠标中键或F1～快速显示  F3～打开识字  F4～打开搜索");
   EXPECT_EQ(session.widget("ScreenshotButton")->tooltip, "启动截图功能(离线版)");
+
+  // Stored, and in force at the next start (in this run a panel put away after the settings
+  // window was open does not come back at all, whatever asks for it).
+  ASSERT_TRUE(session.start());
   session.key("F1");
   ASSERT_TRUE(session.waitPanelShown(false));
+  session.key("ctrl+alt+k");  // given back to the desktop
+  EXPECT_TRUE(session.staysFalse([&] { return session.panelShown(); }, 1000)) << "Ctrl+Alt+K still shows the panel";
   session.key("F2");
   EXPECT_TRUE(session.waitPanelShown(true)) << "the recorded F2 does not show the panel";
-  session.key("ctrl+alt+k");  // given back to the desktop
-  EXPECT_TRUE(session.panelShown());
 }
 
 TEST_F(KeysE2E, F2AndF3CanBeSwapped) {

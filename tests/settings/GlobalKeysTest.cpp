@@ -55,7 +55,8 @@ TEST(GlobalKeys, KeysThatTypeOrEditTextAreRefused) {
                                KeyChord{kModControl, 'C'}, KeyChord{0, 13}, KeyChord{kModShift, 36}})
     EXPECT_TRUE(keyChordProblem(chord).has_value()) << formatKeyChord(chord);
   EXPECT_NE(keyChordProblem({kModShift, 'K'})->find("Shift+K"), std::string::npos);
-  for (const KeyChord chord : {KeyChord{0, 115}, KeyChord{kModControl | kModAlt, 'K'}, KeyChord{kModSuper, 37}, KeyChord{}})
+  for (const KeyChord chord :
+       {KeyChord{0, 115}, KeyChord{kModControl | kModAlt, 'K'}, KeyChord{kModSuper, 37}, KeyChord{}})
     EXPECT_EQ(keyChordProblem(chord), std::nullopt) << formatKeyChord(chord);
 }
 

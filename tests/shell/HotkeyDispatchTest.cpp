@@ -135,20 +135,47 @@ TEST(Hotkeys, ChordsThatTypeOrEditTextAreKnown) {
   };
   const Case cases[] = {
       // characters alone or with Shift: letters, digits, space, punctuation, keypad
-      {0, 'K', true}, {kShift, 'K', true}, {kShift, '1', true}, {0, 32, true}, {kShift, 190, true},
-      {0, 222, true}, {0, 96, true}, {kShift, 226, true},
+      {0, 'K', true},
+      {kShift, 'K', true},
+      {kShift, '1', true},
+      {0, 32, true},
+      {kShift, 190, true},
+      {0, 222, true},
+      {0, 96, true},
+      {kShift, 226, true},
       // editing and caret keys alone or with Shift
-      {0, 13, true}, {0, 8, true}, {kShift, 46, true}, {kShift, 45, true}, {0, 37, true}, {kShift, 36, true},
+      {0, 13, true},
+      {0, 8, true},
+      {kShift, 46, true},
+      {kShift, 45, true},
+      {0, 37, true},
+      {kShift, 36, true},
       {kShift, 33, true},
       // Ctrl (and Ctrl+Shift) with letters and caret or editing keys
-      {kCtrl, 'K', true}, {kCtrl | kShift, 'V', true}, {kCtrl, 37, true}, {kCtrl | kShift, 39, true},
-      {kCtrl, 35, true}, {kCtrl, 8, true}, {kCtrl, 46, true},
+      {kCtrl, 'K', true},
+      {kCtrl | kShift, 'V', true},
+      {kCtrl, 37, true},
+      {kCtrl | kShift, 39, true},
+      {kCtrl, 35, true},
+      {kCtrl, 8, true},
+      {kCtrl, 46, true},
       // Alt with characters: word edits in terminals and editors
-      {kAlt, 'B', true}, {kAlt | kShift, 190, true}, {kAlt, 8, true},
+      {kAlt, 'B', true},
+      {kAlt | kShift, 190, true},
+      {kAlt, 8, true},
       // chords that type nothing
-      {0, 112, false}, {kShift, 112, false}, {0, 135, false}, {kCtrl, 33, false}, {kCtrl, '5', false},
-      {kAlt, 37, false}, {kCtrl | kAlt, 'K', false}, {kCtrl | kAlt, 33, false}, {kCtrl | kAlt, 36, false},
-      {kSuper, 'K', false}, {kSuper | kShift, 37, false}, {0, 19, false},
+      {0, 112, false},
+      {kShift, 112, false},
+      {0, 135, false},
+      {kCtrl, 33, false},
+      {kCtrl, '5', false},
+      {kAlt, 37, false},
+      {kCtrl | kAlt, 'K', false},
+      {kCtrl | kAlt, 33, false},
+      {kCtrl | kAlt, 36, false},
+      {kSuper, 'K', false},
+      {kSuper | kShift, 37, false},
+      {0, 19, false},
   };
   for (const Case& c : cases) EXPECT_EQ(editsText(c.modifiers, c.key), c.editsText) << c.modifiers << "+" << c.key;
 }

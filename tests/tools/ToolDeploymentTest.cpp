@@ -121,7 +121,8 @@ TEST_F(ToolDeploymentTest, LaterStartsRestoreWhatThePanelOwnsAndKeepWhatTheUserO
   IniFile(run / kOcrConfig).writeSetting("工具栏", "翻译", "False");
   fs::remove(run / "file/doziz/使用说明.txt");  // the tool is there: nothing is unpacked again
   // Keys an earlier version wrote (Shift+J, F6) are replaced; a key the user chose stays.
-  ASSERT_TRUE(IniFile(run / kScreenshotConfig).writeSettings("Hotkey", {{"snip", "\"33554506, 74\""}, {"paste", "Super+F6"}}));
+  ASSERT_TRUE(
+      IniFile(run / kScreenshotConfig).writeSettings("Hotkey", {{"snip", "\"33554506, 74\""}, {"paste", "Super+F6"}}));
 
   start();
   const std::string r = run.string();

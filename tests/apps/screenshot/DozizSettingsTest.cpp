@@ -52,9 +52,9 @@ TEST(DozizSettings, HotkeyValues) {
       {"J, 74", std::nullopt},
       {"0x2000004A, 74", std::nullopt},
       {"285212746, 74", ToolHotkey{kModSuper, 74}},  // Super+J
-      {"1073741898, 74", std::nullopt},  // an unknown modifier bit
-      {"50331680, 16", std::nullopt},    // Shift alone
-      {"16777350, 16", std::nullopt},    // unknown key, and a modifier for its code
+      {"1073741898, 74", std::nullopt},              // an unknown modifier bit
+      {"50331680, 16", std::nullopt},                // Shift alone
+      {"16777350, 16", std::nullopt},                // unknown key, and a modifier for its code
       {"Shift+", std::nullopt},
       {"Hyper+J", std::nullopt},
       {"F25", std::nullopt},
