@@ -421,7 +421,8 @@ void Application::registerMainHotkeys() {
 }
 
 void Application::releaseTextKeysWhileTyping() {
-  // A global Shift+K would swallow every capital K typed into the panel's own boxes.
+  // A key that types text is never grabbed; this releases any chord the rule may still let
+  // through while the user types into the panel's own boxes.
   connect(qApp, &QApplication::focusChanged, this,
           [this](QWidget*, QWidget* now) { m_ports.hotkeys.setTextEntryActive(acceptsTyping(now)); });
 }

@@ -27,33 +27,16 @@ bool writeArchive(const fs::path& file, std::span<const std::uint8_t> bytes) {
   return static_cast<bool>(out);
 }
 
-// Values an earlier version shipped: Shift+J, F6 and Shift+H, keys that type or take input in
-// other programs. They are replaced; a key the user chose in the file is left to the tool,
-// which refuses it itself when it types text.
-bool replaceable(const std::string& value, std::initializer_list<const char*> shipped) {
-  std::string bare = value;
-  if (bare.size() >= 2 && bare.front() == '"' && bare.back() == '"') bare = bare.substr(1, bare.size() - 2);
-  if (bare.empty()) return true;
-  for (const char* old : shipped)
-    if (bare == old) return true;
-  return false;
-}
-
 void writeToolSettings(const fs::path& runDir, std::string_view processName) {
-  // A tool that is missing has no folder to write into, and a tool whose settings cannot be
-  // written keeps its own defaults.
+  // The tools' own keys, which type nothing in other programs (an earlier version wrote Shift+J,
+  // F6 and Shift+H here). A tool that is missing has no folder to write into, and a tool whose
+  // settings cannot be written keeps its own defaults.
   if (processName == "doziz.exe") {
-    IniFile ini(runDir / kScreenshotConfig);
-    std::vector<std::pair<std::string, std::string>> values;
-    if (replaceable(ini.readSetting("Hotkey", "snip"), {"33554506, 74", "33554506,74"}))
-      values.emplace_back("snip", kScreenshotSnipValue);
-    if (replaceable(ini.readSetting("Hotkey", "paste"), {"16777269, 117", "16777269,117"}))
-      values.emplace_back("paste", kScreenshotPasteValue);
-    if (!values.empty()) ini.writeSettings("Hotkey", values);
+    IniFile(runDir / kScreenshotConfig)
+        .writeSettings("Hotkey", {{"snip", kScreenshotSnipValue}, {"paste", kScreenshotPasteValue}});
   } else if (processName == "dedud.exe") {
     IniFile ini(runDir / kOcrConfig);
-    if (replaceable(ini.readSetting("快捷键", "文字识别"), {"Shift+H"}))
-      ini.writeSetting("快捷键", "文字识别", kOcrKeyValue);
+    ini.writeSetting("快捷键", "文字识别", kOcrKeyValue);
     ini.writeSetting("工具栏", "翻译", "True");
   }
 }

@@ -136,7 +136,7 @@ TEST_F(ToolDeploymentTest, LaterStartsRestoreWhatThePanelOwnsAndKeepWhatTheUserO
   EXPECT_EQ(readFile(run / "file/dedud/dedud.exe"), "d");
   EXPECT_EQ(IniFile(run / kOcrConfig).readSetting("工具栏", "翻译"), "True");
   EXPECT_EQ(IniFile(run / kScreenshotConfig).readSetting("Hotkey", "snip"), "201326680, 88");
-  EXPECT_EQ(IniFile(run / kScreenshotConfig).readSetting("Hotkey", "paste"), "Super+F6");
+  EXPECT_EQ(IniFile(run / kScreenshotConfig).readSetting("Hotkey", "paste"), "201326672, 80");
   EXPECT_FALSE(fs::exists(run / "file/doziz/使用说明.txt"));
   EXPECT_FALSE(fs::exists(run / "file/dedud.zip"));
   EXPECT_EQ(lists.toolProcessNames.size(), 10u) << "appended at every deployment";
