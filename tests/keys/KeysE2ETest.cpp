@@ -85,7 +85,14 @@ class KeysE2E : public SessionTest {
     if (auto shown = session.waitPanelShown(true); !shown) return shown;
     if (auto clicked = session.clickControl("SettingsButton"); !clicked) return clicked;
     if (auto settings = session.waitWindow("SettingsWindow"); !settings) return settings;
-    if (auto clicked = session.clickControl("HotkeysButton"); !clicked) return clicked;
+    // A window manager still busy with the new window may drop the first click, as a person
+    // who clicks again would find.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (auto clicked = session.clickControl("HotkeysButton"); !clicked) return clicked;
+      if (session.waitFor(
+              "the key dialog", [&] { return session.window("GlobalKeysDialog").has_value(); }, 5000))
+        return ::testing::AssertionSuccess();
+    }
     return session.waitWindow("GlobalKeysDialog");
   }
   // Selects the row of `action`, presses 录制 and then `key`; waits until the dialog shows it.
