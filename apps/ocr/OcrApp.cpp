@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
 #include <QUrl>
@@ -33,6 +34,11 @@ QIcon ocrIcon() {
 }  // namespace
 
 OcrApp::OcrApp(OcrConfig config) : m_config(std::move(config)) {
+  m_keyPause = new tools::KeyPause(
+      [this](bool off) {
+        if (m_hotkeys) m_hotkeys->setSuspended(off);
+      },
+      this);
   m_worker = new OcrWorker;
   m_worker->moveToThread(&m_thread);
   connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
@@ -62,11 +68,17 @@ OcrApp::~OcrApp() {
 }
 
 bool OcrApp::grabHotkey() {
-  const Hotkey key = parseHotkey(m_config.hotkey);
-  if (key.virtualKey == 0) {
-    std::fprintf(stderr, "dedud: \"%s\" is no usable key; the recognition key stays off\n", m_config.hotkey.c_str());
-    return false;
+  std::string refused;
+  const Hotkey key = usableHotkey(m_config.hotkey, refused);
+  if (!refused.empty()) {
+    std::fprintf(stderr, "dedud: %s\n", refused.c_str());
+    // Said where the person who edited the file looks; the tool goes on with the default.
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("文字识别"), QString::fromStdString(refused));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+    m_config.hotkey = kDefaultHotkey;
   }
+  if (key.virtualKey == 0) return false;  // switched off
   m_hotkeys = std::make_unique<XcbHotkeys>();
   m_hotkeys->setHandler([this](int) { startSelection(); });
   if (m_hotkeys->registerHotkey(key.modifiers, key.virtualKey) == 0) {
@@ -78,6 +90,7 @@ bool OcrApp::grabHotkey() {
 }
 
 void OcrApp::handleMessage(const QStringList& arguments) {
+  if (m_keyPause->handle(arguments)) return;
   if (arguments.contains(QStringLiteral("--select"))) startSelection();
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "OcrConfig.h"
+#include "common/KeyPause.h"
 
 namespace lz {
 class XcbHotkeys;
@@ -31,7 +32,8 @@ class OcrApp : public QObject {
   // Grabs the key; false (with a note on stderr) when the text is no key or another program
   // holds it. The tool keeps running for the tray and for "--select".
   [[nodiscard]] bool grabHotkey();
-  // A later start's arguments: "--select" starts a selection, as the key does.
+  // A later start's arguments: "--select" starts a selection, as the key does; "--keys-off PID"
+  // and "--keys-on" pause the key (KeyPause).
   void handleMessage(const QStringList& arguments);
 
   void startSelection();
@@ -43,6 +45,7 @@ class OcrApp : public QObject {
 
   OcrConfig m_config;
   std::unique_ptr<XcbHotkeys> m_hotkeys;
+  tools::KeyPause* m_keyPause = nullptr;
   tools::ToolTray* m_tray = nullptr;
   QThread m_thread;
   OcrWorker* m_worker = nullptr;

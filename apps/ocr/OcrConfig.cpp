@@ -6,6 +6,7 @@
 
 #include "platform/TextCodec.h"
 #include "platform/TextTools.h"
+#include "platform/VirtualKeys.h"
 #include "settings/GlobalKeys.h"
 
 namespace lz::ocr {
@@ -77,6 +78,23 @@ Hotkey parseHotkey(std::string_view text) {
   // keyChordProblem also turns away a letter or digit without a modifier.
   if (!chord || chord->isOff() || keyChordProblem(*chord)) return {};
   return Hotkey{chord->modifiers, chord->virtualKey};
+}
+
+}  // namespace lz::ocr
+
+namespace lz::ocr {
+
+Hotkey usableHotkey(std::string_view text, std::string& refused) {
+  refused.clear();
+  const Hotkey key = parseHotkey(text);
+  if (key.virtualKey != 0) return key;
+  const std::optional<KeyChord> chord = parseKeyChord(text);
+  if (chord && chord->isOff()) return {};  // "none": switched off on purpose
+  if (chord && editsText(chord->modifiers, chord->virtualKey))
+    refused = "识字快捷键 " + formatKeyChord(*chord) + " 会在其它程序里输入或编辑文字，已改用 " + kDefaultHotkey + "。";
+  else
+    refused = "识字快捷键“" + std::string(text) + "”无法识别，已改用 " + kDefaultHotkey + "。";
+  return parseHotkey(kDefaultHotkey);
 }
 
 }  // namespace lz::ocr

@@ -102,7 +102,18 @@ DozizApp::DozizApp(QString configPath, QObject* parent) : QObject(parent), m_con
 DozizApp::~DozizApp() = default;
 
 void DozizApp::loadHotkeys() {
-  const DozizHotkeys keys = readDozizHotkeys(m_configPath.toStdString());
+  std::vector<std::string> refused;
+  const DozizHotkeys keys = readDozizHotkeys(m_configPath.toStdString(), &refused);
+  if (!refused.empty() && refused != m_refused) {
+    QString text;
+    for (const std::string& line : refused) text += QString::fromStdString(line) + QLatin1Char('\n');
+    std::cerr << "doziz: " << text.toStdString();
+    // Said where the person who edited the file looks; the tool goes on with the default.
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("截图工具"), text.trimmed());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+  }
+  m_refused = refused;
   if (m_keysLoaded && keys == m_keys) return;
   m_hotkeys.unregisterHotkey(m_snipId);
   m_hotkeys.unregisterHotkey(m_pasteId);
@@ -116,6 +127,7 @@ void DozizApp::loadHotkeys() {
 }
 
 void DozizApp::handleArguments(const QStringList& arguments) {
+  if (m_keyPause.handle(arguments)) return;
   for (const QString& argument : arguments) {
     if (argument == QLatin1String("--snip"))
       snip();

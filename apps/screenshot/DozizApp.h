@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "common/KeyPause.h"
 #include "common/RegionSelector.h"
 #include "platform/linux/XcbHotkeys.h"
 #include "screenshot/DozizSettings.h"
@@ -26,7 +27,8 @@ class DozizApp : public QObject {
   ~DozizApp() override;
 
   // Arguments of a start (this one's or a later start's): "--snip" selects at once, "--paste"
-  // pins the last capture; nothing else shows anything.
+  // pins the last capture, "--keys-off PID" / "--keys-on" pause the global keys (KeyPause);
+  // nothing else shows anything.
   void handleArguments(const QStringList& arguments);
 
   void snip();
@@ -40,12 +42,14 @@ class DozizApp : public QObject {
 
   QString m_configPath;
   XcbHotkeys m_hotkeys;
+  tools::KeyPause m_keyPause{[this](bool off) { m_hotkeys.setSuspended(off); }};
   tools::RegionSelector m_selector;
   tools::ToolTray* m_tray = nullptr;
   QFileSystemWatcher m_watcher;
   QTimer m_reload;
   DozizHotkeys m_keys;
   bool m_keysLoaded = false;
+  std::vector<std::string> m_refused;  // told once, until the file changes again
   int m_snipId = 0;
   int m_pasteId = 0;
   QImage m_last;

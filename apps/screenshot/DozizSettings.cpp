@@ -8,6 +8,7 @@
 
 #include "platform/Hotkeys.h"
 #include "platform/TextTools.h"
+#include "platform/VirtualKeys.h"
 #include "settings/GlobalKeys.h"
 #include "settings/IniFile.h"
 
@@ -65,12 +66,12 @@ bool plausibleVirtualKey(long vk) {
 std::optional<ToolHotkey> parseCombination(std::string_view combinationText, std::string_view virtualKeyText) {
   const auto combination = number(combinationText);
   if (!combination) return std::nullopt;
-  if (*combination & kMetaBit) return std::nullopt;
   if (*combination & ~(kKeyMask | kShiftBit | kControlBit | kAltBit | kKeypadBit | kMetaBit)) return std::nullopt;
   ToolHotkey key;
   if (*combination & kShiftBit) key.modifiers |= kModShift;
   if (*combination & kControlBit) key.modifiers |= kModControl;
   if (*combination & kAltBit) key.modifiers |= kModAlt;
+  if (*combination & kMetaBit) key.modifiers |= kModSuper;
   std::optional<long> vk;
   if (!virtualKeyText.empty()) {
     vk = number(virtualKeyText);
@@ -86,7 +87,7 @@ std::optional<ToolHotkey> parseCombination(std::string_view combinationText, std
 }
 
 std::optional<ToolHotkey> parseReadable(std::string_view text) {
-  const std::optional<KeyChord> chord = parseKeyChord(text, KeyNames::Tools);
+  const std::optional<KeyChord> chord = parseKeyChord(text);
   if (!chord || chord->isOff()) return std::nullopt;
   return ToolHotkey{chord->modifiers, chord->virtualKey};
 }
@@ -113,6 +114,7 @@ std::string hotkeyText(const ToolHotkey& key) {
   if (key.modifiers & kModControl) text += "Ctrl+";
   if (key.modifiers & kModAlt) text += "Alt+";
   if (key.modifiers & kModShift) text += "Shift+";
+  if (key.modifiers & kModSuper) text += "Super+";
   const int vk = key.virtualKey;
   if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return text + static_cast<char>(vk);
   if (vk >= 112 && vk <= 135) return text + "F" + std::to_string(vk - 111);
@@ -121,11 +123,30 @@ std::string hotkeyText(const ToolHotkey& key) {
   return text + "#" + std::to_string(vk);
 }
 
-DozizHotkeys readDozizHotkeys(const std::filesystem::path& configIni) {
+std::optional<std::string> textKeyProblem(const ToolHotkey& key) {
+  if (!editsText(key.modifiers, key.virtualKey)) return std::nullopt;
+  return hotkeyText(key) + " 会在其它程序里输入或编辑文字，不能用作全局快捷键";
+}
+
+DozizHotkeys readDozizHotkeys(const std::filesystem::path& configIni, std::vector<std::string>* refused) {
   const IniFile ini(configIni);
   DozizHotkeys keys;
-  if (const auto snip = parseHotkeyValue(ini.readSetting("Hotkey", "snip"))) keys.snip = *snip;
-  if (const auto paste = parseHotkeyValue(ini.readSetting("Hotkey", "paste"))) keys.paste = *paste;
+  const struct {
+    const char* name;
+    ToolHotkey& key;
+    const char* action;
+  } entries[] = {{"snip", keys.snip, "截图"}, {"paste", keys.paste, "贴图"}};
+  for (const auto& entry : entries) {
+    const auto key = parseHotkeyValue(ini.readSetting("Hotkey", entry.name));
+    if (!key) continue;
+    if (const auto problem = textKeyProblem(*key)) {
+      if (refused)
+        refused->push_back(std::string(entry.action) + "快捷键 " + *problem + "，已改用 " + hotkeyText(entry.key) +
+                           "。");
+      continue;
+    }
+    entry.key = *key;
+  }
   return keys;
 }
 

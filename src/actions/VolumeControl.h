@@ -24,8 +24,8 @@ class VolumeControl {
   // so every range moves, and up and down by the same amount.
   static long stepOf(long maximum);
 
-  // The key of a hotkey identifier, with `ids` in the order Ctrl+Up, Ctrl+Down, Ctrl+Right,
-  // Ctrl+Left (0 for a key that could not be registered).
+  // The key of a hotkey identifier, with `ids` in the order up, down, unmute, mute (0 for a key
+  // that could not be registered).
   static std::optional<Key> keyOf(int hotkeyId, const std::array<int, 4>& ids);
 
   void press(Key key);
@@ -48,10 +48,10 @@ class VolumeControl {
 
 namespace lz {
 
-// The four volume keys Ctrl+Up, Ctrl+Down, Ctrl+Right and Ctrl+Left, held only while the mixer
-// is attached. Without a device they would do nothing here, yet take the keys from every other
-// program (word jumps in editors and terminals). Their identifiers are kept in `ids`, 0 while
-// not held.
+// The four volume keys (up, down, unmute, mute: Ctrl+Alt+PgUp, PgDown, Home and End by
+// default), held only while the mixer is attached. Without a device they would do nothing here,
+// yet take the keys from every other program. Their identifiers are kept in `ids`, 0 while not
+// held.
 class VolumeKeys {
  public:
   // Up, down, unmute, mute; a switched-off key is not taken.

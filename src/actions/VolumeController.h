@@ -16,9 +16,9 @@ namespace lz {
 struct Platform;
 class Hotkeys;
 
-// Ctrl+arrow volume keys and the balloon near the lower right corner of the screen. Given the
-// hotkeys port, it holds the four keys while the mixer is attached; the main window passes
-// every hotkey it receives to handleHotkey().
+// The volume keys (Ctrl+Alt+PgUp/PgDown/Home/End by default) and the balloon near the lower
+// right corner of the screen. Given the hotkeys port, it holds the four keys while the mixer
+// is attached; the main window passes every hotkey it receives to handleHotkey().
 class VolumeController : public QObject {
   Q_OBJECT
  public:
@@ -31,6 +31,8 @@ class VolumeController : public QObject {
   std::vector<KeyChord> setKeyChords(const VolumeKeys::Chords& chords) {
     return m_keys ? m_keys->setChords(chords) : std::vector<KeyChord>{};
   }
+  // Whether the volume keys are taken (only while a sound device is attached).
+  bool keysHeld() const { return m_keys && m_keys->held(); }
   // Up, down, unmute, mute as registered; 0 while a key is not held.
   const std::array<int, 4>& hotkeyIds() const { return m_hotkeyIds; }
 
@@ -40,7 +42,7 @@ class VolumeController : public QObject {
  private:
   void showBalloon(MixerChange change);
 
-  std::array<int, 4> m_hotkeyIds{};  // Ctrl+Up, Ctrl+Down, Ctrl+Right, Ctrl+Left
+  std::array<int, 4> m_hotkeyIds{};  // up, down, unmute, mute
   Mixer* m_mixer = nullptr;          // the platform's, which outlives this controller
   std::unique_ptr<Mixer> m_noMixer;  // stands in when the platform has none
   VolumeControl m_control;

@@ -37,6 +37,7 @@
 #include "platform/SqliteRecordTable.h"
 #include "platform/Ui.h"
 #include "platform/linux/FirstFrame.h"
+#include "platform/linux/SingleInstance.h"
 #include "search/SearchPageController.h"
 #include "settings/AtomicFile.h"
 #include "settings/IniFile.h"
@@ -77,6 +78,15 @@ bool acceptsTyping(const QWidget* widget) {
   if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) return !plain->isReadOnly();
   if (const auto* combo = qobject_cast<const QComboBox*>(widget)) return combo->isEditable();
   return qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
+}
+
+// The resident tools let go of their keys while the key dialog records one (and take them
+// again on the second message, or when this program has ended).
+void pauseToolKeys(bool pause) {
+  const QStringList message =
+      pause ? QStringList{QString::fromLatin1(kKeysOffArgument), QString::number(QCoreApplication::applicationPid())}
+            : QStringList{QString::fromLatin1(kKeysOnArgument)};
+  for (const char* tool : {"lanzhou-doziz", "lanzhou-dedud"}) sendToRunningInstance(QString::fromLatin1(tool), message);
 }
 
 // The middle click and unknown reasons are not tray events of the panel.
@@ -349,28 +359,86 @@ void Application::createQuickActions() {
       *m_window, m_platform, m_currentSettings, *m_settings,
       SettingsSetup{m_runDir, m_paths.executable, m_paths.configHome}, dialogs, [this] { quit(); });
   m_settingsWindow->setGlobalKeysApplier([this](const GlobalKeyTable& keys) { return applyGlobalKeys(keys); });
+  m_settingsWindow->setKeyRecordingHook([this](bool recording) {
+    m_ports.hotkeys.setSuspended(recording);
+    pauseToolKeys(recording);
+  });
+}
+
+std::vector<KeyChord> Application::keysInUse(const GlobalKeyTable& keys, bool onlyHeld) const {
+  std::vector<KeyChord> chords;
+  auto add = [&](GlobalKeyAction action, bool use) {
+    if (use) chords.push_back(keys[static_cast<std::size_t>(action)]);
+  };
+  const MainHotkeyIds& ids = m_hotkeyDispatcher.ids();
+  const bool tools = m_toolActions != nullptr;
+  add(GlobalKeyAction::ShowWindow, !onlyHeld || ids.show != 0);
+  add(GlobalKeyAction::ToggleWindow, !onlyHeld || ids.f1 != 0);
+  add(GlobalKeyAction::Screenshot, onlyHeld ? ids.f2 != 0 : tools);
+  add(GlobalKeyAction::Ocr, onlyHeld ? ids.f3 != 0 : tools);
+  add(GlobalKeyAction::Everything, onlyHeld ? ids.f4 != 0 : tools);
+  const GlobalKeyAction volume[] = {GlobalKeyAction::VolumeUp, GlobalKeyAction::VolumeDown, GlobalKeyAction::Unmute,
+                                    GlobalKeyAction::Mute};
+  for (std::size_t i = 0; i < std::size(volume); ++i)
+    add(volume[i], onlyHeld ? m_volume->hotkeyIds()[i] != 0 : m_volume->keysHeld());
+  return chords;
 }
 
 std::vector<std::string> Application::applyGlobalKeys(const GlobalKeyTable& keys) {
+  std::vector<std::string> taken;
+  for (const KeyChord& chord : keysHeldElsewhere(m_ports.hotkeys, keysInUse(keys, false), keysInUse(m_heldKeys, true)))
+    taken.push_back(formatKeyChord(chord));
+  if (!taken.empty()) return taken;
+  return holdGlobalKeys(keys);
+}
+
+std::vector<std::string> Application::holdGlobalKeys(const GlobalKeyTable& keys) {
+  m_heldKeys = keys;
   std::vector<std::string> taken;
   for (const KeyChord& chord :
        lz::registerMainHotkeys(m_ports.hotkeys, m_hotkeyDispatcher.ids(), keys, m_toolActions != nullptr))
     taken.push_back(formatKeyChord(chord));
   for (const KeyChord& chord : m_volume->setKeyChords(volumeChords(keys))) taken.push_back(formatKeyChord(chord));
+  showKeysInForce();
   return taken;
 }
 
+void Application::showKeysInForce() {
+  const KeyHints hints = keyHints(m_heldKeys, m_hotkeyDispatcher.ids());
+  m_window->label("HeaderLabel2")->setText(QString::fromStdString(hints.headerLine));
+  m_window->control<QPushButton>("ScreenshotButton")->setToolTip(QString::fromStdString(hints.screenshotTip));
+  m_window->control<QPushButton>("OcrButton")->setToolTip(QString::fromStdString(hints.ocrTip));
+  m_window->control<QPushButton>("EverythingButton")->setToolTip(QString::fromStdString(hints.everythingTip));
+}
+
 void Application::registerMainHotkeys() {
-  const std::vector<std::string> taken = applyGlobalKeys(readGlobalKeys(*m_settings));
-  if (taken.empty() || !m_tray || !m_tray->isVisible()) return;
-  // Said once, so a key another program holds is never silently lost.
-  QString names;
-  for (const std::string& name : taken) names += (names.isEmpty() ? "" : "、") + QString::fromStdString(name);
-  m_tray->showMessage(QStringLiteral("岚舟工具箱"), QStringLiteral("以下快捷键已被其它程序占用：%1").arg(names));
+  std::vector<std::string> refused;
+  const GlobalKeyTable keys = readGlobalKeys(*m_settings, &refused);
+  // Stored once in their place, so the refusal is said at one start, not at every start.
+  if (!refused.empty()) static_cast<void>(writeGlobalKeys(*m_settings, keys));
+  const std::vector<std::string> taken = holdGlobalKeys(keys);
+  const MainHotkeyIds& ids = m_hotkeyDispatcher.ids();
+  const bool trayShown = m_tray && m_tray->isVisible();
+  const std::string report = startKeysReport(refused, taken, ids.show != 0 || ids.f1 != 0, trayShown);
+  if (report.empty()) return;
+  // Said once, so a key another program holds is never silently lost: in the tray's balloon
+  // where there is a notification area, else in a box once the panel is up.
+  if (trayShown) {
+    m_tray->showMessage(QStringLiteral("岚舟工具箱"), QString::fromStdString(report));
+    return;
+  }
+  QMetaObject::invokeMethod(
+      this,
+      [this, report] {
+        DialogGuard guard(autoHide());
+        m_platform.ui->messageBox(report);
+      },
+      Qt::QueuedConnection);
 }
 
 void Application::releaseTextKeysWhileTyping() {
-  // A global Shift+K would swallow every capital K typed into the panel's own boxes.
+  // A key that types text is never grabbed; this releases any chord the rule may still let
+  // through while the user types into the panel's own boxes.
   connect(qApp, &QApplication::focusChanged, this,
           [this](QWidget*, QWidget* now) { m_ports.hotkeys.setTextEntryActive(acceptsTyping(now)); });
 }

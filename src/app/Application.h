@@ -99,6 +99,12 @@ class Application : public QObject {
   // Grabs the chosen global keys instead of the ones held now; returns those another program
   // holds, by name.
   std::vector<std::string> applyGlobalKeys(const GlobalKeyTable& keys);
+  // Grabs `keys` in place of the held ones; returns the keys another program holds.
+  std::vector<std::string> holdGlobalKeys(const GlobalKeyTable& keys);
+  // The chords of `keys` the panel would take (or, with `onlyHeld`, holds now).
+  std::vector<KeyChord> keysInUse(const GlobalKeyTable& keys, bool onlyHeld) const;
+  // The header's key line and the tool buttons' hover texts follow the keys held.
+  void showKeysInForce();
   void releaseTextKeysWhileTyping();
   void startMouseWatch();
   void startVersionCheck();
@@ -162,6 +168,7 @@ class Application : public QObject {
   std::unique_ptr<VersionCheckThread> m_versionCheck;
   std::unique_ptr<MonitorController> m_monitor;
   HotkeyDispatcher m_hotkeyDispatcher;
+  GlobalKeyTable m_heldKeys{};
 };
 
 }  // namespace lz

@@ -5,18 +5,52 @@
 #include <utility>
 
 #include "platform/Hotkeys.h"
+#include "platform/VirtualKeys.h"
 #include "settings/IniFile.h"
 
 namespace lz {
 namespace {
 
-constexpr int kVkLeft = 37, kVkUp = 38, kVkRight = 39, kVkDown = 40, kVkSpace = 32;
-constexpr int kVkF1 = 112, kVkF12 = 123;
+constexpr int kVkLeft = 37, kVkUp = 38, kVkRight = 39, kVkDown = 40;
+constexpr int kVkPageUp = 33, kVkPageDown = 34, kVkEnd = 35, kVkHome = 36;
+constexpr int kVkF1 = 112, kVkF24 = 135;
 
 const struct {
   int modifier;
   const char* name;
-} kModifierNames[] = {{kModControl, "Ctrl"}, {kModAlt, "Alt"}, {kModShift, "Shift"}};
+} kModifierNames[] = {{kModControl, "Ctrl"}, {kModAlt, "Alt"}, {kModShift, "Shift"}, {kModSuper, "Super"}};
+
+// Further names a text may use for a modifier, in lower case.
+const struct {
+  const char* name;
+  int modifier;
+} kModifierAliases[] = {{"control", kModControl}, {"win", kModSuper}, {"meta", kModSuper}};
+
+// Named keys; the first name of a key is the one written.
+const struct {
+  const char* name;
+  int virtualKey;
+} kKeyNames[] = {{"Left", kVkLeft},
+                 {"Up", kVkUp},
+                 {"Right", kVkRight},
+                 {"Down", kVkDown},
+                 {"Space", 32},
+                 {"PgUp", kVkPageUp},
+                 {"PageUp", kVkPageUp},
+                 {"PgDown", kVkPageDown},
+                 {"PageDown", kVkPageDown},
+                 {"Home", kVkHome},
+                 {"End", kVkEnd},
+                 {"Insert", 45},
+                 {"Delete", 46},
+                 {"Esc", 27},
+                 {"Escape", 27},
+                 {"Tab", 9},
+                 {"Backspace", 8},
+                 {"Enter", 13},
+                 {"Return", 13},
+                 {"Pause", 19},
+                 {"Print", 44}};
 
 std::string lower(std::string_view text) {
   std::string out(text);
@@ -27,31 +61,11 @@ std::string lower(std::string_view text) {
 std::string keyName(int vk) {
   if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return std::string(1, static_cast<char>(vk));
   // Built with append: "F" + to_string(…) draws a false -Wrestrict from GCC 12 in release builds.
-  if (vk >= kVkF1 && vk <= kVkF12) return std::string("F").append(std::to_string(vk - kVkF1 + 1));
-  switch (vk) {
-    case kVkLeft:
-      return "Left";
-    case kVkUp:
-      return "Up";
-    case kVkRight:
-      return "Right";
-    case kVkDown:
-      return "Down";
-    case kVkSpace:
-      return "Space";
-    default:
-      return {};
-  }
+  if (vk >= kVkF1 && vk <= kVkF24) return std::string("F").append(std::to_string(vk - kVkF1 + 1));
+  for (const auto& key : kKeyNames)
+    if (key.virtualKey == vk) return key.name;
+  return {};
 }
-
-// Keys only the packaged tools take, by lower-case name.
-const struct {
-  const char* name;
-  int virtualKey;
-} kToolKeyNames[] = {{"esc", 27},    {"escape", 27}, {"tab", 9},     {"backspace", 8}, {"enter", 13}, {"return", 13},
-                     {"insert", 45}, {"delete", 46}, {"pause", 19},  {"print", 44},    {"home", 36},  {"end", 35},
-                     {"pgup", 33},   {"pageup", 33}, {"pgdown", 34}, {"pagedown", 34}};
-constexpr int kVkF24 = 135;
 
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
@@ -59,19 +73,23 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-std::optional<int> keyFromName(std::string_view name, KeyNames names) {
+std::optional<int> keyFromName(std::string_view name) {
   const std::string n = lower(trimmed(name));
   if (n.size() == 1 && std::isalnum(static_cast<unsigned char>(n[0])))
     return std::toupper(static_cast<unsigned char>(n[0]));
-  for (int vk = kVkF1; vk <= kVkF12; ++vk)
+  for (int vk = kVkF1; vk <= kVkF24; ++vk)
     if (n == lower(keyName(vk))) return vk;
-  for (int vk : {kVkLeft, kVkUp, kVkRight, kVkDown, kVkSpace})
-    if (n == lower(keyName(vk))) return vk;
-  if (names == KeyNames::Panel) return std::nullopt;
-  for (int vk = kVkF12 + 1; vk <= kVkF24; ++vk)
-    if (n == std::string("f").append(std::to_string(vk - kVkF1 + 1))) return vk;
-  for (const auto& key : kToolKeyNames)
-    if (n == key.name) return key.virtualKey;
+  for (const auto& key : kKeyNames)
+    if (n == lower(key.name)) return key.virtualKey;
+  return std::nullopt;
+}
+
+std::optional<int> modifierFromName(std::string_view name) {
+  const std::string n = lower(trimmed(name));
+  for (const auto& m : kModifierNames)
+    if (lower(m.name) == n) return m.modifier;
+  for (const auto& m : kModifierAliases)
+    if (m.name == n) return m.modifier;
   return std::nullopt;
 }
 
@@ -79,15 +97,15 @@ std::optional<int> keyFromName(std::string_view name, KeyNames names) {
 
 const std::array<GlobalKeyInfo, kGlobalKeyCount>& globalKeyInfos() {
   static const std::array<GlobalKeyInfo, kGlobalKeyCount> infos = {{
-      {GlobalKeyAction::ShowWindow, "xianshi", "显示主界面", {kModShift, 'K'}},
+      {GlobalKeyAction::ShowWindow, "xianshi", "显示主界面", {kModControl | kModAlt, 'K'}},
       {GlobalKeyAction::ToggleWindow, "kuaisu", "快速显示/隐藏主界面", {0, kVkF1}},
       {GlobalKeyAction::Screenshot, "jietu", "打开截图", {0, kVkF1 + 1}},
       {GlobalKeyAction::Ocr, "shizi", "打开识字", {0, kVkF1 + 2}},
       {GlobalKeyAction::Everything, "sousuo", "打开搜索", {0, kVkF1 + 3}},
-      {GlobalKeyAction::VolumeUp, "yinliangjia", "音量增大", {kModControl, kVkUp}},
-      {GlobalKeyAction::VolumeDown, "yinliangjian", "音量减小", {kModControl, kVkDown}},
-      {GlobalKeyAction::Unmute, "quxiaojingyin", "取消静音", {kModControl, kVkRight}},
-      {GlobalKeyAction::Mute, "jingyin", "静音", {kModControl, kVkLeft}},
+      {GlobalKeyAction::VolumeUp, "yinliangjia", "音量增大", {kModControl | kModAlt, kVkPageUp}},
+      {GlobalKeyAction::VolumeDown, "yinliangjian", "音量减小", {kModControl | kModAlt, kVkPageDown}},
+      {GlobalKeyAction::Unmute, "quxiaojingyin", "取消静音", {kModControl | kModAlt, kVkHome}},
+      {GlobalKeyAction::Mute, "jingyin", "静音", {kModControl | kModAlt, kVkEnd}},
   }};
   return infos;
 }
@@ -107,22 +125,19 @@ std::string formatKeyChord(const KeyChord& chord) {
   return text + name;
 }
 
-std::optional<KeyChord> parseKeyChord(std::string_view text, KeyNames names) {
+std::optional<KeyChord> parseKeyChord(std::string_view text) {
   text = trimmed(text);
   if (lower(text) == kKeyOffText) return KeyChord{};
   KeyChord chord;
   while (true) {
     const std::size_t plus = text.find('+');
     if (plus == std::string_view::npos) break;
-    std::string part = lower(trimmed(text.substr(0, plus)));
-    if (part == "control") part = "ctrl";
-    const auto* m = std::find_if(std::begin(kModifierNames), std::end(kModifierNames),
-                                 [&](const auto& entry) { return lower(entry.name) == part; });
-    if (m == std::end(kModifierNames) || (chord.modifiers & m->modifier)) return std::nullopt;
-    chord.modifiers |= m->modifier;
+    const std::optional<int> modifier = modifierFromName(text.substr(0, plus));
+    if (!modifier || (chord.modifiers & *modifier)) return std::nullopt;
+    chord.modifiers |= *modifier;
     text.remove_prefix(plus + 1);
   }
-  const std::optional<int> key = keyFromName(text, names);
+  const std::optional<int> key = keyFromName(text);
   if (!key) return std::nullopt;
   chord.virtualKey = *key;
   return chord;
@@ -131,19 +146,26 @@ std::optional<KeyChord> parseKeyChord(std::string_view text, KeyNames names) {
 std::optional<std::string> keyChordProblem(const KeyChord& chord) {
   if (chord.isOff()) return std::nullopt;
   if (keyName(chord.virtualKey).empty()) return std::string("这个键不能用作全局快捷键。");
-  const bool functionKey = chord.virtualKey >= kVkF1 && chord.virtualKey <= kVkF12;
-  // A letter, digit, arrow or space without a modifier would vanish from every other program.
-  if (!functionKey && chord.modifiers == 0)
-    return formatKeyChord(chord) + " 会占用其它程序里的正常输入，请加上 Ctrl、Alt 或 Shift。";
+  if (editsText(chord.modifiers, chord.virtualKey))
+    return formatKeyChord(chord) +
+           " 会在其它程序里输入或编辑文字，不能用作全局快捷键。请用 Ctrl+Alt、Super 组合键或 F1～F12。";
   return std::nullopt;
 }
 
-GlobalKeyTable readGlobalKeys(const IniFile& ini) {
+GlobalKeyTable readGlobalKeys(const IniFile& ini, std::vector<std::string>* refused) {
   GlobalKeyTable keys = defaultGlobalKeys();
   for (const GlobalKeyInfo& info : globalKeyInfos()) {
     const std::string text = ini.readSetting(kGlobalKeySection, info.iniKey);
     if (text.empty()) continue;
-    if (std::optional<KeyChord> chord = parseKeyChord(text)) keys[static_cast<std::size_t>(info.action)] = *chord;
+    const std::optional<KeyChord> chord = parseKeyChord(text);
+    if (!chord) continue;
+    if (keyChordProblem(*chord)) {
+      if (refused)
+        refused->push_back(formatKeyChord(*chord) + "（" + info.description +
+                           "）会在其它程序里输入或编辑文字，已改用 " + formatKeyChord(info.defaultChord) + "。");
+      continue;
+    }
+    keys[static_cast<std::size_t>(info.action)] = *chord;
   }
   return keys;
 }

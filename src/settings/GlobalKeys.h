@@ -24,8 +24,8 @@ enum class GlobalKeyAction {
 };
 inline constexpr std::size_t kGlobalKeyCount = 9;
 
-// One key with its modifiers (the Hotkeys port's kModShift/kModControl/kModAlt bits and a
-// Windows virtual-key code); virtualKey 0 means the key is switched off.
+// One key with its modifiers (the Hotkeys port's kModShift/kModControl/kModAlt/kModSuper bits
+// and a Windows virtual-key code); virtualKey 0 means the key is switched off.
 struct KeyChord {
   int modifiers = 0;
   int virtualKey = 0;
@@ -45,32 +45,39 @@ struct GlobalKeyInfo {
 const std::array<GlobalKeyInfo, kGlobalKeyCount>& globalKeyInfos();
 
 inline constexpr const char* kGlobalKeySection = "rejian";
+
+// The packaged tools' own keys as the panel writes them into the tools' settings files: the
+// screenshot tool's capture Ctrl+Alt+X and pin Ctrl+Alt+P (its "<key combination>, <virtual-key
+// code>" form) and the text recognition's Ctrl+Alt+C.
+inline constexpr const char* kScreenshotSnipValue = "\"201326680, 88\"";
+inline constexpr const char* kScreenshotPasteValue = "\"201326672, 80\"";
+inline constexpr const char* kOcrKeyValue = "Ctrl+Alt+C";
 // The stored text of a switched-off key.
 inline constexpr const char* kKeyOffText = "none";
 
-// Shift+K, F1 … F4, Ctrl+Up, Ctrl+Down, Ctrl+Right, Ctrl+Left.
+// Ctrl+Alt+K, F1 … F4, Ctrl+Alt+PgUp, Ctrl+Alt+PgDown, Ctrl+Alt+Home, Ctrl+Alt+End: keys that
+// type nothing and that the common desktops, browsers and terminals leave free. Ctrl+Alt+A, O,
+// F, R and S stay QQ's.
 GlobalKeyTable defaultGlobalKeys();
 
-// "Ctrl+Shift+K", "F1", "Alt+Up"; "none" for a switched-off key.
+// "Ctrl+Alt+K", "F1", "Super+PgUp"; "none" for a switched-off key.
 std::string formatKeyChord(const KeyChord& chord);
-// Which key names a text may use: the panel's own keys (letters, digits, F1–F12, arrows,
-// Space), or those and the further keys the packaged tools let a user pick (F13–F24, Esc or
-// Escape, Tab, Backspace, Enter or Return, Insert, Delete, Pause, Print, Home, End, PgUp or
-// PageUp, PgDown or PageDown).
-enum class KeyNames { Panel, Tools };
 
 // The inverse of formatKeyChord (names and modifiers in any letter case, modifiers in any
-// order, Ctrl also as Control, blanks around the parts ignored); nothing for text that names
-// no key of `names`.
-std::optional<KeyChord> parseKeyChord(std::string_view text, KeyNames names = KeyNames::Panel);
+// order, Ctrl also as Control, Super also as Win or Meta, blanks around the parts ignored):
+// letters, digits, F1–F24, the arrows, Space, PgUp or PageUp, PgDown or PageDown, Home, End,
+// Insert, Delete, Esc or Escape, Tab, Backspace, Enter or Return, Pause, Print. Nothing for
+// text that names no such key.
+std::optional<KeyChord> parseKeyChord(std::string_view text);
 
-// Why `chord` cannot be a global key (a letter, digit, arrow or space without a modifier
-// would take that key away from every other program; other keys the panel cannot grab), or
-// nothing when it can. Off is always allowed.
+// Why `chord` cannot be a global key (it types or edits text in other programs, see
+// editsText, or it is a key the panel cannot grab), or nothing when it can. Off is allowed.
 std::optional<std::string> keyChordProblem(const KeyChord& chord);
 
-// The stored choices; a missing or unreadable entry keeps that action's default key.
-GlobalKeyTable readGlobalKeys(const IniFile& ini);
+// The stored choices; a missing or unreadable entry keeps that action's default key, and so
+// does a stored key that types or edits text (an older config.ini held Shift+K and Ctrl+arrows):
+// for each of those a sentence for the user is added to `refused`.
+GlobalKeyTable readGlobalKeys(const IniFile& ini, std::vector<std::string>* refused = nullptr);
 // All choices in one write of section "rejian".
 [[nodiscard]] bool writeGlobalKeys(IniFile& ini, const GlobalKeyTable& keys);
 

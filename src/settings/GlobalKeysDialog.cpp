@@ -27,8 +27,9 @@ QPushButton* button(QWidget* parent, const char* id, const char* text, int x, in
 
 }  // namespace
 
-GlobalKeysDialog::GlobalKeysDialog(const GlobalKeyTable& keys, Ui& ui, AcceptKeys accept, QWidget* parent)
-    : QDialog(parent), m_keys(keys), m_ui(ui), m_accept(std::move(accept)) {
+GlobalKeysDialog::GlobalKeysDialog(const GlobalKeyTable& keys, Ui& ui, AcceptKeys accept, QWidget* parent,
+                                   std::function<void(bool)> recording)
+    : QDialog(parent), m_keys(keys), m_ui(ui), m_accept(std::move(accept)), m_recordingHook(std::move(recording)) {
   setObjectName("GlobalKeysDialog");
   setWindowTitle(QStringLiteral("全局快捷键"));
   setFixedSize(320, 330);
@@ -64,23 +65,27 @@ GlobalKeysDialog::GlobalKeysDialog(const GlobalKeyTable& keys, Ui& ui, AcceptKey
   showKeys();
 }
 
+GlobalKeysDialog::~GlobalKeysDialog() {
+  // The keys come back even when the dialog goes without being closed.
+  if (recording() && m_recordingHook) m_recordingHook(false);
+}
+
+void GlobalKeysDialog::done(int result) {
+  stopRecording();
+  QDialog::done(result);
+}
+
 int GlobalKeysDialog::virtualKeyOf(int qtKey) {
   if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)) return qtKey;
-  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) return 112 + (qtKey - Qt::Key_F1);
-  switch (qtKey) {
-    case Qt::Key_Left:
-      return 37;
-    case Qt::Key_Up:
-      return 38;
-    case Qt::Key_Right:
-      return 39;
-    case Qt::Key_Down:
-      return 40;
-    case Qt::Key_Space:
-      return 32;
-    default:
-      return 0;
-  }
+  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return 112 + (qtKey - Qt::Key_F1);
+  static const std::pair<int, int> named[] = {
+      {Qt::Key_Left, 37},   {Qt::Key_Up, 38},       {Qt::Key_Right, 39},    {Qt::Key_Down, 40},   {Qt::Key_Space, 32},
+      {Qt::Key_PageUp, 33}, {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},      {Qt::Key_Home, 36},   {Qt::Key_Insert, 45},
+      {Qt::Key_Delete, 46}, {Qt::Key_Tab, 9},       {Qt::Key_Backspace, 8}, {Qt::Key_Return, 13}, {Qt::Key_Enter, 13},
+      {Qt::Key_Pause, 19},  {Qt::Key_Print, 44}};
+  for (const auto& [qt, vk] : named)
+    if (qt == qtKey) return vk;
+  return 0;
 }
 
 int GlobalKeysDialog::selectedRow() const {
@@ -96,6 +101,7 @@ void GlobalKeysDialog::showKeys() {
 }
 
 void GlobalKeysDialog::startRecording() {
+  if (!recording() && m_recordingHook) m_recordingHook(true);
   m_recordingRow = selectedRow();
   m_hint->setText(QStringLiteral("请按下新的组合键（Esc 取消）。"));
   showKeys();
@@ -103,7 +109,9 @@ void GlobalKeysDialog::startRecording() {
 }
 
 void GlobalKeysDialog::stopRecording() {
+  const bool was = recording();
   m_recordingRow = -1;
+  if (was && m_recordingHook) m_recordingHook(false);
   m_hint->setText(QStringLiteral("选中一行，点“录制”后按下新的组合键。"));
   showKeys();
 }
@@ -129,17 +137,20 @@ void GlobalKeysDialog::keyPressEvent(QKeyEvent* event) {
     return;
   }
   // Modifiers alone wait for the key that completes the combination.
-  if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta) return;
+  if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
+      key == Qt::Key_Super_L || key == Qt::Key_Super_R || key == Qt::Key_AltGr)
+    return;
   KeyChord chord;
   chord.virtualKey = virtualKeyOf(key);
   const Qt::KeyboardModifiers mods = event->modifiers();
   if (mods & Qt::ShiftModifier) chord.modifiers |= kModShift;
   if (mods & Qt::ControlModifier) chord.modifiers |= kModControl;
   if (mods & Qt::AltModifier) chord.modifiers |= kModAlt;
+  if (mods & Qt::MetaModifier) chord.modifiers |= kModSuper;
   const int row = m_recordingRow;
   stopRecording();
   if (chord.virtualKey == 0) {
-    m_ui.messageBox("这个键不能用作全局快捷键，请换一个（字母、数字、F1～F12、方向键或空格）。");
+    m_ui.messageBox("这个键不能用作全局快捷键，请换一个（Ctrl+Alt 或 Super 加字母、数字或方向键，或 F1～F12）。");
     return;
   }
   if (std::optional<std::string> problem = keyChordProblem(chord)) {
@@ -148,6 +159,9 @@ void GlobalKeysDialog::keyPressEvent(QKeyEvent* event) {
   }
   m_keys[static_cast<std::size_t>(row)] = chord;
   showKeys();
+  m_hint->setText(QStringLiteral("“%1”改为 %2，点“确定”生效。")
+                      .arg(QString::fromUtf8(globalKeyInfos()[static_cast<std::size_t>(row)].description),
+                           toQt(formatKeyChord(chord))));
 }
 
 void GlobalKeysDialog::tryAccept() {

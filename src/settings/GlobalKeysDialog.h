@@ -17,14 +17,20 @@ class Ui;
 
 // "全局快捷键": lists every global key with its action; a key can be recorded anew, switched
 // off or set back to its default. OK refuses conflicting or unusable keys, otherwise hands
-// the table to `accept` and closes when that succeeds.
+// the table to `accept` and closes when that succeeds. While "请按键…" waits, `recording`
+// is told true (the panel and its tools let go of their keys, so any chord reaches the dialog)
+// and false again however the recording ends.
 class GlobalKeysDialog : public QDialog {
   Q_OBJECT
  public:
   // Returns false when the choice could not be kept (it has reported why).
   using AcceptKeys = std::function<bool(const GlobalKeyTable&)>;
 
-  GlobalKeysDialog(const GlobalKeyTable& keys, Ui& ui, AcceptKeys accept, QWidget* parent);
+  GlobalKeysDialog(const GlobalKeyTable& keys, Ui& ui, AcceptKeys accept, QWidget* parent,
+                   std::function<void(bool)> recording = {});
+  ~GlobalKeysDialog() override;
+
+  void done(int result) override;
 
   const GlobalKeyTable& keys() const { return m_keys; }
   bool recording() const { return m_recordingRow >= 0; }
@@ -47,6 +53,7 @@ class GlobalKeysDialog : public QDialog {
   GlobalKeyTable m_keys;
   Ui& m_ui;
   AcceptKeys m_accept;
+  std::function<void(bool)> m_recordingHook;
   QTableWidget* m_table = nullptr;
   QLabel* m_hint = nullptr;
   QPushButton* m_record = nullptr;

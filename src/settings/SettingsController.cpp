@@ -172,21 +172,25 @@ void SettingsController::releasePanel() {
 void SettingsController::openGlobalKeysDialog() {
   GlobalKeysDialog dialog(
       readGlobalKeys(m_settings), *m_platform.ui, [this](const GlobalKeyTable& keys) { return acceptGlobalKeys(keys); },
-      m_window ? static_cast<QWidget*>(m_window.data()) : &m_mainWindow);
+      m_window ? static_cast<QWidget*>(m_window.data()) : &m_mainWindow, m_keyRecording);
   dialog.exec();
 }
 
 bool SettingsController::acceptGlobalKeys(const GlobalKeyTable& keys) {
+  // Asked before anything is released or stored: a key another program holds leaves the old
+  // keys working and the dialog open for another choice.
+  if (m_applyGlobalKeys) {
+    const std::vector<std::string> taken = m_applyGlobalKeys(keys);
+    if (!taken.empty()) {
+      std::string names;
+      for (const std::string& name : taken) names += (names.empty() ? "" : "、") + name;
+      m_platform.ui->messageBox("以下快捷键已被其它程序占用：" + names + "。\n原来的快捷键仍然有效，请换一个组合键。");
+      return false;
+    }
+  }
   if (!writeGlobalKeys(m_settings, keys)) {
     m_platform.ui->messageBox(kSaveFailedMessage);
     return false;
-  }
-  if (!m_applyGlobalKeys) return true;
-  const std::vector<std::string> taken = m_applyGlobalKeys(keys);
-  if (!taken.empty()) {
-    std::string names;
-    for (const std::string& name : taken) names += (names.empty() ? "" : "、") + name;
-    m_platform.ui->messageBox("以下快捷键已被其它程序占用，暂时无法使用：" + names);
   }
   return true;
 }

@@ -42,13 +42,16 @@ class SettingsController : public QObject {
   void openSettingsWindow();
   SettingsWindow* settingsWindow() const;
 
-  // Releases the old global keys and grabs `keys` (switched-off entries are not grabbed);
-  // returns the keys another program holds, as formatKeyChord texts.
+  // Grabs `keys` in place of the old global keys (switched-off entries are not grabbed) when no
+  // other program holds any of them; otherwise keeps the old keys and returns the ones held
+  // elsewhere, as formatKeyChord texts.
   using GlobalKeysApplier = std::function<std::vector<std::string>(const GlobalKeyTable& keys)>;
   // Without an applier new keys are stored and take effect at the next start.
   void setGlobalKeysApplier(GlobalKeysApplier applier) { m_applyGlobalKeys = std::move(applier); }
   // "快捷键…": the key dialog over the settings window.
   void openGlobalKeysDialog();
+  // Told true while the key dialog records a key and false when it stops.
+  void setKeyRecordingHook(std::function<void(bool)> hook) { m_keyRecording = std::move(hook); }
 
   // Shows or hides a fixed tab; the last visible tab is never hidden and no index moves.
   void setTabVisible(int tab, bool visible);
@@ -72,6 +75,7 @@ class SettingsController : public QObject {
   DialogScopeFactory m_holdPanel;
   std::function<void()> m_endProgram;
   GlobalKeysApplier m_applyGlobalKeys;
+  std::function<void(bool)> m_keyRecording;
   SettingsForm m_form;
   std::unique_ptr<IniSettingsStore> m_store;
   QPointer<SettingsWindow> m_window;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "settings/GlobalKeys.h"
@@ -11,7 +12,7 @@ enum class HotkeyAction { None, ShowWindow, HideWindow, Everything, Screenshot, 
 
 // Identifiers of the panel's own global hotkeys; 0 when a key could not be registered.
 struct MainHotkeyIds {
-  int show = 0;  // Shift+K by default
+  int show = 0;  // Ctrl+Alt+K by default
   int f1 = 0;    // show or hide the panel
   int f2 = 0;    // screenshot
   int f3 = 0;    // text recognition
@@ -27,7 +28,27 @@ class Hotkeys;
 std::vector<KeyChord> registerMainHotkeys(Hotkeys& hotkeys, MainHotkeyIds& ids, const GlobalKeyTable& keys,
                                           bool toolKeysUsed);
 
-// Which action a press of hotkey `id` asks for; the first match of the order Shift+K, F4,
+// The keys of `wanted` that another program holds now, asked before anything of ours is given
+// back: a key in `ours` (held by the panel already) counts as free, any other is grabbed for a
+// moment and returned. Switched-off keys are skipped.
+std::vector<KeyChord> keysHeldElsewhere(Hotkeys& hotkeys, const std::vector<KeyChord>& wanted,
+                                        const std::vector<KeyChord>& ours);
+
+// What the panel says about its keys: the header's line and the hover texts of the three tool
+// buttons, naming the keys in force and leaving out those switched off or not held.
+struct KeyHints {
+  std::string headerLine;
+  std::string screenshotTip, ocrTip, everythingTip;
+};
+KeyHints keyHints(const GlobalKeyTable& keys, const MainHotkeyIds& ids);
+
+// The box of a start whose keys are not all there: stored keys refused for typing text
+// (`refused`, sentences), keys another program holds (`taken`), and, when the panel holds no key
+// that shows it, how it is reached instead. Empty when there is nothing to say.
+std::string startKeysReport(const std::vector<std::string>& refused, const std::vector<std::string>& taken,
+                            bool showKeyHeld, bool trayShown);
+
+// Which action a press of hotkey `id` asks for; the first match of the order show key, F4,
 // F1 (only while auto-hide is on), F2, F3 wins.
 HotkeyAction hotkeyAction(int id, const MainHotkeyIds& ids, bool autoHideEnabled, bool windowVisible);
 

@@ -44,36 +44,25 @@ bool isProcessRunning(Processes& processes, std::string_view name) {
   return false;
 }
 
-bool ToolActions::toolRuns(std::string_view processName) {
-  for (const ProcessInfo& process : m_processes.list())
-    if (namesMatch(process.executableName, processName) && liesBelow(m_executableOf(process.pid), m_runDir / "file"))
-      return true;
-  return false;
-}
-
 ToolActions::ToolActions(Processes& processes, Ui& ui, KeySender& keys, AutoHide& autoHide,
-                         std::filesystem::path runDir, std::function<void()> hideMainWindow, ExecutableOf executableOf)
+                         std::filesystem::path runDir, std::function<void()> hideMainWindow)
     : m_processes(processes),
       m_ui(ui),
       m_keys(keys),
       m_autoHide(autoHide),
       m_runDir(std::move(runDir)),
-      m_hideMainWindow(std::move(hideMainWindow)),
-      m_executableOf(std::move(executableOf)) {}
+      m_hideMainWindow(std::move(hideMainWindow)) {}
 
 void ToolActions::screenshot() {
-  startAndPress("doziz.exe", "file/doziz/doziz.exe", 900, {16, 'J'});
+  start("file/doziz/doziz.exe", {"--snip"});
 }
 
 void ToolActions::ocr() {
-  startAndPress("dedud.exe", "file/dedud/dedud.exe", 800, {16, 'H'});
+  start("file/dedud/dedud.exe", {"--select"});
 }
 
 void ToolActions::everything() {
-  const std::filesystem::path exe = m_runDir / "file/Everything/Everything.exe";
-  if (!isExistingFile(exe.string())) return tell(kToolMissingMessage);
-  if (m_hideMainWindow) m_hideMainWindow();
-  m_processes.startDetached({exe.string()}, exe.parent_path().string());
+  start("file/Everything/Everything.exe", {});
 }
 
 void ToolActions::qq(int key) {
@@ -82,19 +71,12 @@ void ToolActions::qq(int key) {
   m_keys.pressKeys({17, 18, key});
 }
 
-void ToolActions::startAndPress(std::string_view processName, const char* executable, int waitMs,
-                                const std::vector<int>& keys) {
+void ToolActions::start(const char* executable, std::vector<std::string> arguments) {
   const std::filesystem::path exe = m_runDir / executable;
-  bool running = toolRuns(processName);
-  // Pressing the tool's key without the tool would type it into whatever window has the focus.
-  if (!running && !isExistingFile(exe.string())) return tell(kToolMissingMessage);
+  if (!isExistingFile(exe.string())) return tell(kToolMissingMessage);
   if (m_hideMainWindow) m_hideMainWindow();
-  if (!running) {
-    m_processes.startDetached({exe.string()}, exe.parent_path().string());
-    m_ui.waitProcessingEvents(waitMs);
-    running = toolRuns(processName);
-  }
-  if (running) m_keys.pressKeys(keys);
+  arguments.insert(arguments.begin(), exe.string());
+  m_processes.startDetached(arguments, exe.parent_path().string());
 }
 
 void ToolActions::tell(const char* text) {

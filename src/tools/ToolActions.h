@@ -2,10 +2,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
-
-#include "tools/ToolCleanup.h"
 
 namespace lz {
 
@@ -28,23 +27,23 @@ inline constexpr int kQqRecordKey = 'S';
 // also matches a process "X".
 bool isProcessRunning(Processes& processes, std::string_view name);
 
-// The seven tool buttons and the F2, F3 and F4 keys: start a tool when it does not run, then
-// press its own key on the user's behalf. A packaged tool counts as running only when it runs
-// from this run directory's "file/" folder: the same tool of another copy of the panel (or of
-// another user) would not get the keys pressed here.
+// The seven tool buttons and the F2, F3 and F4 keys. The screenshot and recognition tools are
+// started with the request on their command line ("doziz.exe --snip", "dedud.exe --select"):
+// a copy that runs already receives it through its single-instance channel, a new copy
+// captures at once. Keys are pressed into the desktop only for QQ, whose own keys the four
+// "Q" buttons exist to press, and only while QQ runs.
 class ToolActions {
  public:
   ToolActions(Processes& processes, Ui& ui, KeySender& keys, AutoHide& autoHide, std::filesystem::path runDir,
-              std::function<void()> hideMainWindow, ExecutableOf executableOf = executableOfProcess);
+              std::function<void()> hideMainWindow);
 
-  void screenshot();  // Shift+J to the screenshot tool
-  void ocr();         // Shift+H to the text-recognition tool
+  void screenshot();  // doziz.exe --snip
+  void ocr();         // dedud.exe --select
   void everything();  // starts the file-name search every time
   void qq(int key);   // Ctrl+Alt+key to QQ, which must run
 
  private:
-  bool toolRuns(std::string_view processName);
-  void startAndPress(std::string_view processName, const char* executable, int waitMs, const std::vector<int>& keys);
+  void start(const char* executable, std::vector<std::string> arguments);
   void tell(const char* text);
 
   Processes& m_processes;
@@ -53,7 +52,6 @@ class ToolActions {
   AutoHide& m_autoHide;
   std::filesystem::path m_runDir;
   std::function<void()> m_hideMainWindow;
-  ExecutableOf m_executableOf;
 };
 
 }  // namespace lz

@@ -8,6 +8,7 @@
 #include "platform/Processes.h"
 #include "platform/RecordTable.h"
 #include "resources/ChimeSound.h"
+#include "settings/GlobalKeys.h"
 #include "settings/IniFile.h"
 #include "tools/SafeUnzip.h"
 #include "tools/ToolCleanup.h"
@@ -27,14 +28,15 @@ bool writeArchive(const fs::path& file, std::span<const std::uint8_t> bytes) {
 }
 
 void writeToolSettings(const fs::path& runDir, std::string_view processName) {
-  // The keys the tool buttons press; a tool that is missing has no folder to write into, and
-  // a tool whose settings cannot be written keeps its own defaults.
+  // The tools' own keys, which type nothing in other programs (an earlier version wrote Shift+J,
+  // F6 and Shift+H here). A tool that is missing has no folder to write into, and a tool whose
+  // settings cannot be written keeps its own defaults.
   if (processName == "doziz.exe") {
     IniFile(runDir / kScreenshotConfig)
-        .writeSettings("Hotkey", {{"snip", "\"33554506, 74\""}, {"paste", "\"16777269, 117\""}});
+        .writeSettings("Hotkey", {{"snip", kScreenshotSnipValue}, {"paste", kScreenshotPasteValue}});
   } else if (processName == "dedud.exe") {
     IniFile ini(runDir / kOcrConfig);
-    ini.writeSetting("快捷键", "文字识别", "Shift+H");
+    ini.writeSetting("快捷键", "文字识别", kOcrKeyValue);
     ini.writeSetting("工具栏", "翻译", "True");
   }
 }

@@ -269,7 +269,7 @@ TEST_F(ActionsFixture, VolumeKeysAreTakenWhileAMixerIsAttachedAndGivenBackWhenIt
   mixer.isAttached = false;
   {
     VolumeController controller(window, platform, &hotkeys);
-    EXPECT_TRUE(hotkeys.held().empty()) << "no sound device: Ctrl+arrows stay with the other programs";
+    EXPECT_TRUE(hotkeys.held().empty()) << "no sound device: the volume keys stay with the other programs";
 
     mixer.max = 87;
     mixer.current = {40, 40};
@@ -301,7 +301,7 @@ TEST_F(ActionsFixture, WithoutAMixerTheVolumeKeysDoNothing) {
   platform.mixer = nullptr;
   VolumeController controller(window, platform, &hotkeys);
   QSignalSpy balloons(&controller, &VolumeController::balloonShown);
-  EXPECT_TRUE(hotkeys.held().empty()) << "Ctrl+arrows stay with the other programs";
+  EXPECT_TRUE(hotkeys.held().empty()) << "the volume keys stay with the other programs";
   for (int id : {33001, 33002, 33003, 33004}) EXPECT_FALSE(controller.handleHotkey(id));
   mixer.announce(MixerChange::Volume);
   EXPECT_THAT(mixer.levelWrites, IsEmpty());

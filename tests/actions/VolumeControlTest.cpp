@@ -128,17 +128,18 @@ TEST(VolumeControl, HotkeyIdentifiersMapInRegistrationOrder) {
 
 TEST(VolumeKeys, HeldOnlyWhileAMixerIsAttached) {
   using Held = std::set<std::pair<int, int>>;
-  const Held arrows{{kModControl, 37}, {kModControl, 38}, {kModControl, 39}, {kModControl, 40}};
+  constexpr int kCtrlAlt = kModControl | kModAlt;
+  const Held volumeKeys{{kCtrlAlt, 33}, {kCtrlAlt, 34}, {kCtrlAlt, 36}, {kCtrlAlt, 35}};
   FakeHotkeys hotkeys;
   std::array<int, 4> ids{};
   VolumeKeys keys(hotkeys, ids);
   keys.follow(false);
-  EXPECT_EQ(hotkeys.held(), Held{}) << "no device: every program keeps its Ctrl+arrows";
+  EXPECT_EQ(hotkeys.held(), Held{}) << "no device: every program keeps its Ctrl+Alt+PgUp …";
   EXPECT_EQ(ids, (std::array<int, 4>{}));
 
   keys.follow(true);
-  EXPECT_EQ(hotkeys.held(), arrows);
-  EXPECT_EQ(ids, (std::array<int, 4>{33001, 33002, 33003, 33004})) << "Up, Down, Right, Left";
+  EXPECT_EQ(hotkeys.held(), volumeKeys);
+  EXPECT_EQ(ids, (std::array<int, 4>{33001, 33002, 33003, 33004})) << "up, down, unmute, mute";
   keys.follow(true);
   EXPECT_EQ(hotkeys.registered.size(), 4u) << "taken once";
 
@@ -147,7 +148,7 @@ TEST(VolumeKeys, HeldOnlyWhileAMixerIsAttached) {
   EXPECT_EQ(ids, (std::array<int, 4>{}));
   EXPECT_FALSE(VolumeControl::keyOf(33001, ids));
 
-  hotkeys.heldElsewhere = {{kModControl, 39}};
+  hotkeys.heldElsewhere = {{kCtrlAlt, 36}};
   keys.follow(true);
   EXPECT_EQ(ids, (std::array<int, 4>{33005, 33006, 0, 33008}));
   keys.follow(false);

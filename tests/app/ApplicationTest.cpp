@@ -94,9 +94,9 @@ TEST(ApplicationTest, StartsInAFreshRunFolderAnswersItsKeysAndQuits) {
     EXPECT_TRUE(std::filesystem::exists(paths.runDir / "file" / "cx.edb"));
     EXPECT_TRUE(ports.ui.shown.empty()) << ports.ui.shown.front().text;
 
-    // F1 hides the shown panel, Shift+K brings it back.
+    // F1 hides the shown panel, Ctrl+Alt+K brings it back.
     const int f1 = ports.idOf(0, 112);
-    const int shiftK = ports.idOf(kModShift, 75);
+    const int shiftK = ports.idOf(kModControl | kModAlt, 75);
     ASSERT_NE(f1, 0);
     ASSERT_NE(shiftK, 0);
     ASSERT_FALSE(docked(window));

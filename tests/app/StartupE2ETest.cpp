@@ -84,10 +84,10 @@ TEST_F(StartupE2E, SecondStartShowsTheFirstAndHotkeysArrive) {
   EXPECT_EQ(secondStart(), 0);
   EXPECT_TRUE(waitVisible(true));
 
-  // ... and on the global Shift+K.
+  // ... and on the global Ctrl+Alt+K.
   runCapture({"xdotool", "windowunmap", "--sync", visibleWindow()});
   ASSERT_TRUE(waitVisible(false));
-  runCapture({"xdotool", "key", "shift+k"});
+  runCapture({"xdotool", "key", "ctrl+alt+k"});
   EXPECT_TRUE(waitVisible(true));
 }
 
@@ -115,14 +115,14 @@ TEST_F(StartupE2E, PanelHidesAndComesBackByKeyAndMouse) {
   runCapture({"xdotool", "mousemove", std::to_string(x + width + 100), std::to_string(y + 300), "click", "3"});
   ASSERT_TRUE(waitVisible(false)) << "a right click outside did not hide the panel";
 
-  // Pinned: nothing hides it, Shift+K still shows it.
-  runCapture({"xdotool", "key", "shift+k"});
+  // Pinned: nothing hides it, Ctrl+Alt+K still shows it.
+  runCapture({"xdotool", "key", "ctrl+alt+k"});
   ASSERT_TRUE(waitVisible(true));
   runCapture({"xdotool", "mousemove", std::to_string(x + width - 48), std::to_string(y + 12), "click", "1"});
   runCapture({"xdotool", "mousemove", std::to_string(x + width + 100), std::to_string(y + 300), "click", "3"});
   runCapture({"xdotool", "key", "F1"});
   EXPECT_FALSE(waitUntil([&] { return visibleWindow().empty(); }, 1500)) << "the pinned panel hid";
-  runCapture({"xdotool", "key", "shift+k"});
+  runCapture({"xdotool", "key", "ctrl+alt+k"});
   EXPECT_TRUE(waitVisible(true));
 }
 

@@ -43,9 +43,9 @@ TEST_F(OrdinaryDayE2E, EveryTabAndBackThenTheListThenANewFolderTab) {
   }));
   ASSERT_TRUE(session.doubleClickRow("ItemList", "alpha.txt"));
   ASSERT_TRUE(session.waitLaunch("xdg-open", (docs / "alpha.txt").string()));
-  // Opening something puts the panel away; Shift+K brings it back.
+  // Opening something puts the panel away; Ctrl+Alt+K brings it back.
   ASSERT_TRUE(session.waitPanelShown(false));
-  session.key("shift+k");
+  session.key("ctrl+alt+k");
   ASSERT_TRUE(session.waitPanelShown(true));
   ASSERT_TRUE(session.clickRow("ItemList", "gamma.txt", 3));
   ASSERT_TRUE(session.waitMenu("ItemMenu"));
@@ -132,8 +132,8 @@ TEST_F(OrdinaryDayE2E, HideShowPinAndUnpin) {
   ASSERT_TRUE(session.waitPanelShown(true)) << "the middle button shows";
   session.rightClick(session.freeSpot());
   ASSERT_TRUE(session.waitPanelShown(false)) << "a right click outside hides";
-  session.key("shift+k");
-  ASSERT_TRUE(session.waitPanelShown(true)) << "Shift+K shows";
+  session.key("ctrl+alt+k");
+  ASSERT_TRUE(session.waitPanelShown(true)) << "Ctrl+Alt+K shows";
   EXPECT_EQ(session.panelGeometry().y, home.y);
 
   // Pinned with PinIcon, nothing hides the panel.
@@ -213,7 +213,7 @@ TEST_F(OrdinaryDayE2E, EveryBoxOpensAndCloses) {
   session.closeFromWindowManager(session.window("MemoWindow")->xid);
   ASSERT_TRUE(session.waitNoWindow("MemoWindow"));
   // The editor is a window of its own: a click into it counts as a click beside the panel.
-  if (!session.panelShown()) session.key("shift+k");
+  if (!session.panelShown()) session.key("ctrl+alt+k");
   ASSERT_TRUE(session.waitPanelShown(true));
 
   // The shutdown timer window, closed with 取消定时 and with Esc.

@@ -147,7 +147,7 @@ TEST_F(PanelE2E, ClosingAnAlarmOverTheQuitQuestionKeepsThePanel) {
   ASSERT_TRUE(session.clickButton("确定", saved->xid));
   ASSERT_TRUE(session.waitNoMessageBox("保存成功！"));
   // The editor is a window of its own: a click into it counts as a click beside the panel.
-  if (!session.panelShown()) session.key("shift+k");
+  if (!session.panelShown()) session.key("ctrl+alt+k");
   ASSERT_TRUE(session.waitPanelShown(true));
 
   ASSERT_TRUE(session.clickControl("CloseIcon"));
@@ -181,7 +181,7 @@ TEST_F(PanelE2E, FirstRequestAfterMinimisingShowsThePanel) {
     const char* name;
     std::function<void()> request;
   } requests[] = {
-      {"Shift+K", [&] { session.key("shift+k"); }},
+      {"Ctrl+Alt+K", [&] { session.key("ctrl+alt+k"); }},
       {"F1", [&] { session.key("F1"); }},
       {"the middle button", [&] { session.middleClick(session.freeSpot()); }},
   };

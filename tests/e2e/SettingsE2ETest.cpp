@@ -112,13 +112,13 @@ TEST_F(SettingsE2E, PreviewGoesBackOnEscAndSavedChoicesOutliveARestart) {
   EXPECT_EQ(session.text("TransparencyCombo"), "55%");
 }
 
-TEST_F(SettingsE2E, AChangedShowKeyReplacesShiftK) {
+TEST_F(SettingsE2E, AChangedShowKeyReplacesCtrlAltK) {
   session.writeConfig("[rejian]\r\nxianshi=F8\r\n");
   ASSERT_TRUE(session.start());
   session.key("F1");
   ASSERT_TRUE(session.waitPanelShown(false));
-  session.key("shift+k");  // no longer the panel's: it stays where it is
-  EXPECT_TRUE(session.staysFalse([&] { return session.panelShown(); }, 1500)) << "Shift+K still shows the panel";
+  session.key("ctrl+alt+k");  // no longer the panel's: it stays where it is
+  EXPECT_TRUE(session.staysFalse([&] { return session.panelShown(); }, 1500)) << "Ctrl+Alt+K still shows the panel";
   session.key("F8");
   EXPECT_TRUE(session.waitPanelShown(true)) << "the chosen key does not show the panel";
 }

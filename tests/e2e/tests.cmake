@@ -63,3 +63,6 @@ lz_add_e2e_test(test_e2e_scaled e2e/ScaledScreenE2ETest.cpp)
 target_link_libraries(test_e2e_scaled PRIVATE lz_own_display)
 # A window manager's habits: show desktop, quick clicks, stacking changes.
 lz_add_e2e_test(test_e2e_wm e2e/WindowManagerE2ETest.cpp)
+
+# The global keys beside another program (tests/keys).
+include(${CMAKE_CURRENT_SOURCE_DIR}/keys/tests.cmake)

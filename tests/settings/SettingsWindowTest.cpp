@@ -460,10 +460,13 @@ TEST_F(SettingsWindowTest, UpdateCheckComparesTheStoredVersion) {
 
 TEST_F(SettingsWindowTest, GlobalKeysAreRecordedSwitchedOffStoredAndHandedOver) {
   std::vector<GlobalKeyTable> applied;
+  // The first choice meets a key another program holds, the second one is taken.
   controller().setGlobalKeysApplier([&](const GlobalKeyTable& keys) {
     applied.push_back(keys);
-    return std::vector<std::string>{"Ctrl+Alt+K"};
+    return applied.size() == 1 ? std::vector<std::string>{"Ctrl+Alt+J"} : std::vector<std::string>{};
   });
+  std::vector<bool> recordingTold;
+  controller().setKeyRecordingHook([&](bool on) { recordingTold.push_back(on); });
   clickSettings();
   QStringList shownBefore;
   QTimer::singleShot(0, [&] {
@@ -480,30 +483,37 @@ TEST_F(SettingsWindowTest, GlobalKeysAreRecordedSwitchedOffStoredAndHandedOver) 
       QTest::keyClick(dialog, key, mods);
     };
     table->selectRow(0);
-    press("KeyOffButton");  // Shift+K off: capitals typed elsewhere are no longer taken
-    record(1, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    press("KeyOffButton");
+    record(1, Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
     record(2, Qt::Key_A, Qt::NoModifier);  // refused: it would swallow the letter everywhere
     EXPECT_EQ(table->item(2, 1)->text(), QStringLiteral("F2"));
-    record(2, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    record(2, Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
     press("KeyOkButton");  // refused: two actions on one key
     EXPECT_TRUE(dialog->isVisible());
     table->selectRow(2);
     press("KeyOffButton");
+    press("KeyOkButton");  // refused: another program holds Ctrl+Alt+J; nothing is stored yet
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(ini.readSetting("rejian", "kuaisu"), "");
+    // Recording ends however it ends: a press of 录制 and then 确定 gives the keys back too.
+    table->selectRow(3);
+    press("RecordKeyButton");
     press("KeyOkButton");
   });
   click("HotkeysButton");
 
-  EXPECT_EQ(shownBefore.front(), QStringLiteral("显示主界面=Shift+K"));
-  EXPECT_EQ(shownBefore.back(), QStringLiteral("静音=Ctrl+Left"));
+  EXPECT_EQ(shownBefore.front(), QStringLiteral("显示主界面=Ctrl+Alt+K"));
+  EXPECT_EQ(shownBefore.back(), QStringLiteral("静音=Ctrl+Alt+End"));
   const auto messages = ui.messages();
   ASSERT_EQ(messages.size(), 3u);
-  EXPECT_THAT(messages[0], ::testing::StartsWith("A 会占用其它程序里的正常输入"));
-  EXPECT_EQ(messages[1], "Ctrl+Alt+K 同时用于“快速显示/隐藏主界面”和“打开截图”。");
-  EXPECT_EQ(messages[2], "以下快捷键已被其它程序占用，暂时无法使用：Ctrl+Alt+K");
-  ASSERT_EQ(applied.size(), 1u);
-  EXPECT_EQ(applied[0], readGlobalKeys(ini));
+  EXPECT_THAT(messages[0], ::testing::StartsWith("A 会在其它程序里输入或编辑文字"));
+  EXPECT_EQ(messages[1], "Ctrl+Alt+J 同时用于“快速显示/隐藏主界面”和“打开截图”。");
+  EXPECT_EQ(messages[2], "以下快捷键已被其它程序占用：Ctrl+Alt+J。\n原来的快捷键仍然有效，请换一个组合键。");
+  ASSERT_EQ(applied.size(), 2u);
+  EXPECT_EQ(applied[1], readGlobalKeys(ini));
+  EXPECT_EQ(recordingTold, (std::vector<bool>{true, false, true, false, true, false, true, false}));
   EXPECT_EQ(ini.readSetting("rejian", "xianshi"), "none");
-  EXPECT_EQ(ini.readSetting("rejian", "kuaisu"), "Ctrl+Alt+K");
+  EXPECT_EQ(ini.readSetting("rejian", "kuaisu"), "Ctrl+Alt+J");
   EXPECT_EQ(ini.readSetting("rejian", "jietu"), "none");
   EXPECT_EQ(ini.readSetting("rejian", "shizi"), "F3");
   EXPECT_FALSE(windowClosed());  // the settings window stays open

@@ -1,6 +1,6 @@
-// A stand-in for the screenshot tool in end-to-end tests: grabs Shift+J like the real tool
-// (the key the panel presses for F2), shows a window named "lz-stand-in-overlay" on it and
-// closes it again on Esc. Writes what happened to "stand-in.log" beside itself.
+// A stand-in for the screenshot tool in end-to-end tests: started with "--snip" (what the panel
+// runs for F2) it shows a window named "lz-stand-in-overlay" at once and closes it again on
+// Esc. Writes what happened to "stand-in.log" beside itself.
 #include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -40,22 +40,28 @@ void grab(xcb_connection_t* c, xcb_window_t root, xcb_keycode_t code, std::uint1
 
 }  // namespace
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
   g_log = std::filesystem::absolute(argv[0]).parent_path() / "stand-in.log";
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(c)) return 1;
   xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
   xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
-  const xcb_keycode_t j = keycodeOf(symbols, 'j');
   const xcb_keycode_t escape = keycodeOf(symbols, 0xFF1B);
-  grab(c, screen->root, j, XCB_MOD_MASK_SHIFT, true);
-  note("started");
+  const bool snip = argc > 1 && std::strcmp(argv[1], "--snip") == 0;
+  note(snip ? "started --snip" : "started");
 
   xcb_window_t overlay = 0;
-  while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {
-    if ((event->response_type & 0x7F) == XCB_KEY_PRESS) {
+  bool pending = snip;
+  while (true) {
+    xcb_generic_event_t* event = nullptr;
+    if (!pending) {
+      event = xcb_wait_for_event(c);
+      if (!event) break;
+    }
+    if (pending || (event->response_type & 0x7F) == XCB_KEY_PRESS) {
       const auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
-      if (press->detail == j && !overlay) {
+      if (pending) {
+        pending = false;
         overlay = xcb_generate_id(c);
         const std::uint32_t values[] = {screen->white_pixel};
         xcb_create_window(c, XCB_COPY_FROM_PARENT, overlay, screen->root, 10, 10, 200, 100, 0,
@@ -73,7 +79,7 @@ int main(int, char** argv) {
         xcb_map_window(c, overlay);
         grab(c, screen->root, escape, 0, true);
         note("snip");
-      } else if (press->detail == escape && overlay) {
+      } else if (press && press->detail == escape && overlay) {
         xcb_destroy_window(c, overlay);
         overlay = 0;
         grab(c, screen->root, escape, 0, false);

@@ -41,18 +41,9 @@ class ToolActionsTest : public ::testing::Test {
   ToolActionsTest()
       : ini(run / "config.ini"),
         panel(window, ui, ini, {[] {}, [](const PinPresentation&) {}}),
-        actions(
-            processes, ui, keys, panel.autoHide(), run.path(), [this] { panel.hideMainWindow(); },
-            [this](int pid) { return executables.count(pid) ? executables[pid] : fs::path(); }) {}
+        actions(processes, ui, keys, panel.autoHide(), run.path(), [this] { panel.hideMainWindow(); }) {}
 
   void install(const char* relative) { test::writeFile(run / relative, "tool"); }
-  // The tool's process appears while the action waits, as a started tool would.
-  void startsWithin(const char* processName, const char* executable) {
-    ui.onWait = [this, processName, executable] {
-      processes.running.push_back({4242, processName});
-      executables[4242] = run / executable;
-    };
-  }
 
   test::TempDir run;
   FakePanelWindow window;
@@ -60,7 +51,6 @@ class ToolActionsTest : public ::testing::Test {
   IniFile ini;
   Panel panel;
   FakeProcesses processes;
-  std::map<int, fs::path> executables;
   FakeKeySender keys;
   ToolActions actions;
 };
@@ -75,41 +65,29 @@ TEST(IsProcessRunning, IgnoresCaseAndMatchesTheNameWithoutExe) {
   EXPECT_FALSE(isProcessRunning(processes, "ba"));
 }
 
-TEST_F(ToolActionsTest, ARunningToolGetsItsKeysAtOnce) {
-  install("file/doziz/doziz.exe");
-  processes.running = {{7, "doziz.exe"}};
-  executables[7] = run / "file/doziz/doziz.exe";
-  actions.screenshot();
-  EXPECT_TRUE(processes.started.empty());
-  EXPECT_EQ(ui.waitedMs, 0);
-  EXPECT_EQ(keys.sent, (std::vector<std::vector<int>>{{16, 74}}));
-  EXPECT_FALSE(window.shown) << "the panel makes way for the capture";
-}
-
-TEST_F(ToolActionsTest, AToolThatIsNotRunningIsStartedAndGetsItsKeysAfterItsWait) {
+// Whether the tool runs or not, it is asked on its command line: a running copy gets the
+// request through its single-instance channel. No key is pressed into whatever has the focus.
+TEST_F(ToolActionsTest, ToolsAreStartedWithTheirRequestAndNoKeyIsPressed) {
   struct Case {
     const char* exe;
-    const char* process;
+    const char* argument;
     void (ToolActions::*action)();
-    int waitMs;
-    std::vector<int> keys;
+    std::vector<ProcessInfo> running;
   };
-  for (const Case& c : {Case{"file/doziz/doziz.exe", "doziz.exe", &ToolActions::screenshot, 900, {16, 'J'}},
-                        Case{"file/dedud/dedud.exe", "dedud.exe", &ToolActions::ocr, 800, {16, 'H'}}}) {
-    SCOPED_TRACE(c.process);
+  for (const Case& c : {Case{"file/doziz/doziz.exe", "--snip", &ToolActions::screenshot, {}},
+                        Case{"file/doziz/doziz.exe", "--snip", &ToolActions::screenshot, {{7, "doziz.exe"}}},
+                        Case{"file/dedud/dedud.exe", "--select", &ToolActions::ocr, {}},
+                        Case{"file/dedud/dedud.exe", "--select", &ToolActions::ocr, {{8, "dedud.exe"}}}}) {
+    SCOPED_TRACE(std::string(c.argument) + (c.running.empty() ? " not running" : " running"));
     install(c.exe);
     processes = {};
-    keys.sent.clear();
-    ui.waitedMs = 0;
-    startsWithin(c.process, c.exe);
-    // The same tool of another copy of the panel is not ours to press keys to.
-    processes.running.push_back({77, c.process});
-    executables[77] = fs::path("/home/other/panel") / c.exe;
+    processes.running = c.running;
+    window.shown = true;
     (actions.*c.action)();
-    ASSERT_EQ(processes.started.size(), 1u);
-    EXPECT_EQ(processes.started[0], std::vector<std::string>{(run / c.exe).string()});
-    EXPECT_EQ(ui.waitedMs, c.waitMs);
-    EXPECT_EQ(keys.sent, std::vector<std::vector<int>>{c.keys});
+    EXPECT_EQ(processes.started, (std::vector<std::vector<std::string>>{{(run / c.exe).string(), c.argument}}));
+    EXPECT_EQ(ui.waitedMs, 0);
+    EXPECT_TRUE(keys.sent.empty());
+    EXPECT_FALSE(window.shown) << "the panel makes way for the capture";
   }
 }
 
@@ -125,18 +103,12 @@ TEST_F(ToolActionsTest, AMissingToolInAFolderThatCannotBeWrittenSaysSoAndWhere) 
   EXPECT_TRUE(keys.sent.empty());
 }
 
-TEST_F(ToolActionsTest, NoKeysGoAstrayWhenTheToolDidNotStartOrIsMissing) {
-  install("file/dedud/dedud.exe");
-  actions.ocr();  // started, but it never shows up
-  EXPECT_EQ(processes.started.size(), 1u);
-  EXPECT_TRUE(keys.sent.empty());
-  EXPECT_TRUE(ui.messages().empty());
-
-  window.shown = true;
-  actions.screenshot();  // not installed
+TEST_F(ToolActionsTest, AMissingToolIsReportedAndNothingStarts) {
+  actions.screenshot();
+  actions.ocr();
   actions.everything();
-  EXPECT_EQ(ui.messages(), (std::vector<std::string>{kToolMissingMessage, kToolMissingMessage}));
-  EXPECT_EQ(processes.started.size(), 1u);
+  EXPECT_EQ(ui.messages(), (std::vector<std::string>{kToolMissingMessage, kToolMissingMessage, kToolMissingMessage}));
+  EXPECT_TRUE(processes.started.empty());
   EXPECT_TRUE(keys.sent.empty());
   EXPECT_TRUE(window.shown);
 }
@@ -166,7 +138,6 @@ TEST_F(ToolActionsTest, QqButtonsNeedQqAndPressCtrlAltWithTheirKey) {
 
 TEST_F(ToolActionsTest, F3WhilePinnedKeepsThePanelAndStillRecognises) {
   install("file/dedud/dedud.exe");
-  startsWithin("dedud.exe", "file/dedud/dedud.exe");
   panel.togglePin();
   HotkeyDispatcher dispatcher([this](HotkeyAction action) {
     if (action == HotkeyAction::Ocr) actions.ocr();
@@ -174,8 +145,9 @@ TEST_F(ToolActionsTest, F3WhilePinnedKeepsThePanelAndStillRecognises) {
   dispatcher.ids().f3 = 33004;
   dispatcher.onHotkey(33004, panel.autoHide().enabled(), true);
   EXPECT_TRUE(window.shown);
-  EXPECT_EQ(processes.started.size(), 1u);
-  EXPECT_EQ(keys.sent, (std::vector<std::vector<int>>{{16, 'H'}}));
+  ASSERT_EQ(processes.started.size(), 1u);
+  EXPECT_EQ(processes.started[0].back(), "--select");
+  EXPECT_TRUE(keys.sent.empty());
 }
 
 }  // namespace

@@ -101,10 +101,10 @@ TEST_F(ToolDeploymentTest, FirstStartInAnEmptyFolderDeploysEverythingAndAddsTheF
             (std::vector<std::string>{"doziz.exe", "resizer.exe", "Tabvelo.exe", "dedud.exe", "Everything.exe"}));
   // The quotes are part of the value the screenshot tool reads.
   const std::string doziz = readFile(run / kScreenshotConfig);
-  EXPECT_NE(doziz.find("snip=\"33554506, 74\""), std::string::npos) << doziz;
-  EXPECT_NE(doziz.find("paste=\"16777269, 117\""), std::string::npos) << doziz;
+  EXPECT_NE(doziz.find("snip=\"201326680, 88\""), std::string::npos) << doziz;
+  EXPECT_NE(doziz.find("paste=\"201326672, 80\""), std::string::npos) << doziz;
   IniFile ocr(run / kOcrConfig);
-  EXPECT_EQ(ocr.readSetting("快捷键", "文字识别"), "Shift+H");
+  EXPECT_EQ(ocr.readSetting("快捷键", "文字识别"), "Ctrl+Alt+C");
   EXPECT_EQ(ocr.readSetting("工具栏", "翻译"), "True");
 }
 
@@ -120,6 +120,9 @@ TEST_F(ToolDeploymentTest, LaterStartsRestoreWhatThePanelOwnsAndKeepWhatTheUserO
   fs::remove(run / "file/dedud/dedud.exe");
   IniFile(run / kOcrConfig).writeSetting("工具栏", "翻译", "False");
   fs::remove(run / "file/doziz/使用说明.txt");  // the tool is there: nothing is unpacked again
+  // Keys an earlier version wrote (Shift+J, F6) are replaced; a key the user chose stays.
+  ASSERT_TRUE(
+      IniFile(run / kScreenshotConfig).writeSettings("Hotkey", {{"snip", "\"33554506, 74\""}, {"paste", "Super+F6"}}));
 
   start();
   const std::string r = run.string();
@@ -132,6 +135,8 @@ TEST_F(ToolDeploymentTest, LaterStartsRestoreWhatThePanelOwnsAndKeepWhatTheUserO
   EXPECT_NE(readFile(run / "file/更新.exe"), "edited");
   EXPECT_EQ(readFile(run / "file/dedud/dedud.exe"), "d");
   EXPECT_EQ(IniFile(run / kOcrConfig).readSetting("工具栏", "翻译"), "True");
+  EXPECT_EQ(IniFile(run / kScreenshotConfig).readSetting("Hotkey", "snip"), "201326680, 88");
+  EXPECT_EQ(IniFile(run / kScreenshotConfig).readSetting("Hotkey", "paste"), "201326672, 80");
   EXPECT_FALSE(fs::exists(run / "file/doziz/使用说明.txt"));
   EXPECT_FALSE(fs::exists(run / "file/dedud.zip"));
   EXPECT_EQ(lists.toolProcessNames.size(), 10u) << "appended at every deployment";

@@ -99,28 +99,27 @@ TEST_F(ToolsE2E, AFirstStartDeploysTheCarriedToolsAndTheQqButtonsNeedQq) {
   ASSERT_TRUE(session.waitNoMessageBox(kQqMessage));
 }
 
-TEST_F(ToolsE2E, F2StartsTheScreenshotToolWhenItIsNotRunningAndPressesItsKey) {
+// F2 and the button start the tool with the request on its command line (a real tool hands it
+// to its running copy); no key is pressed for it.
+TEST_F(ToolsE2E, F2AndTheButtonStartTheScreenshotToolWithItsRequest) {
   installStandIn();
   ASSERT_TRUE(session.start());
   ASSERT_TRUE(session.waitFor("the panel to start the tool", [&] { return logged("started") == 1; }));
-  // Ended from outside: F2 has to start it again before it can press the tool's key.
   for (pid_t pid : session.toolProcesses()) kill(pid, SIGTERM);
   ASSERT_TRUE(session.waitFor("the tool to end", [&] { return session.toolProcesses().empty(); }));
 
   session.key("F2");
   ASSERT_TRUE(session.waitFor("the tool's overlay after F2", [&] { return overlayShown(); })) << standInLog();
-  EXPECT_EQ(logged("started"), 2);
-  EXPECT_EQ(logged("snip"), 1);
+  EXPECT_EQ(logged("started --snip"), 1);
   session.key("Escape");
   ASSERT_TRUE(session.waitFor("the overlay to close on Esc", [&] { return !overlayShown(); }));
 
-  // Running now: the key goes to it at once, nothing is started. The panel made way for the
-  // capture; Shift+K brings it back.
-  session.key("shift+k");
+  // The panel made way for the capture; its show key brings it back.
+  session.key("ctrl+alt+k");
   ASSERT_TRUE(session.waitPanelShown(true));
   ASSERT_TRUE(session.clickControl("ScreenshotButton"));
   ASSERT_TRUE(session.waitFor("the overlay after the button", [&] { return overlayShown(); }));
-  EXPECT_EQ(logged("started"), 2);
+  EXPECT_EQ(logged("started --snip"), 2);
   session.key("Escape");
   ASSERT_TRUE(session.waitFor("the overlay to close", [&] { return !overlayShown(); }));
 }
@@ -150,13 +149,9 @@ TEST_F(ToolsE2E, F2ShowsThePackedScreenshotToolsOverlayAndEscClosesIt) {
   }));
   const auto before = visibleWindows({"--pid", std::to_string(doziz)});
   auto overlay = [&] { return visibleWindows({"--pid", std::to_string(doziz)}).size() > before.size(); };
-  // A tool that is still starting misses the key, as it would for a person, who presses again.
-  bool shown = false;
-  for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
-    session.key("F2");
-    shown = static_cast<bool>(session.waitFor("the screenshot overlay", overlay, 8000));
-  }
-  ASSERT_TRUE(shown) << session.describe();
+  // The running copy receives the request through its channel: no second copy, no lost press.
+  session.key("F2");
+  ASSERT_TRUE(session.waitFor("the screenshot overlay", overlay)) << session.describe();
   session.key("Escape");
   ASSERT_TRUE(session.waitFor("the overlay to close on Esc", [&] { return !overlay(); }));
 }
@@ -171,7 +166,7 @@ TEST_F(ToolsE2E, F4OpensTheSearchToolAndTheNextF4BringsItForward) {
     return (finder = shownTool("Everything.exe"));
   })) << session.describe();
 
-  session.key("shift+k");
+  session.key("ctrl+alt+k");
   ASSERT_TRUE(session.waitPanelShown(true));
   ASSERT_TRUE(session.clickControl("WebSearchEdit"));  // the keyboard goes to the panel
   ASSERT_TRUE(session.waitFor("the panel to have the keyboard", [&] { return focusedPid() != finder; }));

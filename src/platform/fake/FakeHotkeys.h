@@ -38,6 +38,8 @@ class FakeHotkeys : public Hotkeys {
   void setHandler(Handler handler) override { m_handler = std::move(handler); }
   void setTextEntryActive(bool active) override { textEntryActive = active; }
   bool textEntryActive = false;
+  void setSuspended(bool on) override { suspended = on; }
+  bool suspended = false;
   void press(int id) {
     if (m_handler) m_handler(id);
   }

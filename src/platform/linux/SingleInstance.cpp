@@ -90,3 +90,20 @@ bool SingleInstance::deliver(const QStringList& message) {
 }
 
 }  // namespace lz
+
+namespace lz {
+
+bool sendToRunningInstance(const QString& name, const QStringList& message, const QString& runtimeDir) {
+  const QString path = QDir(runtimeDir.isEmpty() ? defaultRuntimeDir() : runtimeDir).filePath(name + ".socket");
+  const int fd = connectToLocalSocket(path);
+  if (fd < 0) return false;
+  QByteArray bytes;
+  QDataStream out(&bytes, QIODevice::WriteOnly);
+  out << message;
+  LocalConnection connection(fd);
+  const bool sent = connection.send(bytes);
+  close(fd);
+  return sent;
+}
+
+}  // namespace lz

@@ -38,3 +38,11 @@ class SingleInstance : public QObject {
 };
 
 }  // namespace lz
+
+namespace lz {
+
+// Hands `message` to the running copy called `name` (as a later start of it would), without
+// starting one and without waiting for one to come up. False when no copy listens.
+bool sendToRunningInstance(const QString& name, const QStringList& message, const QString& runtimeDir = {});
+
+}  // namespace lz

@@ -21,6 +21,7 @@ std::uint16_t xcbModifiers(int modifiers) {
   if (modifiers & kModShift) mask |= XCB_MOD_MASK_SHIFT;
   if (modifiers & kModControl) mask |= XCB_MOD_MASK_CONTROL;
   if (modifiers & kModAlt) mask |= XCB_MOD_MASK_1;
+  if (modifiers & kModSuper) mask |= XCB_MOD_MASK_4;
   return mask;
 }
 
@@ -45,7 +46,8 @@ XcbHotkeys::XcbHotkeys() {
 XcbHotkeys::~XcbHotkeys() {
   if (!m_connection) return;
   for (const Grab& grab : m_grabs)
-    for (std::uint16_t lock : kLockMasks) xcb_ungrab_key(m_connection, grab.keycode, m_root, grab.modifiers | lock);
+    if (grab.held)
+      for (std::uint16_t lock : kLockMasks) xcb_ungrab_key(m_connection, grab.keycode, m_root, grab.modifiers | lock);
   xcb_flush(m_connection);
   xcb_key_symbols_free(m_symbols);
   xcb_disconnect(m_connection);
@@ -53,7 +55,7 @@ XcbHotkeys::~XcbHotkeys() {
 
 int XcbHotkeys::registerHotkey(int modifiers, int virtualKey) {
   const int id = m_nextId++;
-  if (!m_connection) return 0;
+  if (!m_connection || editsText(modifiers, virtualKey)) return 0;
   const std::uint32_t keysym = keysymForVirtualKey(virtualKey);
   xcb_keycode_t* codes = keysym ? xcb_key_symbols_get_keycode(m_symbols, keysym) : nullptr;
   if (!codes) return 0;
@@ -77,33 +79,46 @@ int XcbHotkeys::registerHotkey(int modifiers, int virtualKey) {
     return 0;
   }
   m_grabs.push_back({mask, keycode, id, editsText(modifiers, virtualKey)});
-  if (m_textEntryActive && m_grabs.back().editsText) setGrabbed(m_grabs.back(), false);
+  applyHolds();
   return id;
 }
 
-void XcbHotkeys::setGrabbed(const Grab& grab, bool grabbed) {
-  for (std::uint16_t lock : kLockMasks) {
-    if (grabbed)
-      xcb_grab_key(m_connection, 1, m_root, grab.modifiers | lock, grab.keycode, XCB_GRAB_MODE_ASYNC,
-                   XCB_GRAB_MODE_ASYNC);
-    else
-      xcb_ungrab_key(m_connection, grab.keycode, m_root, grab.modifiers | lock);
+void XcbHotkeys::applyHolds() {
+  for (Grab& grab : m_grabs) {
+    const bool hold = !m_suspended && !(m_textEntryActive && grab.editsText);
+    if (hold == grab.held) continue;
+    grab.held = hold;
+    for (std::uint16_t lock : kLockMasks) {
+      if (hold)
+        xcb_grab_key(m_connection, 1, m_root, grab.modifiers | lock, grab.keycode, XCB_GRAB_MODE_ASYNC,
+                     XCB_GRAB_MODE_ASYNC);
+      else
+        xcb_ungrab_key(m_connection, grab.keycode, m_root, grab.modifiers | lock);
+    }
   }
+  xcb_flush(m_connection);
 }
 
 void XcbHotkeys::setTextEntryActive(bool active) {
   if (!m_connection || active == m_textEntryActive) return;
   m_textEntryActive = active;
-  for (const Grab& grab : m_grabs)
-    if (grab.editsText) setGrabbed(grab, !active);
-  xcb_flush(m_connection);
+  applyHolds();
+}
+
+void XcbHotkeys::setSuspended(bool suspended) {
+  if (!m_connection || suspended == m_suspended) return;
+  m_suspended = suspended;
+  applyHolds();
+  // Round trip: the keys are free (or ours again) before the caller goes on.
+  std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }
 
 void XcbHotkeys::unregisterHotkey(int id) {
   if (!m_connection || id == 0) return;
   const auto grab = std::find_if(m_grabs.begin(), m_grabs.end(), [id](const Grab& g) { return g.id == id; });
   if (grab == m_grabs.end()) return;
-  for (std::uint16_t lock : kLockMasks) xcb_ungrab_key(m_connection, grab->keycode, m_root, grab->modifiers | lock);
+  if (grab->held)
+    for (std::uint16_t lock : kLockMasks) xcb_ungrab_key(m_connection, grab->keycode, m_root, grab->modifiers | lock);
   xcb_flush(m_connection);
   m_grabs.erase(grab);
 }
@@ -115,7 +130,7 @@ void XcbHotkeys::drainEvents() {
       auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
       const std::uint16_t state = press->state & ~(XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2);
       for (const Grab& grab : m_grabs) {
-        if (grab.keycode == press->detail && grab.modifiers == state) {
+        if (grab.held && grab.keycode == press->detail && grab.modifiers == state) {
           const int id = grab.id;
           std::free(event);
           event = nullptr;

@@ -8,3 +8,5 @@ lz_add_test(test_tools_scaled_e2e LABEL e2e SOURCES apps/common/ScaledCaptureE2E
 target_compile_definitions(test_tools_scaled_e2e PRIVATE DOZIZ_EXE="$<TARGET_FILE:doziz>"
                            DEDUD_EXE="$<TARGET_FILE:dedud>")
 add_dependencies(test_tools_scaled_e2e doziz dedud)
+lz_add_test(test_tool_key_pause LABEL gui SOURCES apps/common/KeyPauseTest.cpp
+            LIBS lz_tool_common lz_qt_test_main Qt6::Test)

@@ -54,26 +54,43 @@ TEST(ParseHotkey, AcceptsKeySequenceTexts) {
     const char* text;
     Hotkey key;
   } cases[] = {
-      {"Shift+H", {1, 'H'}},
-      {"shift+h", {1, 'H'}},
+      {"Ctrl+Alt+C", {6, 'C'}},
       {" Ctrl + Alt + O ", {6, 'O'}},
       {"Control+Shift+1", {3, '1'}},
       {"F9", {0, 120}},
       {"Alt+F12", {4, 123}},
-      {"Ctrl+Up", {2, 38}},
+      {"super+h", {8, 'H'}},
       {"none", {}},
-      {"H", {}},  // a plain letter would take the key from every program's typing
+      // Chords that type or edit text would take the key from every program's typing.
+      {"H", {}},
+      {"Shift+H", {}},
+      {"Ctrl+Up", {}},
+      {"Ctrl+H", {}},
       {"Shift+", {}},
       {"Shift+Shift+H", {}},
-      {"Meta+H", {}},
+      {"Meta+Super+H", {}},
       {"Shift+HH", {}},
-      {"F13", {}},
+      {"F25", {}},
       {"F0", {}},
       {"", {}},
       {"+", {}},
       {"Shift+é", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(parseHotkey(c.text), c.key) << "text: " << c.text;
+}
+
+// The stored text of a hand-edited file: a chord that types text, or no key at all, gives way to
+// the default with a sentence for the user.
+TEST(OcrConfig, UnusableKeysFallBackToTheDefaultWithAReason) {
+  std::string refused;
+  EXPECT_EQ(usableHotkey("Super+O", refused), (Hotkey{8, 'O'}));
+  EXPECT_EQ(refused, "");
+  EXPECT_EQ(usableHotkey("Shift+H", refused), (Hotkey{6, 'C'}));
+  EXPECT_EQ(refused, "识字快捷键 Shift+H 会在其它程序里输入或编辑文字，已改用 Ctrl+Alt+C。");
+  EXPECT_EQ(usableHotkey("Banana", refused), (Hotkey{6, 'C'}));
+  EXPECT_EQ(refused, "识字快捷键“Banana”无法识别，已改用 Ctrl+Alt+C。");
+  EXPECT_EQ(usableHotkey("none", refused), Hotkey{});
+  EXPECT_EQ(refused, "");
 }
 
 TEST(OcrConfig, ReadsTheKeysInEitherEncoding) {
@@ -90,7 +107,7 @@ TEST(OcrConfig, ReadsTheKeysInEitherEncoding) {
 
 TEST(OcrConfig, ShippedFileHoldsTheDefaults) {
   const OcrConfig config = readOcrConfig(LZ_SOURCE_DIR "/apps/ocr/package/Data/config.ini");
-  EXPECT_EQ(config.hotkey, "Shift+H");
+  EXPECT_EQ(config.hotkey, "Ctrl+Alt+C");
   EXPECT_TRUE(config.translate);
   EXPECT_EQ(config.translateUrl, kDefaultTranslateUrl);
 }
@@ -98,7 +115,7 @@ TEST(OcrConfig, ShippedFileHoldsTheDefaults) {
 TEST(OcrConfig, MissingAndOddValues) {
   // No file at all.
   const OcrConfig none = readOcrConfig("/nonexistent/Data/config.ini");
-  EXPECT_EQ(none.hotkey, "Shift+H");
+  EXPECT_EQ(none.hotkey, "Ctrl+Alt+C");
   EXPECT_FALSE(none.translate);
   EXPECT_EQ(none.translateUrl, "");
 
@@ -107,15 +124,15 @@ TEST(OcrConfig, MissingAndOddValues) {
     std::string hotkey;
     bool translate;
   } cases[] = {
-      {"", "Shift+H", false},
-      {"[快捷键]\n文字识别=\n[工具栏]\n翻译=False\n", "Shift+H", false},  // empty key: the default
+      {"", "Ctrl+Alt+C", false},
+      {"[快捷键]\n文字识别=\n[工具栏]\n翻译=False\n", "Ctrl+Alt+C", false},  // empty key: the default
       {"[快捷键]\n文字识别=\"Shift+J\"\n[工具栏]\n翻译=TRUE\n", "Shift+J", true},
-      {"[工具栏]\n翻译=yes\n", "Shift+H", true},
-      {"[工具栏]\n翻译=ture\n", "Shift+H", false},
-      {"[工具栏]\n翻译=1\n翻译=0\n", "Shift+H", true},         // the first key of a name wins
-      {"[其他]\n文字识别=F9\n翻译=True\n", "Shift+H", false},  // wrong section
-      {"[快捷键\n文字识别=F9\n", "Shift+H", false},            // no section header
-      {"[快捷键]\n;文字识别=F9\n文字识别 F8\n", "Shift+H", false},
+      {"[工具栏]\n翻译=yes\n", "Ctrl+Alt+C", true},
+      {"[工具栏]\n翻译=ture\n", "Ctrl+Alt+C", false},
+      {"[工具栏]\n翻译=1\n翻译=0\n", "Ctrl+Alt+C", true},         // the first key of a name wins
+      {"[其他]\n文字识别=F9\n翻译=True\n", "Ctrl+Alt+C", false},  // wrong section
+      {"[快捷键\n文字识别=F9\n", "Ctrl+Alt+C", false},            // no section header
+      {"[快捷键]\n;文字识别=F9\n文字识别 F8\n", "Ctrl+Alt+C", false},
       {"[快捷键]\r文字识别=F7\r", "F7", false},  // lone CR line ends
   };
   for (const Case& c : cases) {

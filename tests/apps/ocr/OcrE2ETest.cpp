@@ -83,7 +83,7 @@ class DedudE2E : public ::testing::Test {
     ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("Data")));
     m_exe = m_dir.filePath(QStringLiteral("dedud.exe"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(DEDUD_EXE), m_exe));
-    writeConfig("[快捷键]\r\n文字识别=Shift+H\r\n[工具栏]\r\n翻译=False\r\n");
+    writeConfig("[快捷键]\r\n文字识别=Ctrl+Alt+C\r\n[工具栏]\r\n翻译=False\r\n");
     ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("runtime")));
     QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -118,7 +118,7 @@ class DedudE2E : public ::testing::Test {
   bool pressKeyUntilOverlay() {
     QDeadlineTimer deadline(kWaitMs);
     while (!deadline.hasExpired() && m_tool.state() == QProcess::Running) {
-      xdotool({"key", "shift+h"});
+      xdotool({"key", "ctrl+alt+c"});
       if (waitFor([] { return visibleWindow(kOverlay).has_value(); }, 1500)) return true;
     }
     return false;
@@ -201,7 +201,7 @@ TEST_F(DedudE2E, KeySelectEnterShowsTheTextAndCopyCopiesIt) {
 
 TEST_F(DedudE2E, TranslateOpensTheConfiguredPageWithTheText) {
   writeConfig(
-      "[快捷键]\r\n文字识别=Shift+H\r\n[工具栏]\r\n翻译=True\r\n[翻译]\r\n网址=https://example.org/t?q={text}\r\n");
+      "[快捷键]\r\n文字识别=Ctrl+Alt+C\r\n[工具栏]\r\n翻译=True\r\n[翻译]\r\n网址=https://example.org/t?q={text}\r\n");
   // A stand-in for the desktop's browser opener notes what it was asked to open.
   const QString bin = m_dir.filePath(QStringLiteral("bin")), opened = m_dir.filePath(QStringLiteral("opened.txt"));
   ASSERT_TRUE(QDir().mkpath(bin));

@@ -105,7 +105,7 @@ class DozizE2E : public ::testing::Test {
     // Deployed as the panel does it: the program and its settings file side by side.
     fs::copy_file(DOZIZ_EXE, runDir() / "doziz.exe");
     std::ofstream(runDir() / "config.ini", std::ios::binary)
-        << "[Hotkey]\r\nsnip=\"33554506, 74\"\r\npaste=\"16777269, 117\"\r\n";
+        << "[Hotkey]\r\nsnip=\"201326680, 88\"\r\npaste=\"201326672, 80\"\r\n";
   }
 
   void TearDown() override {
@@ -144,10 +144,10 @@ class DozizE2E : public ::testing::Test {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(3 * kWaitMs);
     while (std::chrono::steady_clock::now() < deadline) {
       if (!started.empty() && !running(started.front())) return ::testing::AssertionFailure() << "doziz ended";
-      xdotool({"key", "shift+j"});
+      xdotool({"key", "ctrl+alt+x"});
       if (waitUntil([&] { return !visibleWindow(kOverlay).empty(); }, 1500)) return awaitFocus(kOverlay);
     }
-    return ::testing::AssertionFailure() << "no overlay after Shift+J";
+    return ::testing::AssertionFailure() << "no overlay after Ctrl+Alt+X";
   }
 
   // Keys go to the window that has the focus: wait for it before typing.
@@ -199,8 +199,8 @@ TEST_F(DozizE2E, PasteKeyPinsTheLastCaptureWhereItWasTaken) {
   xdotool({"key", "Return"});
   ASSERT_TRUE(gone(kOverlay));
 
-  xdotool({"key", "F6"});
-  ASSERT_TRUE(waitUntil([] { return !visibleWindow(kPin).empty(); }, kWaitMs)) << "F6 pinned nothing";
+  xdotool({"key", "ctrl+alt+p"});
+  ASSERT_TRUE(waitUntil([] { return !visibleWindow(kPin).empty(); }, kWaitMs)) << "Ctrl+Alt+P pinned nothing";
   const std::string pin = visibleWindow(kPin);
   Geometry g;
   EXPECT_TRUE(waitUntil([&] { return g = geometryOf(pin), g.x == 120 && g.y == 80; }, kWaitMs))
@@ -215,7 +215,7 @@ TEST_F(DozizE2E, PasteKeyPinsTheLastCaptureWhereItWasTaken) {
   ASSERT_TRUE(gone(kPin));
 
   // Pinned again, Esc closes it.
-  xdotool({"key", "F6"});
+  xdotool({"key", "ctrl+alt+p"});
   ASSERT_TRUE(waitUntil([] { return !visibleWindow(kPin).empty(); }, kWaitMs));
   ASSERT_TRUE(awaitFocus(kPin));
   xdotool({"key", "Escape"});

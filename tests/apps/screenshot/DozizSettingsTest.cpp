@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "platform/Hotkeys.h"
 #include "screenshot/DozizSettings.h"
 #include "support/TempFolder.h"
 
@@ -19,6 +20,9 @@ struct ValueCase {
 TEST(DozizSettings, HotkeyValues) {
   const ValueCase cases[] = {
       // What the panel writes, with and without the quotes the profile reader may leave.
+      {R"("201326680, 88")", ToolHotkey{6, 'X'}},
+      {"201326672,80", ToolHotkey{6, 'P'}},
+      // What an earlier panel wrote (Shift+J, F6): read as written; the reader refuses Shift+J.
       {R"("33554506, 74")", ToolHotkey{1, 74}},
       {"33554506, 74", ToolHotkey{1, 74}},
       {R"("16777269, 117")", ToolHotkey{0, 117}},
@@ -47,10 +51,10 @@ TEST(DozizSettings, HotkeyValues) {
       {"99999999999999999999, 74", std::nullopt},
       {"J, 74", std::nullopt},
       {"0x2000004A, 74", std::nullopt},
-      {"285212746, 74", std::nullopt},   // Meta+J: the Super key cannot be grabbed here
-      {"1073741898, 74", std::nullopt},  // an unknown modifier bit
-      {"50331680, 16", std::nullopt},    // Shift alone
-      {"16777350, 16", std::nullopt},    // unknown key, and a modifier for its code
+      {"285212746, 74", ToolHotkey{kModSuper, 74}},  // Super+J
+      {"1073741898, 74", std::nullopt},              // an unknown modifier bit
+      {"50331680, 16", std::nullopt},                // Shift alone
+      {"16777350, 16", std::nullopt},                // unknown key, and a modifier for its code
       {"Shift+", std::nullopt},
       {"Hyper+J", std::nullopt},
       {"F25", std::nullopt},
@@ -62,6 +66,7 @@ TEST(DozizSettings, HotkeyTextNamesTheKey) {
   EXPECT_EQ(hotkeyText({1, 74}), "Shift+J");
   EXPECT_EQ(hotkeyText({0, 117}), "F6");
   EXPECT_EQ(hotkeyText({7, 44}), "Ctrl+Alt+Shift+Print");
+  EXPECT_EQ(hotkeyText({kModSuper, 'X'}), "Super+X");
 }
 
 class DozizFiles : public ::testing::Test {
@@ -84,6 +89,21 @@ TEST_F(DozizFiles, ConfigKeysWithDefaultsForWhatIsMissingOrBroken) {
 
   write(ini, "[Hotkey]\npaste=\"16777268, 116\"\n");
   EXPECT_EQ(readDozizHotkeys(ini), (DozizHotkeys{kDefaultSnipKey, {0, 116}}));
+}
+
+// A hand-edited key that types or edits text is refused with a reason, and the default is used.
+TEST_F(DozizFiles, KeysThatTypeTextAreRefusedWithAReason) {
+  const fs::path ini = dir / "config.ini";
+  write(ini, "[Hotkey]\nsnip=\"33554506, 74\"\npaste=Ctrl+Left\n");
+  std::vector<std::string> refused;
+  EXPECT_EQ(readDozizHotkeys(ini, &refused), (DozizHotkeys{kDefaultSnipKey, kDefaultPasteKey}));
+  ASSERT_EQ(refused.size(), 2u);
+  EXPECT_EQ(refused[0], "截图快捷键 Shift+J 会在其它程序里输入或编辑文字，不能用作全局快捷键，已改用 Ctrl+Alt+X。");
+  EXPECT_NE(refused[1].find("Ctrl+Left"), std::string::npos);
+  write(ini, "[Hotkey]\nsnip=Super+S\n");
+  refused.clear();
+  EXPECT_EQ(readDozizHotkeys(ini, &refused).snip, (ToolHotkey{kModSuper, 'S'}));
+  EXPECT_TRUE(refused.empty());
 }
 
 TEST_F(DozizFiles, DefaultNameCarriesDateAndTime) {
