@@ -14,6 +14,7 @@
 #include "platform/TextTools.h"
 #include "platform/Ui.h"
 #include "shell/AutoHide.h"
+#include "workspace/FileCopy.h"
 #include "workspace/FileKind.h"
 #include "workspace/FilePictures.h"
 #include "workspace/FileServices.h"
@@ -82,6 +83,17 @@ Workspace::Workspace(Platform& platform, AutoHide& autoHide, RecordTable& tools,
 
 Workspace::~Workspace() {
   stopFolderFill();
+  if (m_leftoverCleaner.joinable()) m_leftoverCleaner.join();
+}
+
+void Workspace::removeCopyLeftoversLater() {
+  if (m_leftoverCleaner.joinable()) m_leftoverCleaner.join();
+  std::vector<std::string> folders;
+  for (const FolderTab& tab : m_folderTabs) folders.push_back(tab.path);
+  // A folder on a slow share must not hold up the start.
+  m_leftoverCleaner = std::thread([folders = std::move(folders)] {
+    for (const std::string& folder : folders) removeCopyLeftovers(folder);
+  });
 }
 
 std::unique_ptr<DialogGuard> Workspace::guardDialog(bool dropTopmost) {

@@ -1,0 +1,136 @@
+// File operations on folder tabs through real input: copies that never leave a damaged file,
+// names in any encoding, questions that keep what exists, and a list that follows the disk.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+
+#include "e2e/PanelSteps.h"
+#include "platform/TextCodec.h"
+
+namespace lz::e2e {
+namespace {
+
+constexpr off_t kBigFile = 2LL << 30;
+constexpr off_t kDataPiece = 8 << 20;
+
+class FileOperationsE2E : public SessionTest {
+ protected:
+  // Folder tabs (name, folder under the session root), as config.ini lines.
+  void seedFolderTabs(const std::vector<std::pair<std::string, std::string>>& tabs) {
+    std::string config = "[wenjianjia]\r\n";
+    for (const auto& [name, folder] : tabs) config += name + "=" + session.createFolder(folder).string() + "\r\n";
+    session.writeConfig(utf8ToGb18030(config));
+  }
+  // A 2 GB disk image: four pieces of data, the rest holes.
+  fs::path sparseImage(const std::string& relative) {
+    const fs::path path = session.createFile(relative);
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    const std::string piece(kDataPiece, 'd');
+    for (off_t at : {off_t{0}, kBigFile / 4, kBigFile / 2, kBigFile - kDataPiece})
+      EXPECT_EQ(::pwrite(fd, piece.data(), piece.size(), at), static_cast<ssize_t>(piece.size()));
+    ::close(fd);
+    return path;
+  }
+  std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    return names;
+  }
+  ::testing::AssertionResult copyFromTab(const std::string& tab, const std::string& name) {
+    if (auto shown = tabShows(session, tab, "ItemList"); !shown) return shown;
+    if (auto clicked = session.clickRow("ItemList", name, 3); !clicked) return clicked;
+    if (auto menu = session.waitMenu("ItemMenu"); !menu) return menu;
+    return session.chooseMenuItem("复制文档");
+  }
+  ::testing::AssertionResult pasteInto(const std::string& tab) {
+    if (auto shown = tabShows(session, tab, "ItemList"); !shown) return shown;
+    if (auto menu = openItemMenu(session); !menu) return menu;
+    return session.chooseMenuItem("粘贴");
+  }
+  ::testing::AssertionResult answer(const std::string& question, const std::string& button) {
+    if (auto shown = session.waitMessageBox(question); !shown) return shown;
+    if (auto clicked = session.clickButton(button, session.messageBox(question)->xid); !clicked) return clicked;
+    return session.waitNoMessageBox(question);
+  }
+  // The longest wait for the panel's answer to a ping sent every 50 ms until `done` holds.
+  std::chrono::milliseconds longestPingWhile(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
+    std::chrono::milliseconds longest{0};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+      const auto sent = std::chrono::steady_clock::now();
+      EXPECT_TRUE(session.probe("ping").ok());
+      const auto waited =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+      longest = std::max(longest, waited);
+      std::this_thread::sleep_until(sent + std::chrono::milliseconds(50));
+    }
+    return longest;
+  }
+  bool progressShown() {
+    const auto window = session.window("ProgressWindow");
+    return window.has_value();
+  }
+};
+
+TEST_F(FileOperationsE2E, ABigSparseFileIsPastedWhileThePanelAnswersAndStaysSparse) {
+  seedFolderTabs({{"镜像", "images"}, {"备份", "backup"}});
+  sparseImage("images/disk.img");
+  // 32 MB of data at 24 MB a second: long enough to watch the progress.
+  session.setEnvironment("LZ_TEST_COPY_BYTES_PER_SECOND", std::to_string(24 << 20));
+  ASSERT_TRUE(session.start());
+  ASSERT_TRUE(copyFromTab("镜像", "disk.img"));
+  ASSERT_TRUE(pasteInto("备份"));
+  const fs::path copy = session.root() / "backup/disk.img";
+  bool sawProgress = false;
+  std::string progressName;
+  const auto longest = longestPingWhile([&] {
+    if (!sawProgress && progressShown()) {
+      sawProgress = true;
+      progressName = session.text("ProgressName");
+    }
+    return fs::exists(copy);
+  });
+  EXPECT_TRUE(sawProgress) << "no progress window while copying";
+  EXPECT_EQ(progressName, "disk.img");
+  EXPECT_LE(longest.count(), 100) << "the panel did not answer for " << longest.count() << " ms";
+  ASSERT_TRUE(session.waitFor("the copy", [&] { return fs::exists(copy); }));
+  struct stat info {};
+  ASSERT_EQ(::stat(copy.c_str(), &info), 0);
+  EXPECT_EQ(info.st_size, kBigFile);
+  EXPECT_LT(info.st_blocks * 512, 64 << 20) << "the copy takes its full size on disk";
+  EXPECT_TRUE(session.waitFor("the copy's row", [&] { return session.row("ItemList", "disk.img").has_value(); }));
+  EXPECT_TRUE(session.waitNoWindow("ProgressWindow"));
+}
+
+TEST_F(FileOperationsE2E, ACancelledCopyLeavesNothingAndAKilledOneNothingUnderItsName) {
+  seedFolderTabs({{"镜像", "images"}, {"备份", "backup"}});
+  sparseImage("images/disk.img");
+  session.setEnvironment("LZ_TEST_COPY_BYTES_PER_SECOND", std::to_string(4 << 20));
+  ASSERT_TRUE(session.start());
+  const fs::path backup = session.root() / "backup";
+
+  ASSERT_TRUE(copyFromTab("镜像", "disk.img"));
+  ASSERT_TRUE(pasteInto("备份"));
+  ASSERT_TRUE(session.waitWindow("ProgressWindow"));
+  ASSERT_TRUE(session.clickControl("ProgressCancel"));
+  ASSERT_TRUE(session.waitNoWindow("ProgressWindow"));
+  EXPECT_TRUE(namesIn(backup).empty()) << "a cancelled copy left " << namesIn(backup).front();
+  EXPECT_FALSE(session.row("ItemList", "disk.img"));
+
+  ASSERT_TRUE(pasteInto("备份"));
+  ASSERT_TRUE(session.waitWindow("ProgressWindow"));
+  session.sendSignal(SIGKILL);
+  ASSERT_TRUE(session.waitFor(
+      "the panel to end", [&] { return !session.running(); }, kWaitMs, false));
+  EXPECT_FALSE(fs::exists(backup / "disk.img")) << "a killed copy left a file under the final name";
+  // The next start clears what the killed copy left.
+  ASSERT_TRUE(session.start());
+  EXPECT_TRUE(session.waitFor("the leftover to go", [&] { return namesIn(backup).empty(); }));
+}
+
+}  // namespace
+}  // namespace lz::e2e
