@@ -132,5 +132,18 @@ TEST_F(FileOperationsE2E, ACancelledCopyLeavesNothingAndAKilledOneNothingUnderIt
   EXPECT_TRUE(session.waitFor("the leftover to go", [&] { return namesIn(backup).empty(); }));
 }
 
+TEST_F(FileOperationsE2E, ADocumentWithAGbkNameOpensWithItsOwnBytes) {
+  seedFolderTabs({{"光盘", "cd"}});
+  const std::string name = utf8ToGb18030("项目计划书") + ".txt";
+  const fs::path document = session.createFile("cd/" + name, "plan");
+  ASSERT_TRUE(session.start());
+  ASSERT_TRUE(tabShows(session, "光盘", "ItemList"));
+  ASSERT_TRUE(session.waitFor("the name shown readable",
+                              [&] { return session.row("ItemList", "项目计划书.txt").has_value(); }));
+  ASSERT_TRUE(session.doubleClickRow("ItemList", "项目计划书.txt"));
+  std::string uri = "file://" + (session.root() / "cd").string() + "/%CF%EE%C4%BF%BC%C6%BB%AE%CA%E9.txt";
+  EXPECT_TRUE(session.waitLaunch("xdg-open", uri));
+}
+
 }  // namespace
 }  // namespace lz::e2e
