@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/Clipboard.h"
+#include "platform/FileUri.h"
 #include "platform/TextTools.h"
 #include "platform/Ui.h"
 #include "shell/DialogGuard.h"
@@ -39,6 +40,12 @@ constexpr const char* kNewInitialText = "输入新建文档名称";
 constexpr const char* kReplaceQuestion = "文件已存在，是否替换？";
 constexpr const char* kInvalidNewName = "文档名不能为空，也不能含有 ? / \\ < > * | : \" 这些字符！";
 constexpr const char* kNewFailed = "新建文档失败！";
+constexpr const char* kDeleteFailed = "删除失败：";
+
+// A question that changes a file names it, so the user knows which one is meant.
+std::string namingFile(const char* question, const std::string& path) {
+  return std::string(question) + "\n" + readableFileName(fs::path(path).filename().string());
+}
 
 struct NewDocumentTexts {
   const char* prompt;
@@ -275,14 +282,17 @@ void DocumentOperations::deleteDocument() {
   DialogGuard guard(m_autoHide, AutoHide::OnTop::Drop);
   if (isDirectory(path)) {
     m_ui.messageBox(kFolderCannotBeDeleted);
-  } else if (m_ui.messageBox(kDeleteQuestion, kDefaultMessageTitle, MessageButtons::OkCancel, MessageIcon::Question) ==
-             kAnswerOk) {
+  } else if (m_ui.messageBox(namingFile(kDeleteQuestion, path), kDefaultMessageTitle,
+                             MessageButtons::OkCancelDefaultCancel, MessageIcon::Question) == kAnswerOk) {
     std::error_code ec;
-    // A file that cannot be deleted (a folder it is in refuses) keeps its row.
     if (fs::remove(path, ec) || !pathExists(path)) {
       m_workspace.folderFileRemoved(fs::path(path).filename().string());
       return;
     }
+    // A file that cannot be deleted (a folder it is in refuses) keeps its row, and the user
+    // learns why.
+    m_ui.messageBox(std::string(kDeleteFailed) + ec.message(), kDefaultMessageTitle, MessageButtons::Ok,
+                    MessageIcon::Exclamation);
   }
   m_workspace.dropSelection();
 }
@@ -293,8 +303,15 @@ void DocumentOperations::renameDocument() {
     if (full.empty()) return;
     DialogGuard guard(m_autoHide);
     const std::string name = m_workspace.selectedName();
-    const auto answer = m_ui.inputBox(kRenamePrompt, kRenamePrompt, name.substr(0, name.find('.')));
+    // The box holds the name without its last extension, which the file keeps: report.v2.docx
+    // offers report.v2, backup.tar.gz offers backup.tar.
+    const std::string base = isDirectory(full) ? name : name.substr(0, name.size() - extensionOf(name).size());
+    const auto answer = m_ui.inputBox(kRenamePrompt, kRenamePrompt, base);
     if (!answer) return;
+    if (*answer == base) {
+      m_workspace.dropSelection();  // unchanged: nothing to do
+      return;
+    }
     if (answer->empty()) {
       int again = kAnswerCancel;
       {
@@ -334,8 +351,9 @@ void DocumentOperations::newDocument(NewDocumentKind kind) {
   }
   const std::string path = joinPath(directory, name);
   const bool replace = pathExists(path);
-  if (replace && m_ui.messageBox(kReplaceQuestion, kDefaultMessageTitle, MessageButtons::OkCancel,
-                                 MessageIcon::Question) != kAnswerOk)
+  // Enter keeps the existing file: replacing is never the default.
+  if (replace && m_ui.messageBox(namingFile(kReplaceQuestion, path), kDefaultMessageTitle,
+                                 MessageButtons::OkCancelDefaultCancel, MessageIcon::Question) != kAnswerOk)
     return;
   if (!createDocument(path, kind, replace)) {
     m_ui.messageBox(kNewFailed);

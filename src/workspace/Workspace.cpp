@@ -478,6 +478,30 @@ void Workspace::folderFileRenamed(const std::string& oldName, const std::string&
   dropSelection();
 }
 
+void Workspace::folderNameChanged(const std::string& name) {
+  const int row = rowNamed(name);
+  const auto entry = currentFolderEntry(name);
+  if (row < 0) {
+    if (!entry) return;
+    m_list.rows.push_back(folderRow(*entry));
+    listEdited({ListEdit::Kind::Appended, static_cast<int>(m_list.rows.size()) - 1, 1});
+    return;
+  }
+  const auto index = static_cast<std::size_t>(row);
+  if (m_list.rows[index].detailsPending) --m_pendingRows;
+  if (!entry) {
+    m_list.rows.erase(m_list.rows.begin() + row);
+    if (m_list.selected == row)
+      m_list.selected = -1;
+    else if (m_list.selected > row)
+      --m_list.selected;
+    listEdited({ListEdit::Kind::Removed, row, 1});
+    return;
+  }
+  m_list.rows[index] = folderRow(*entry);
+  listEdited({ListEdit::Kind::Changed, row, 1});
+}
+
 void Workspace::folderFileChanged(const std::string& name) {
   folderFileRenamed(name, name);
 }

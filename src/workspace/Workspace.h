@@ -139,6 +139,9 @@ class Workspace {
   void folderFileRemoved(const std::string& name);
   void folderFileRenamed(const std::string& oldName, const std::string& newName);
   void folderFileChanged(const std::string& name);
+  // Another program created, changed or removed the file `name` of the shown folder: its row
+  // comes, goes or is brought up to date, and the selection stays on the row it was on.
+  void folderNameChanged(const std::string& name);
   // Nothing in the folder changed, but the operation ends like a refill: no row selected.
   void dropSelection();
   // Removes, on a worker, what copies killed in an earlier run left in the folders of the tabs.

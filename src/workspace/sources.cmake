@@ -26,4 +26,5 @@ target_sources(lz_core PRIVATE
 )
 target_sources(lz_gui PRIVATE
   workspace/FolderTabsController.cpp
+  workspace/FolderWatch.cpp
 )

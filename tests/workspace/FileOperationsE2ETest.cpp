@@ -10,6 +10,7 @@
 
 #include "e2e/PanelSteps.h"
 #include "platform/TextCodec.h"
+#include "support/ProcessRunner.h"
 
 namespace lz::e2e {
 namespace {
@@ -143,6 +144,60 @@ TEST_F(FileOperationsE2E, ADocumentWithAGbkNameOpensWithItsOwnBytes) {
   ASSERT_TRUE(session.doubleClickRow("ItemList", "项目计划书.txt"));
   std::string uri = "file://" + (session.root() / "cd").string() + "/%CF%EE%C4%BF%BC%C6%BB%AE%CA%E9.txt";
   EXPECT_TRUE(session.waitLaunch("xdg-open", uri));
+}
+
+TEST_F(FileOperationsE2E, FilesThatAShellCreatesAndRemovesComeAndGoWithinASecond) {
+  seedFolderTabs({{"文档", "docs"}});
+  session.createFile("docs/old.txt", "old");
+  ASSERT_TRUE(session.start());
+  ASSERT_TRUE(tabShows(session, "文档", "ItemList"));
+  ASSERT_TRUE(session.waitFor("the one row", [&] { return session.row("ItemList", "old.txt").has_value(); }));
+  const fs::path docs = session.root() / "docs";
+  int code = -1;
+  lz::testing::runCapture(
+      {"sh", "-c", "echo new > '" + (docs / "new.txt").string() + "' && rm '" + (docs / "old.txt").string() + "'"},
+      &code);
+  ASSERT_EQ(code, 0);
+  EXPECT_TRUE(session.waitFor(
+      "the new row and the old one gone",
+      [&] { return session.row("ItemList", "new.txt").has_value() && !session.row("ItemList", "old.txt"); }, 1000));
+  // A stale row never stays: the rows are exactly the folder's files.
+  EXPECT_EQ(session.rows("ItemList").size(), 1u);
+}
+
+TEST_F(FileOperationsE2E, EnterOnTheReplaceQuestionKeepsTheOldFile) {
+  seedFolderTabs({{"文档", "docs"}});
+  const fs::path existing = session.createFile("docs/a.txt", "keep me");
+  ASSERT_TRUE(session.start());
+  ASSERT_TRUE(tabShows(session, "文档", "ItemList"));
+  ASSERT_TRUE(openItemMenu(session));
+  ASSERT_TRUE(session.chooseMenuItem("新建"));
+  ASSERT_TRUE(session.chooseMenuItem("Txt文本文档"));
+  ASSERT_TRUE(session.waitWindow("QInputDialog"));
+  session.key("ctrl+a");
+  session.typeAscii("a");
+  session.key("Return");
+  const std::string question = "文件已存在，是否替换？\na.txt";
+  ASSERT_TRUE(session.waitMessageBox(question));
+  session.key("Return");
+  ASSERT_TRUE(session.waitNoMessageBox(question));
+  std::ifstream in(existing);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
+}
+
+TEST_F(FileOperationsE2E, RenamingWithTheOfferedNameChangesNothing) {
+  seedFolderTabs({{"文档", "docs"}});
+  session.createFile("docs/report.v2.docx", "report");
+  ASSERT_TRUE(session.start());
+  ASSERT_TRUE(tabShows(session, "文档", "ItemList"));
+  ASSERT_TRUE(session.clickRow("ItemList", "report.v2.docx", 3));
+  ASSERT_TRUE(session.waitMenu("ItemMenu"));
+  ASSERT_TRUE(session.chooseMenuItem("改名"));
+  ASSERT_TRUE(session.waitWindow("QInputDialog"));
+  session.key("Return");
+  ASSERT_TRUE(session.waitNoWindow("QInputDialog"));
+  EXPECT_TRUE(session.staysFalse([&] { return !fs::exists(session.root() / "docs/report.v2.docx"); }, 1000));
+  EXPECT_EQ(namesIn(session.root() / "docs"), std::vector<std::string>{"report.v2.docx"});
 }
 
 }  // namespace
