@@ -187,6 +187,35 @@ void reportDelete(int runs) {
   }
 }
 
+// Another program creates one file in a folder of 50k shown by the panel: the time the event
+// loop spends on it, from the changed names to the painted list.
+void reportExternalChange(int runs) {
+  for (const ItemViewMode mode : {ItemViewMode::Icon, ItemViewMode::Detail}) {
+    TempDir dir;
+    for (int i = 0; i < 50000; ++i) std::ofstream(dir.path / ("文档" + std::to_string(i) + ".txt")) << "x";
+    Panel panel;
+    panel.workspace().folderTabs() = {{"Bench", dir.path.string()}};
+    panel.controller->syncTabs();
+    if (mode == ItemViewMode::Detail) panel.workspace().showDetailView();
+    folderTabClick(panel);
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+      std::ofstream(dir.path / ("外部" + std::to_string(run) + ".txt")) << "new";
+      while (!panel.controller->folderWatch().hasChanges()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      QElapsedTimer clock;
+      clock.start();
+      panel.controller->applyFolderChanges();
+      panel.view()->doItemsLayout();
+      panel.view()->viewport()->repaint();
+      times.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%-34s %10.2f ms (max %.2f; rows %zu)   goal <= 5 ms\n",
+                mode == ItemViewMode::Icon ? "external new file in 50k, icon" : "external new file in 50k, detail",
+                median(times), times.back(), panel.workspace().list().rows.size());
+  }
+}
+
 ItemListData randomTable(std::size_t rows) {
   std::mt19937 random(42);
   std::uniform_int_distribution<int> letter(0, 25), number(0, 999);
@@ -267,10 +296,15 @@ int main(int argc, char** argv) {
       choice.runs = std::max(1, std::stoi(arg.substr(7)));
     } else if (arg == "--delete-only") {
       choice.modes.clear();
+    } else if (arg == "--external-only") {
+      choice.modes.clear();
+      choice.deletes = false;
+      lz::reportExternalChange(std::max(choice.runs, 9));
     }
   }
   lz::reportFolderFills(choice);
   if (choice.deletes) lz::reportDelete(std::max(choice.runs, 9));
+  if (choice.deletes) lz::reportExternalChange(std::max(choice.runs, 9));
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

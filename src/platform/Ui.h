@@ -1,12 +1,16 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/TaskProgress.h"
+
 namespace lz {
 
-enum class MessageButtons { Ok, OkCancel, YesNo };
+// OkCancelDefaultCancel: a destructive question, where Enter must keep things as they are.
+enum class MessageButtons { Ok, OkCancel, YesNo, OkCancelDefaultCancel };
 enum class MessageIcon { None, Information, Exclamation, Question, Error };
 
 // Answers compare as the original's message boxes did.
@@ -33,6 +37,15 @@ class Ui {
   virtual std::string browseForFolder(std::string_view title) = 0;
   // Lets pending events run for about `ms` milliseconds, then returns.
   virtual void waitProcessingEvents(int ms) = 0;
+  // Runs `work` on a worker thread and returns when it has ended; meanwhile the event loop
+  // runs, and when the work takes more than a moment a window titled `title` shows
+  // `progress` with a cancel button that sets `progress.cancelled`. Without an event loop
+  // (tests) the work simply runs.
+  virtual void runWithProgress(std::string_view title, TaskProgress& progress, const std::function<void()>& work) {
+    static_cast<void>(title);
+    static_cast<void>(progress);
+    work();
+  }
 };
 
 }  // namespace lz

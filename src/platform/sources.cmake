@@ -32,3 +32,11 @@ target_sources(lz_platform PRIVATE
 
 # Builds every port above and the key sender of the tools module, which lives in lz_gui.
 target_sources(lz_gui PRIVATE platform/linux/LinuxPlatform.cpp)
+
+# Paths as file URIs and file names as readable text.
+target_sources(lz_core PRIVATE
+  platform/FileUri.cpp
+)
+target_sources(lz_platform PRIVATE
+  platform/linux/DetachedSpawn.cpp
+)

@@ -6,13 +6,16 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/Clipboard.h"
+#include "platform/FileUri.h"
 #include "platform/TextTools.h"
 #include "platform/Ui.h"
 #include "shell/DialogGuard.h"
 #include "workspace/ClipboardFiles.h"
+#include "workspace/FileCopy.h"
 #include "workspace/FileServices.h"
 #include "workspace/Launching.h"
 #include "workspace/OfficeDocuments.h"
@@ -27,6 +30,8 @@ constexpr const char* kFolderExists = "粘贴失败！此目录有同名文件�
 constexpr const char* kFileExists = "粘贴失败！此目录中有同名文件";
 constexpr const char* kSourceMissing = "粘贴失败！源文件不存在";
 constexpr const char* kCopyFailed = "粘贴失败！无法复制此文件";
+constexpr const char* kFolderCopyFailed = "粘贴失败！无法复制此文件夹";
+constexpr const char* kCopyTitle = "正在复制";
 constexpr const char* kFolderCannotBeDeleted = "不能删除文件夹！";
 constexpr const char* kDeleteQuestion = "这是文档的删除，原文档也同时删除！，确定要删除？";
 constexpr const char* kRenamePrompt = "请输入新文档名：";
@@ -35,6 +40,12 @@ constexpr const char* kNewInitialText = "输入新建文档名称";
 constexpr const char* kReplaceQuestion = "文件已存在，是否替换？";
 constexpr const char* kInvalidNewName = "文档名不能为空，也不能含有 ? / \\ < > * | : \" 这些字符！";
 constexpr const char* kNewFailed = "新建文档失败！";
+constexpr const char* kDeleteFailed = "删除失败：";
+
+// A question that changes a file names it, so the user knows which one is meant.
+std::string namingFile(const char* question, const std::string& path) {
+  return std::string(question) + "\n" + readableFileName(fs::path(path).filename().string());
+}
 
 struct NewDocumentTexts {
   const char* prompt;
@@ -81,41 +92,6 @@ bool liesWithin(const fs::path& inner, const fs::path& outer) {
   for (auto out = resolvedOuter.begin(); out != resolvedOuter.end(); ++out, ++in)
     if (in == resolvedInner.end() || *in != *out) return false;
   return true;
-}
-
-// The source's access and modification times on the copy, as "cp -p" keeps them; links get
-// their own times, not their targets'.
-bool copyTimes(const fs::path& source, const fs::path& target) {
-  struct stat info {};
-  if (lstat(source.c_str(), &info) != 0) return false;
-  const timespec times[2] = {info.st_atim, info.st_mtim};
-  return utimensat(AT_FDCWD, target.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
-// Copies one file, link or folder tree, keeping permissions and times. Folders are made
-// writable while they fill and get their own mode and times last (filling them changes their
-// modification time). Devices, pipes and sockets are left out. True when everything arrived.
-bool copyKeepingAttributes(const fs::path& source, const fs::path& target) {
-  struct stat info {};
-  if (lstat(source.c_str(), &info) != 0) return false;
-  std::error_code ec;
-  if (S_ISLNK(info.st_mode)) {
-    const fs::path pointsTo = fs::read_symlink(source, ec);
-    if (ec) return false;
-    fs::create_symlink(pointsTo, target, ec);
-    return !ec && copyTimes(source, target);
-  }
-  if (S_ISREG(info.st_mode)) {
-    // copy_file gives the copy the source's permissions.
-    return fs::copy_file(source, target, fs::copy_options::none, ec) && copyTimes(source, target);
-  }
-  if (!S_ISDIR(info.st_mode)) return true;
-  if (mkdir(target.c_str(), 0700) != 0) return false;
-  bool complete = true;
-  for (const auto& entry : fs::directory_iterator(source, ec))
-    complete = copyKeepingAttributes(entry.path(), target / entry.path().filename()) && complete;
-  if (ec) complete = false;
-  return chmod(target.c_str(), info.st_mode & 07777) == 0 && copyTimes(source, target) && complete;
 }
 
 // A fresh empty file beside `target` (so the final rename stays on one file system), created
@@ -191,6 +167,8 @@ void DocumentOperations::cutDocument() {
 }
 
 void DocumentOperations::paste() {
+  // A second paste while a copy runs would interleave its questions with the first one's.
+  if (m_copying) return;
   const ClipboardFileList files = getFilesFromClipboard(m_clipboard);
   // A cut list moves its files into a folder tab; the tools tab only takes paths.
   m_pasteMoves = files.cut;
@@ -215,7 +193,8 @@ bool DocumentOperations::moveInstead(const std::string& source, const fs::path& 
 
 void DocumentOperations::addDroppedPathOnFolderTab(const std::string& path) {
   const FolderTab* tab = m_workspace.currentFolderTab();
-  if (!tab) return;
+  if (!tab || m_copying) return;
+  const std::string directory = tab->path;
   DialogGuard guard(m_autoHide);
   fs::path source = fs::path(path).lexically_normal();
   if (!source.has_filename()) source = source.parent_path();  // "/a/b/" names the folder b
@@ -226,9 +205,9 @@ void DocumentOperations::addDroppedPathOnFolderTab(const std::string& path) {
     return;
   }
   if (fs::is_directory(status))
-    pasteFolder(source.string(), tab->path);
+    pasteFolder(source.string(), directory);
   else
-    pasteFile(source.string(), tab->path);
+    pasteFile(source.string(), directory);
 }
 
 void DocumentOperations::pasteFolder(const std::string& source, const std::string& directory) {
@@ -245,10 +224,12 @@ void DocumentOperations::pasteFolder(const std::string& source, const std::strin
   if (moveInstead(source, target)) return;
   std::error_code ec;
   const fs::path resolved = fs::canonical(source, ec);
-  // Links inside stay links: they may point back up the tree. A failed copy is not reported:
-  // what arrived is there to see, and a folder has no row of its own in the list.
-  if (!ec) static_cast<void>(copyKeepingAttributes(resolved, target));
-  m_workspace.folderFileAdded(target.filename().string());
+  // Links inside stay links: they may point back up the tree.
+  if (ec) {
+    m_ui.messageBox(kSourceMissing);
+    return;
+  }
+  copyWithProgress(resolved, target, kFolderCopyFailed, kFolderExists);
 }
 
 void DocumentOperations::pasteFile(const std::string& source, const std::string& directory) {
@@ -258,21 +239,39 @@ void DocumentOperations::pasteFile(const std::string& source, const std::string&
     return;
   }
   if (moveInstead(source, target)) return;
-  std::error_code ec;
-  if (fs::copy_file(source, target, fs::copy_options::none, ec)) {
-    // A copy keeps its modification time, as file managers' copies do; one that cannot is
-    // still a whole copy.
-    static_cast<void>(copyTimes(source, target));
-    m_workspace.folderFileAdded(target.filename().string());
-    return;
+  copyWithProgress(source, target, kCopyFailed, kFileExists);
+}
+
+void DocumentOperations::copyWithProgress(const fs::path& source, const fs::path& target, const char* failed,
+                                          const char* taken) {
+  TaskProgress progress;
+  progress.bytesTotal = bytesToCopy(source);
+  progress.setName(source.filename().string());
+  CopyOutcome outcome = CopyOutcome::Failed;
+  m_copying = true;
+  // End-to-end tests slow copies down to watch one that is running.
+  const char* pace = std::getenv("LZ_TEST_COPY_BYTES_PER_SECOND");
+  const std::uint64_t bytesPerSecond = pace ? std::strtoull(pace, nullptr, 10) : 0;
+  m_ui.runWithProgress(kCopyTitle, progress,
+                       [&] { outcome = copyIntoPlace(source, target, progress, bytesPerSecond); });
+  m_copying = false;
+  switch (outcome) {
+    case CopyOutcome::Copied: {
+      // The user may have gone to another tab meanwhile: only the folder shown gets the row.
+      const FolderTab* tab = m_workspace.currentFolderTab();
+      if (tab && fs::path(tab->path).lexically_normal() == target.parent_path().lexically_normal())
+        m_workspace.folderFileAdded(target.filename().string());
+      return;
+    }
+    case CopyOutcome::Cancelled:
+      return;  // the user knows, and nothing arrived
+    case CopyOutcome::TargetExists:
+      m_ui.messageBox(taken);
+      return;
+    case CopyOutcome::Failed:
+      m_ui.messageBox(failed);
+      return;
   }
-  if (ec == std::errc::file_exists) {
-    m_ui.messageBox(kFileExists);
-    return;
-  }
-  std::error_code ignored;
-  fs::remove(target, ignored);  // a partial copy, if any; the name was free before, and the message says it failed
-  m_ui.messageBox(kCopyFailed);
 }
 
 // ---- delete and rename ----
@@ -283,14 +282,17 @@ void DocumentOperations::deleteDocument() {
   DialogGuard guard(m_autoHide, AutoHide::OnTop::Drop);
   if (isDirectory(path)) {
     m_ui.messageBox(kFolderCannotBeDeleted);
-  } else if (m_ui.messageBox(kDeleteQuestion, kDefaultMessageTitle, MessageButtons::OkCancel, MessageIcon::Question) ==
-             kAnswerOk) {
+  } else if (m_ui.messageBox(namingFile(kDeleteQuestion, path), kDefaultMessageTitle,
+                             MessageButtons::OkCancelDefaultCancel, MessageIcon::Question) == kAnswerOk) {
     std::error_code ec;
-    // A file that cannot be deleted (a folder it is in refuses) keeps its row.
     if (fs::remove(path, ec) || !pathExists(path)) {
       m_workspace.folderFileRemoved(fs::path(path).filename().string());
       return;
     }
+    // A file that cannot be deleted (a folder it is in refuses) keeps its row, and the user
+    // learns why.
+    m_ui.messageBox(std::string(kDeleteFailed) + ec.message(), kDefaultMessageTitle, MessageButtons::Ok,
+                    MessageIcon::Exclamation);
   }
   m_workspace.dropSelection();
 }
@@ -301,8 +303,15 @@ void DocumentOperations::renameDocument() {
     if (full.empty()) return;
     DialogGuard guard(m_autoHide);
     const std::string name = m_workspace.selectedName();
-    const auto answer = m_ui.inputBox(kRenamePrompt, kRenamePrompt, name.substr(0, name.find('.')));
+    // The box holds the name without its last extension, which the file keeps: report.v2.docx
+    // offers report.v2, backup.tar.gz offers backup.tar.
+    const std::string base = isDirectory(full) ? name : name.substr(0, name.size() - extensionOf(name).size());
+    const auto answer = m_ui.inputBox(kRenamePrompt, kRenamePrompt, base);
     if (!answer) return;
+    if (*answer == base) {
+      m_workspace.dropSelection();  // unchanged: nothing to do
+      return;
+    }
     if (answer->empty()) {
       int again = kAnswerCancel;
       {
@@ -342,8 +351,9 @@ void DocumentOperations::newDocument(NewDocumentKind kind) {
   }
   const std::string path = joinPath(directory, name);
   const bool replace = pathExists(path);
-  if (replace && m_ui.messageBox(kReplaceQuestion, kDefaultMessageTitle, MessageButtons::OkCancel,
-                                 MessageIcon::Question) != kAnswerOk)
+  // Enter keeps the existing file: replacing is never the default.
+  if (replace && m_ui.messageBox(namingFile(kReplaceQuestion, path), kDefaultMessageTitle,
+                                 MessageButtons::OkCancelDefaultCancel, MessageIcon::Question) != kAnswerOk)
     return;
   if (!createDocument(path, kind, replace)) {
     m_ui.messageBox(kNewFailed);

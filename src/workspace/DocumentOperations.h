@@ -40,6 +40,9 @@ class DocumentOperations {
   void pasteFile(const std::string& source, const std::string& directory);
   // During the paste of a cut list: renames the source to the target; true when it moved.
   bool moveInstead(const std::string& source, const std::filesystem::path& target);
+  // Copies on a worker while the panel goes on; `failed` and `taken` are the messages.
+  void copyWithProgress(const std::filesystem::path& source, const std::filesystem::path& target, const char* failed,
+                        const char* taken);
 
   Workspace& m_workspace;
   Ui& m_ui;
@@ -47,6 +50,7 @@ class DocumentOperations {
   AutoHide& m_autoHide;
   bool m_pasteMoves = false;
   int m_moved = 0;
+  bool m_copying = false;
 };
 
 }  // namespace lz

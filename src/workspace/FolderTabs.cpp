@@ -52,6 +52,7 @@ void FolderTabs::loadFolderTabs() {
     m_workspace.insertFolderTab(m_workspace.tabCount() - 1, FolderTab{name, ini.readSetting(kFolderTabSection, name)});
   }
   m_workspace.tabPicturesChanged();
+  m_workspace.removeCopyLeftoversLater();
 }
 
 std::string FolderTabs::refusalFor(const std::string& name) const {

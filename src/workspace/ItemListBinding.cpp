@@ -9,6 +9,7 @@
 
 #include "drawing/PngCodec.h"
 #include "drawing/QtImageConvert.h"
+#include "platform/FileUri.h"
 #include "shell/ItemListView.h"
 
 namespace lz {
@@ -71,7 +72,8 @@ QVariant ItemListModel::data(const QModelIndex& index, int role) const {
   const ItemRow& row = m_data->rows[static_cast<std::size_t>(index.row())];
   if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
     if (row.detailsPending && index.column() > 0 && m_completeRow) m_completeRow(index.row());
-    return QString::fromStdString(row.text(static_cast<std::size_t>(index.column())));
+    // Rows keep a file's name as its bytes; a name that is no UTF-8 is shown decoded.
+    return QString::fromStdString(readableFileName(row.text(static_cast<std::size_t>(index.column()))));
   }
   if (role == Qt::DecorationRole && index.column() == 0) return iconFor(row.picture);
   return {};

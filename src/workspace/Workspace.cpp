@@ -14,6 +14,7 @@
 #include "platform/TextTools.h"
 #include "platform/Ui.h"
 #include "shell/AutoHide.h"
+#include "workspace/FileCopy.h"
 #include "workspace/FileKind.h"
 #include "workspace/FilePictures.h"
 #include "workspace/FileServices.h"
@@ -82,6 +83,17 @@ Workspace::Workspace(Platform& platform, AutoHide& autoHide, RecordTable& tools,
 
 Workspace::~Workspace() {
   stopFolderFill();
+  if (m_leftoverCleaner.joinable()) m_leftoverCleaner.join();
+}
+
+void Workspace::removeCopyLeftoversLater() {
+  if (m_leftoverCleaner.joinable()) m_leftoverCleaner.join();
+  std::vector<std::string> folders;
+  for (const FolderTab& tab : m_folderTabs) folders.push_back(tab.path);
+  // A folder on a slow share must not hold up the start.
+  m_leftoverCleaner = std::thread([folders = std::move(folders)] {
+    for (const std::string& folder : folders) removeCopyLeftovers(folder);
+  });
 }
 
 std::unique_ptr<DialogGuard> Workspace::guardDialog(bool dropTopmost) {
@@ -464,6 +476,30 @@ void Workspace::folderFileRenamed(const std::string& oldName, const std::string&
   m_list.rows[static_cast<std::size_t>(row)] = folderRow(*entry);
   listEdited({ListEdit::Kind::Changed, row, 1});
   dropSelection();
+}
+
+void Workspace::folderNameChanged(const std::string& name) {
+  const int row = rowNamed(name);
+  const auto entry = currentFolderEntry(name);
+  if (row < 0) {
+    if (!entry) return;
+    m_list.rows.push_back(folderRow(*entry));
+    listEdited({ListEdit::Kind::Appended, static_cast<int>(m_list.rows.size()) - 1, 1});
+    return;
+  }
+  const auto index = static_cast<std::size_t>(row);
+  if (m_list.rows[index].detailsPending) --m_pendingRows;
+  if (!entry) {
+    m_list.rows.erase(m_list.rows.begin() + row);
+    if (m_list.selected == row)
+      m_list.selected = -1;
+    else if (m_list.selected > row)
+      --m_list.selected;
+    listEdited({ListEdit::Kind::Removed, row, 1});
+    return;
+  }
+  m_list.rows[index] = folderRow(*entry);
+  listEdited({ListEdit::Kind::Changed, row, 1});
 }
 
 void Workspace::folderFileChanged(const std::string& name) {

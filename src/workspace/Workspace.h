@@ -139,8 +139,13 @@ class Workspace {
   void folderFileRemoved(const std::string& name);
   void folderFileRenamed(const std::string& oldName, const std::string& newName);
   void folderFileChanged(const std::string& name);
+  // Another program created, changed or removed the file `name` of the shown folder: its row
+  // comes, goes or is brought up to date, and the selection stays on the row it was on.
+  void folderNameChanged(const std::string& name);
   // Nothing in the folder changed, but the operation ends like a refill: no row selected.
   void dropSelection();
+  // Removes, on a worker, what copies killed in an earlier run left in the folders of the tabs.
+  void removeCopyLeftoversLater();
   // Stops a worker still reading a folder; its batches already posted are dropped.
   void stopFolderFill();
   // True while a folder's rows are still arriving from the worker, or their details.
@@ -184,6 +189,7 @@ class Workspace {
   std::function<void(std::function<void()>)> m_post;
   std::uint64_t m_fillGeneration = 0;
   std::thread m_fillWorker;
+  std::thread m_leftoverCleaner;
   std::shared_ptr<std::atomic<bool>> m_fillCancel;
   bool m_listing = false;
   // Rows of the current fill still waiting for their details, and the row where the

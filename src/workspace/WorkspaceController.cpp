@@ -3,9 +3,11 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "platform/Platform.h"
 #include "platform/linux/QtClipboard.h"
@@ -27,6 +29,9 @@ Clipboard& clipboardOf(Platform& platform, std::unique_ptr<Clipboard>& own) {
 QString escapeMnemonics(QString text) {
   return text.replace('&', QStringLiteral("&&"));
 }
+
+// Logical pixels.
+constexpr int kLongestMenuCaption = 480;
 
 }  // namespace
 
@@ -50,11 +55,30 @@ WorkspaceController::WorkspaceController(QWidget& mainWindow, Platform& platform
       [this](std::function<void()> task) { QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection); });
   m_workspace.onTabsChanged = [this] { syncTabs(); };
   m_workspace.onTabPicturesChanged = [this] { emit folderTabsChanged(); };
+  m_folderWatch.onChanges = [this] { applyFolderChanges(); };
   connectTabs();
   connectList();
   connectMenu();
   syncTabs();
   renderList();
+}
+
+void WorkspaceController::applyFolderChanges() {
+  const FolderTab* tab = m_workspace.currentFolderTab();
+  if (!tab || tab->path != m_folderWatch.folder()) return;
+  if (m_workspace.isFilling()) {
+    // The worker may list these names too, and its details count rows from where it began:
+    // the names wait until it is done.
+    QTimer::singleShot(100, this, [this] { applyFolderChanges(); });
+    return;
+  }
+  bool everything = false;
+  const std::vector<std::string> names = m_folderWatch.takeChanges(everything);
+  if (everything) {
+    m_workspace.fillItemList();
+    return;
+  }
+  for (const std::string& name : names) m_workspace.folderNameChanged(name);
 }
 
 WorkspaceController::~WorkspaceController() {
@@ -129,6 +153,8 @@ void WorkspaceController::connectList() {
 }
 
 void WorkspaceController::renderList() {
+  const FolderTab* tab = m_workspace.currentFolderTab();
+  m_folderWatch.watch(tab ? tab->path : std::string{});
   m_binding->render(m_workspace.list());
   const bool detail = m_workspace.list().mode == ItemViewMode::Detail;
   if (QAction* icon = action(MenuItemId::IconView)) icon->setEnabled(detail);
@@ -161,8 +187,12 @@ void WorkspaceController::showItemMenu(const QPoint& globalPos) {
   const ItemMenuState state = m_workspace.itemMenuState();
   for (const auto& [id, enabled] : state.enabled)
     if (QAction* item = action(id)) item->setEnabled(enabled);
-  if (QAction* openFolder = action(MenuItemId::OpenFolder); openFolder && state.openFolderCaption)
-    openFolder->setText(escapeMnemonics(toQt(*state.openFolderCaption)));
+  if (QAction* openFolder = action(MenuItemId::OpenFolder); openFolder && state.openFolderCaption) {
+    // A deep path would make the menu wider than the screen: its middle goes, its ends tell it.
+    const QString caption = QFontMetrics(m_itemMenu->font())
+                                .elidedText(toQt(*state.openFolderCaption), Qt::ElideMiddle, kLongestMenuCaption);
+    openFolder->setText(escapeMnemonics(caption));
+  }
   m_itemMenu->popup(globalPos);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "workspace/FilePictures.h"
+#include "workspace/FolderWatch.h"
 #include "workspace/Workspace.h"
 
 class QAction;
@@ -35,6 +36,9 @@ class WorkspaceController final : public QObject {
   // Shows the folder tabs and the current tab of the workspace (after loading folder tabs).
   void syncTabs();
   ItemListBinding& itemList() { return *m_binding; }
+  // Brings the shown folder's rows in step with what other programs changed on disk.
+  void applyFolderChanges();
+  FolderWatch& folderWatch() { return m_folderWatch; }
 
  signals:
   // Folder tabs were loaded, inserted, renamed or removed (the window re-applies its tab
@@ -58,6 +62,7 @@ class WorkspaceController final : public QObject {
   QMenu* m_itemMenu = nullptr;
   QMenu* m_folderTabMenu = nullptr;
   bool m_syncingTabs = false;
+  FolderWatch m_folderWatch;
 };
 
 }  // namespace lz

@@ -20,9 +20,11 @@ target_sources(lz_gui PRIVATE
 target_sources(lz_core PRIVATE
   workspace/ClipboardFiles.cpp
   workspace/DocumentOperations.cpp
+  workspace/FileCopy.cpp
   workspace/FolderTabs.cpp
   workspace/OfficeDocuments.cpp
 )
 target_sources(lz_gui PRIVATE
   workspace/FolderTabsController.cpp
+  workspace/FolderWatch.cpp
 )

@@ -388,6 +388,10 @@ void DesktopSession::stop() {
   lz::testing::endProcessesRunningFrom(m_root);
 }
 
+void DesktopSession::sendSignal(int signal) {
+  if (running()) kill(m_pid, signal);
+}
+
 std::vector<pid_t> DesktopSession::toolProcesses() const {
   std::vector<pid_t> pids = lz::testing::processesRunningFrom(m_root);
   if (!m_ended) std::erase(pids, static_cast<pid_t>(m_pid));

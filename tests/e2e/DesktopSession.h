@@ -149,6 +149,8 @@ class DesktopSession {
   // Ends the program (SIGTERM, then SIGKILL) and then every program still running from the
   // session's own folder: the tools the panel unpacked into run/file and started.
   void stop();
+  // Sends `signal` to the program alone (SIGKILL: a crash or a power cut in the middle of work).
+  void sendSignal(int signal);
   // Processes whose executable lies in the session's folder, the panel aside.
   std::vector<pid_t> toolProcesses() const;
   // The panel's process (for signals a test sends as a service manager or `kill` would).

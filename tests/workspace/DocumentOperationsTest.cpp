@@ -205,19 +205,47 @@ TEST_F(DocumentOperationsTest, DeleteAsksAndDeletesOnlyFiles) {
   EXPECT_FALSE(fs::exists(inFolder("README")));  // a file, though its name has no "."
   EXPECT_TRUE(fs::exists(inFolder("keep.txt")));
   EXPECT_TRUE(fs::exists(inFolder("folder")));
-  EXPECT_EQ(ui.messages(),
-            (std::vector<std::string>{"这是文档的删除，原文档也同时删除！，确定要删除？",
-                                      "这是文档的删除，原文档也同时删除！，确定要删除？", "不能删除文件夹！"}));
+  EXPECT_EQ(ui.messages(), (std::vector<std::string>{"这是文档的删除，原文档也同时删除！，确定要删除？\nREADME",
+                                                     "这是文档的删除，原文档也同时删除！，确定要删除？\nkeep.txt",
+                                                     "不能删除文件夹！"}));
   EXPECT_TRUE(listShows("keep.txt"));
   EXPECT_TRUE(listShows("folder"));
   EXPECT_EQ(topmost, (std::vector<bool>{false, true, false, true, false, true}));
   EXPECT_TRUE(autoHide.enabled());
 }
 
+TEST_F(DocumentOperationsTest, AFailedDeleteSaysWhyAndKeepsTheRow) {
+  root.file("Docs/locked.txt", "x");
+  ASSERT_TRUE(select("locked.txt"));
+  chmod(folder.c_str(), 0555);
+  ui.messageAnswers = {kAnswerOk};
+  operations.deleteDocument();
+  chmod(folder.c_str(), 0755);
+  if (geteuid() == 0) GTEST_SKIP() << "root deletes from a read-only folder";
+  ASSERT_EQ(ui.messages().size(), 2u);
+  EXPECT_EQ(ui.messages()[1].rfind("删除失败：", 0), 0u) << ui.messages()[1];
+  EXPECT_GT(ui.messages()[1].size(), std::string("删除失败：").size());
+  EXPECT_TRUE(fs::exists(inFolder("locked.txt")));
+  EXPECT_TRUE(listShows("locked.txt"));
+}
+
 // ---- rename ----
 
-TEST_F(DocumentOperationsTest, RenameOffersTheBaseNameAndKeepsTheExtension) {
+TEST_F(DocumentOperationsTest, RenameOffersTheNameWithoutItsLastExtensionAndKeepsThatExtension) {
   root.file("Docs/report.old.docx", "content");
+  root.file("Docs/backup.tar.gz", "archive");
+  // An unchanged answer changes nothing.
+  ASSERT_TRUE(select("report.old.docx"));
+  ui.inputAnswers = {std::string("report.old")};
+  operations.renameDocument();
+  EXPECT_EQ(readFile(inFolder("report.old.docx")), "content");
+  ASSERT_TRUE(select("backup.tar.gz"));
+  ui.inputAnswers = {std::string("backup-2024.tar")};
+  operations.renameDocument();
+  EXPECT_EQ(readFile(inFolder("backup-2024.tar.gz")), "archive");
+  EXPECT_EQ(ui.inputInitials, (std::vector<std::string>{"report.old", "backup.tar"}));
+
+  ui.shown.clear();
   ASSERT_TRUE(select("report.old.docx"));
   ui.inputAnswers = {std::string("final")};
   operations.renameDocument();
@@ -288,7 +316,7 @@ TEST_F(DocumentOperationsTest, NewDocumentAsksBeforeReplacing) {
   EXPECT_EQ(readFile(inFolder("plan.txt")), "keep me");
   operations.newDocument(NewDocumentKind::Text);
   EXPECT_EQ(readFile(inFolder("plan.txt")), "");
-  EXPECT_EQ(ui.messages(), std::vector<std::string>(2, "文件已存在，是否替换？"));
+  EXPECT_EQ(ui.messages(), std::vector<std::string>(2, "文件已存在，是否替换？\nplan.txt"));
   ASSERT_EQ(workspace.list().rows.size(), 1u);  // the replaced file keeps its one row
   EXPECT_EQ(workspace.list().rows[0].text(0), "plan.txt");
 }

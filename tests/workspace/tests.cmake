@@ -1,6 +1,6 @@
 lz_add_test(test_workspace_core LABEL core
   SOURCES workspace/ShellLinkTest.cpp workspace/ToolsListTest.cpp workspace/ItemListTest.cpp workspace/ListSortTest.cpp workspace/FileServicesTest.cpp workspace/FilePicturesTest.cpp
-          workspace/DesktopEntryTest.cpp workspace/LaunchingTest.cpp workspace/FileKindTest.cpp
+          workspace/DesktopEntryTest.cpp workspace/LaunchingTest.cpp workspace/FileKindTest.cpp workspace/FileUriTest.cpp
   LIBS lz_core)
 
 lz_add_test(test_workspace_gui LABEL gui

@@ -24,15 +24,17 @@ class FakeUi : public Ui {
   std::deque<std::string> fileAnswers;
   std::deque<std::string> folderAnswers;
   std::vector<Shown> shown;
+  std::vector<std::string> inputInitials;  // the initial text of each input box, in order
   int waitedMs = 0;
 
   int messageBox(std::string_view text, std::string_view title, MessageButtons, MessageIcon) override {
     shown.push_back({"message", std::string(text), std::string(title)});
     return take(messageAnswers, kAnswerOk);
   }
-  std::optional<std::string> inputBox(std::string_view prompt, std::string_view title, std::string_view,
+  std::optional<std::string> inputBox(std::string_view prompt, std::string_view title, std::string_view initial,
                                       bool) override {
     shown.push_back({"input", std::string(prompt), std::string(title)});
+    inputInitials.emplace_back(initial);
     return take(inputAnswers, std::optional<std::string>{});
   }
   std::string openFileDialog(std::string_view title, std::string_view filter) override {

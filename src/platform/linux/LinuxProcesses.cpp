@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/linux/DetachedSpawn.h"
+
 namespace lz {
 namespace {
 
@@ -55,10 +57,8 @@ bool hasEnded(const std::filesystem::path& procDir) {
 }  // namespace
 
 bool LinuxProcesses::startDetached(const std::vector<std::string>& argv, const std::string& workDir) {
-  if (argv.empty() || argv.front().empty()) return false;
-  QStringList arguments;
-  for (std::size_t i = 1; i < argv.size(); ++i) arguments << QString::fromStdString(argv[i]);
-  return QProcess::startDetached(QString::fromStdString(argv.front()), arguments, QString::fromStdString(workDir));
+  // Not QProcess: its QString arguments would turn the bytes of a non-UTF-8 path into U+FFFD.
+  return spawnDetached(argv, workDir);
 }
 
 std::vector<ProcessInfo> LinuxProcesses::list() {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/DesktopEntry.h"
+#include "platform/FileUri.h"
 #include "platform/Processes.h"
 #include "workspace/FileKind.h"
 
@@ -27,7 +28,8 @@ bool LinuxShell::open(const std::string& pathOrUrl) {
         return false;
       case FileKind::Folder:
       case FileKind::Document:
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(pathOrUrl)));
+        // Percent-encoded from the bytes: a QString of a non-UTF-8 name would carry U+FFFD instead.
+        return QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(fileUriFromPath(pathOrUrl))));
       case FileKind::Program:
         return m_processes.startDetached({pathOrUrl}, path.parent_path().string());
       case FileKind::DesktopEntry:

@@ -18,6 +18,7 @@ class QtUi final : public Ui {
   std::string openFileDialog(std::string_view title, std::string_view filter) override;
   std::string browseForFolder(std::string_view title) override;
   void waitProcessingEvents(int ms) override;
+  void runWithProgress(std::string_view title, TaskProgress& progress, const std::function<void()>& work) override;
 
  private:
   QWidget* owner() const;
