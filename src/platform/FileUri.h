@@ -15,8 +15,4 @@ std::string fileUriFromPath(std::string_view path);
 // bad byte. Only for showing: operations keep using the bytes.
 std::string readableFileName(std::string_view bytes);
 
-// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
-// U+10FFFF).
-bool isValidUtf8(std::string_view bytes);
-
 }  // namespace lz

@@ -68,28 +68,13 @@ void SearchPage::showMessage(const char* text) {
 }
 
 void SearchPage::runFile(const std::string& path) {
-  // The shell turns the bytes into a file address itself (a "file:" URI made from the raw
-  // bytes, with fileUriFromPath once the platform has it).
+  // The shell turns the raw bytes into a file address itself (fileUriFromPath).
   m_shell.open(path);
 }
-
-namespace {
-
-// Valid UTF-8 as the program's one decoder reads it: only a real U+FFFD decodes to U+FFFD.
-bool isValidUtf8(std::string_view text) {
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t start = pos;
-    if (decodeUtf8(text, pos) == U'\uFFFD' && text.substr(start, pos - start) != "\xEF\xBF\xBD") return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 void SearchPage::copyPath(const std::string& path) {
   // "text/plain" carries the bytes as they are; text/plain;charset=utf-8 only when they are
   // UTF-8 (a non-UTF-8 name would be turned into U+FFFD by anyone reading it as such).
-  // A "text/uri-list" entry for file managers would come from fileUriFromPath.
   if (!m_clipboard) return;
   std::map<std::string, std::string> formats{{"text/plain", path}};
   if (isValidUtf8(path)) formats.emplace("text/plain;charset=utf-8", path);

@@ -3,15 +3,11 @@
 #include <cctype>
 
 #include "platform/Clipboard.h"
+#include "platform/FileUri.h"
 #include "platform/TextTools.h"
 
 namespace lz {
 namespace {
-
-bool isUnreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-         c == '_' || c == '~';
-}
 
 std::optional<std::string> percentDecode(std::string_view text) {
   std::string decoded;
@@ -73,21 +69,6 @@ std::optional<ClipboardFileList> fromOperationList(std::vector<std::string_view>
 }
 
 }  // namespace
-
-std::string fileUriFromPath(const std::string& path) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string uri = "file://";
-  for (unsigned char c : path) {
-    if (isUnreserved(c) || c == '/') {
-      uri += static_cast<char>(c);
-    } else {
-      uri += '%';
-      uri += kHex[c >> 4];
-      uri += kHex[c & 0x0F];
-    }
-  }
-  return uri;
-}
 
 std::optional<std::string> pathFromFileUri(std::string_view uri) {
   if (!startsWithIgnoringCase(uri, "file:")) return std::nullopt;

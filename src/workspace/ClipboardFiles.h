@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/FileUri.h"  // fileUriFromPath, for the callers of the clipboard lists
+
 namespace lz {
 
 class Clipboard;
@@ -18,9 +20,6 @@ inline constexpr const char* kPlainTextFormat = "text/plain";
 // Older Nautilus put its file list into plain text behind this first line.
 inline constexpr const char* kNautilusClipboardMarker = "x-special/nautilus-clipboard";
 
-// "file://" followed by the path with every byte outside the unreserved URI characters and
-// "/" percent-encoded.
-std::string fileUriFromPath(const std::string& path);
 // The local absolute path of a "file:" URI (host empty or "localhost"); nullopt for other
 // schemes, other hosts, relative paths and broken escapes.
 std::optional<std::string> pathFromFileUri(std::string_view uri);
