@@ -123,5 +123,21 @@ TEST_F(SettingsE2E, AChangedShowKeyReplacesCtrlAltK) {
   EXPECT_TRUE(session.waitPanelShown(true)) << "the chosen key does not show the panel";
 }
 
+// Put away after the settings window was open, the panel still comes back on every way in.
+TEST_F(SettingsE2E, ThePanelComesBackAfterTheSettingsWindowWasOpen) {
+  ASSERT_TRUE(session.start());
+  ASSERT_TRUE(openSettings());
+  session.key("Escape");
+  ASSERT_TRUE(waitClosed());
+  session.key("F1");
+  ASSERT_TRUE(session.waitPanelShown(false));
+  session.key("F1");
+  ASSERT_TRUE(session.waitPanelShown(true)) << "F1 does not bring the panel back";
+  session.key("F1");
+  ASSERT_TRUE(session.waitPanelShown(false));
+  session.key("ctrl+alt+k");
+  EXPECT_TRUE(session.waitPanelShown(true)) << "the show key does not bring the panel back";
+}
+
 }  // namespace
 }  // namespace lz::e2e

@@ -87,7 +87,7 @@ TEST_F(DownloadJobTest, AFailingGroupStopsTheJobAndSaysWhy) {
          publish("Zeldor2.zip", {{"x", noise(40'000)}}, true, "?drop=20000");
          return s_server->http("/files/Zeldor2.html");
        },
-       kDownloadFailedHeadline, "", true},
+       kDownloadFailedHeadline, "", false},  // nothing cut short is left under the archive's name
       {"a digest that does not match",
        [&] {
          const std::string page = publish("Zeldor2.zip", {{"x", "y"}});

@@ -104,6 +104,7 @@ TEST_F(ToolActionsTest, AMissingToolInAFolderThatCannotBeWrittenSaysSoAndWhere) 
 }
 
 TEST_F(ToolActionsTest, AMissingToolIsReportedAndNothingStarts) {
+  fs::create_directories(run / "file");  // writable: a restart would unpack the tools again
   actions.screenshot();
   actions.ocr();
   actions.everything();

@@ -47,7 +47,7 @@ TEST_F(LargeFolderE2E, AFolderOfTwentyThousandFilesFillsAndADeleteTakesOneRow) {
   ASSERT_TRUE(session.clickRow("ItemList", victim, 3));
   ASSERT_TRUE(session.waitMenu("ItemMenu"));
   ASSERT_TRUE(session.chooseMenuItem("删除"));
-  const std::string question = "这是文档的删除，原文档也同时删除！，确定要删除？";
+  const std::string question = "这是文档的删除，原文档也同时删除！，确定要删除？\n" + victim;
   ASSERT_TRUE(session.waitMessageBox(question));
   ASSERT_TRUE(session.clickButton("确定", session.messageBox(question)->xid));
   ASSERT_TRUE(session.waitFor("the file to go", [&] { return !fs::exists(folder / victim); }));

@@ -59,6 +59,22 @@ void writeAboveState(xcb_connection_t* connection, xcb_window_t window, bool onT
   xcb_flush(connection);
 }
 
+// The EWMH request a window manager acts on for a mapped window, sent as a normal application.
+void requestAboveState(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, bool onTop) {
+  xcb_client_message_event_t event{};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = window;
+  event.type = internAtom(connection, "_NET_WM_STATE");
+  event.data.data32[0] = onTop ? 1 : 0;  // _NET_WM_STATE_ADD or _NET_WM_STATE_REMOVE
+  event.data.data32[1] = internAtom(connection, "_NET_WM_STATE_ABOVE");
+  event.data.data32[2] = internAtom(connection, "_NET_WM_STATE_STAYS_ON_TOP");
+  event.data.data32[3] = 1;
+  xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&event));
+  xcb_flush(connection);
+}
+
 }  // namespace
 
 void setStaysOnTop(QWidget& window, bool onTop) {
@@ -69,17 +85,24 @@ void setStaysOnTop(QWidget& window, bool onTop) {
     window.setWindowFlags(wanted);
     return;
   }
-  if (window.windowFlags() == wanted && handle->flags().testFlag(Qt::WindowStaysOnTopHint) == onTop) return;
-  // Keep the widget's own copy of the flags in step without telling the window system twice.
+  if (window.windowFlags() == wanted) return;
+  // Only the widget's copy of the flags changes: the X11 platform window re-creates its native
+  // window at the next show whenever its own stays-on-top flag has changed (a new window id and
+  // a flicker at every show after a dialog). The state itself goes to the server directly.
   window.overrideWindowFlags(wanted);
-  handle->setFlags(handle->flags().setFlag(Qt::WindowStaysOnTopHint, onTop));
 
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
   if (!connection) return;
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-  if (windowManagerRunning(connection, root)) return;
-  writeAboveState(connection, static_cast<xcb_window_t>(handle->winId()), onTop);
+  const auto native = static_cast<xcb_window_t>(handle->winId());
+  if (windowManagerRunning(connection, root) && window.isVisible()) {
+    requestAboveState(connection, root, native, onTop);
+    return;
+  }
+  // Unmapped, or nobody to answer requests: the property is what the next map and every
+  // reader see.
+  writeAboveState(connection, native, onTop);
   if (onTop && window.isVisible()) window.raise();
 }
 
