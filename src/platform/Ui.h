@@ -10,7 +10,8 @@
 namespace lz {
 
 // OkCancelDefaultCancel: a destructive question, where Enter must keep things as they are.
-enum class MessageButtons { Ok, OkCancel, YesNo, OkCancelDefaultCancel };
+// RemoveTabOrKeep: 删除标签 answers kAnswerOk; 保留, the default and Escape, kAnswerCancel.
+enum class MessageButtons { Ok, OkCancel, YesNo, OkCancelDefaultCancel, RemoveTabOrKeep };
 enum class MessageIcon { None, Information, Exclamation, Question, Error };
 
 // Answers compare as the original's message boxes did.

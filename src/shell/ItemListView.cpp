@@ -4,6 +4,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListView>
 #include <QMimeData>
 #include <QPainter>
@@ -101,7 +102,8 @@ ItemListView::ItemListView(QWidget* parent)
     : QWidget(parent),
       m_iconView(new IconGridView(this)),
       m_detailView(new QTreeView(this)),
-      m_stack(new QStackedLayout(this)) {
+      m_stack(new QStackedLayout(this)),
+      m_notice(new QLabel(this)) {
   m_iconView->setObjectName("ItemListIconView");
   m_iconView->setViewMode(QListView::ListMode);
   m_iconView->setFlow(QListView::LeftToRight);
@@ -141,6 +143,27 @@ ItemListView::ItemListView(QWidget* parent)
   m_stack->addWidget(m_iconView);
   m_stack->addWidget(m_detailView);
   setAcceptDrops(true);
+
+  // Over the views rather than in their place: the list's menu and drops still work on it.
+  m_notice->setObjectName("ItemListNotice");
+  m_notice->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  m_notice->setWordWrap(true);
+  m_notice->setTextFormat(Qt::PlainText);
+  m_notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+  m_notice->hide();
+}
+
+void ItemListView::setNotice(const QString& text) {
+  if (m_notice->text() == text && m_notice->isHidden() == text.isEmpty()) return;
+  m_notice->setText(text);
+  m_notice->setVisible(!text.isEmpty());
+  m_notice->raise();
+}
+
+void ItemListView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  constexpr int kMargin = 12;  // logical pixels
+  m_notice->setGeometry(rect().adjusted(kMargin, kMargin, -kMargin, -kMargin));
 }
 
 void ItemListView::setMode(Mode mode) {

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QListView;
 class QTreeView;
 class QStackedLayout;
@@ -22,6 +23,8 @@ class ItemListView : public QWidget {
 
   QListView* iconView() const { return m_iconView; }
   QTreeView* detailView() const { return m_detailView; }
+  // A line over the empty list saying why it is empty; hidden when `text` is empty.
+  void setNotice(const QString& text);
 
  signals:
   void contextMenuRequested(const QPoint& globalPos);
@@ -33,11 +36,13 @@ class ItemListView : public QWidget {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   QListView* m_iconView;
   QTreeView* m_detailView;
   QStackedLayout* m_stack;
+  QLabel* m_notice;
   Mode m_mode = Mode::Icon;
 };
 

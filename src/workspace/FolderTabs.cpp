@@ -84,7 +84,7 @@ void FolderTabs::addFolderTab(const std::string& pathText, const std::string& na
   }
   const int index = m_workspace.tabCount() - 1;
   m_workspace.insertFolderTab(index, FolderTab{name, pathText});
-  m_workspace.switchToTab(index);  // a path that is no directory takes the tab away again here
+  m_workspace.switchToTab(index);  // a path that is no directory asks whether the tab stays
   m_workspace.tabPicturesChanged();
 }
 
@@ -134,6 +134,18 @@ void FolderTabs::removeFolderTab() {
     m_ui.messageBox(kConfigNotWritten);
   }
   m_workspace.tabPicturesChanged();
+}
+
+void FolderTabs::askAboutMissingFolder() {
+  const int folder = currentFolderIndex();
+  if (folder < 0) return;
+  const std::string question = kFolderMissing + m_workspace.folderTabs()[static_cast<std::size_t>(folder)].path;
+  int answer = kAnswerCancel;
+  {
+    DialogGuard guard(m_autoHide);
+    answer = m_ui.messageBox(question, kDefaultMessageTitle, MessageButtons::RemoveTabOrKeep, MessageIcon::Exclamation);
+  }
+  if (answer == kAnswerOk) removeFolderTab();
 }
 
 bool FolderTabs::forgetFolderTab(const FolderTab& tab) {

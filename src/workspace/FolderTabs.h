@@ -13,6 +13,8 @@ class Workspace;
 
 // config.ini section of the folder tabs: one name=path line per tab, in tab order.
 inline constexpr const char* kFolderTabSection = "wenjianjia";
+// Followed by the folder's path, in the question on the tab and in its empty list.
+inline constexpr const char* kFolderMissing = "文件夹不存在：";
 
 // Loading, adding, renaming and removing folder tabs, with their config.ini keys. The
 // workspace keeps the tabs; this keeps config.ini in step with them.
@@ -29,6 +31,9 @@ class FolderTabs {
   // The two items of `FolderTabMenu`, on the current folder tab.
   void renameFolderTab();
   void removeFolderTab();
+  // The current folder tab's folder is not there: asks whether the tab goes (as
+  // removeFolderTab does) or stays, which is the default; a stick or a share comes back.
+  void askAboutMissingFolder();
   // Removes the tab's key; false when config.ini could not be written.
   [[nodiscard]] bool forgetFolderTab(const FolderTab& tab);
 

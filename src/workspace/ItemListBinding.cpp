@@ -159,6 +159,7 @@ void ItemListBinding::render(const ItemListData& list) {
   if (!m_shownOnce || list.revision != m_shownRevision) {
     m_model->show(&list);
     applyColumns(list);
+    m_list->setNotice(QString::fromStdString(list.notice));
     m_shownRevision = list.revision;
     m_shownOnce = true;
   }

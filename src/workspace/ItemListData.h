@@ -72,6 +72,8 @@ struct ItemListData {
   std::vector<ItemRow> rows;
   PictureGroup pictures;
   int selected = -1;
+  // Shown in place of the rows when not empty: why a folder tab lists nothing.
+  std::string notice;
   // Grows with every change, so a view can tell whether it must re-read the data.
   std::uint64_t revision = 0;
 

@@ -145,6 +145,11 @@ void Workspace::setCurrentTab(int index) {
   if (index < 0 || index >= tabCount()) return;
   m_currentTab = index;
   fillItemList();
+  if (isFolderMissing()) m_folders.askAboutMissingFolder();
+}
+
+bool Workspace::isFolderMissing() const {
+  return currentFolderTab() && !m_list.notice.empty();
 }
 
 void Workspace::switchToTab(int index) {
@@ -211,6 +216,7 @@ void Workspace::stopFolderFill() {
 
 void Workspace::fillItemList() {
   stopFolderFill();
+  m_list.notice.clear();
   if (m_currentTab == kToolsTab) {
     fillTools();
   } else if (m_currentTab == kSearchTab) {
@@ -218,16 +224,10 @@ void Workspace::fillItemList() {
     return;
   } else if (const FolderTab* tab = currentFolderTab()) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(tab->path, ec)) {
-      // The folder is gone: its tab and its config.ini key go silently.
-      const FolderTab removed = *tab;
-      removeFolderTab(m_currentTab);
-      // Quietly, as the tab went: a key left behind only brings the tab back at the next
-      // start, where it goes again the same way.
-      static_cast<void>(m_folders.forgetFolderTab(removed));
-      return;
-    }
-    fillFolder(*tab);
+    if (std::filesystem::is_directory(tab->path, ec))
+      fillFolder(*tab);
+    else
+      fillMissingFolder(*tab);  // a stick not plugged in or a share not mounted: the tab waits for it
   } else {
     return;  // the memo tab and the add-folder tab do not show the list
   }
@@ -254,6 +254,14 @@ void Workspace::fillTools() {
       row.picture = m_list.pictures.append(std::make_shared<const std::vector<std::uint8_t>>(std::move(icon)));
     m_list.rows.push_back(std::move(row));
   }
+}
+
+void Workspace::fillMissingFolder(const FolderTab& tab) {
+  m_list.pictures = PictureGroup();
+  m_list.rows.clear();
+  m_list.selected = -1;
+  m_pendingRows = 0;
+  m_list.notice = std::string(kFolderMissing) + tab.path;
 }
 
 void Workspace::fillFolder(const FolderTab& tab) {

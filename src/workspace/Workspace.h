@@ -84,6 +84,9 @@ class Workspace {
   std::string tabTooltip(int index) const;
   // The current tab changed (user or program): refills the list.
   void setCurrentTab(int index);
+  // The current tab is a folder tab whose folder is not there; the list then shows only
+  // `ItemListData::notice`.
+  bool isFolderMissing() const;
   // Makes the tab current and tells the view: the program's own tab switch.
   void switchToTab(int index);
   // Makes the tab current; true when it is a folder tab, whose menu is then to pop up.
@@ -159,6 +162,7 @@ class Workspace {
  private:
   void fillTools();
   void fillFolder(const FolderTab& tab);
+  void fillMissingFolder(const FolderTab& tab);
   ItemRow folderRow(const FolderEntry& entry, bool detailsPending = false);
   void setRowDetails(ItemRow& row, const FileDetails& details) const;
   void completeAllRowDetails();

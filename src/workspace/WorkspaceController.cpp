@@ -96,6 +96,10 @@ void WorkspaceController::connectTabs() {
   connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
     if (!m_syncingTabs && index != m_workspace.currentTab()) m_workspace.setCurrentTab(index);
   });
+  // A click on the current tab changes nothing, unless its folder was missing: it may be back.
+  connect(m_tabs->tabBar(), &QTabBar::tabBarClicked, this, [this](int index) {
+    if (index == m_workspace.currentTab() && m_workspace.isFolderMissing()) m_workspace.setCurrentTab(index);
+  });
   m_tabs->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(m_tabs->tabBar(), &QWidget::customContextMenuRequested, this, &WorkspaceController::showTabMenu);
 }

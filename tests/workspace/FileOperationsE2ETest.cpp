@@ -200,5 +200,43 @@ TEST_F(FileOperationsE2E, RenamingWithTheOfferedNameChangesNothing) {
   EXPECT_EQ(namesIn(session.root() / "docs"), std::vector<std::string>{"report.v2.docx"});
 }
 
+TEST_F(FileOperationsE2E, AMissingFolderTabIsKeptAndListsItsFolderOnceItIsBack) {
+  const fs::path stick = session.root() / "stick";  // a stick not plugged in
+  session.writeConfig(utf8ToGb18030("[wenjianjia]\r\nU盘=" + stick.string() + "\r\n"));
+  ASSERT_TRUE(session.start());
+  const std::string question = "文件夹不存在：" + stick.string();
+  const auto missingShown = [&] {
+    const auto tab = session.tab("U盘");
+    const auto notice = session.widget("ItemListNotice");
+    return tab && tab->current && notice && notice->visible && session.text("ItemListNotice") == question &&
+           session.rows("ItemList").empty();
+  };
+
+  ASSERT_TRUE(session.clickTab("U盘"));
+  ASSERT_TRUE(session.waitMessageBox(question));
+  session.key("Escape");
+  ASSERT_TRUE(session.waitNoMessageBox(question));
+  ASSERT_TRUE(session.waitFor("the kept tab shown as missing", missingShown));
+  // Clicked again while the folder is still away: the same question, answered with the button.
+  ASSERT_TRUE(session.clickTab("U盘"));
+  ASSERT_TRUE(answer(question, "保留"));
+  ASSERT_TRUE(session.waitFor("the kept tab shown as missing", missingShown));
+
+  session.stop();
+  std::ifstream config(session.runDir() / "config.ini", std::ios::binary);
+  EXPECT_NE(std::string(std::istreambuf_iterator<char>(config), {}).find(stick.string()), std::string::npos);
+  ASSERT_TRUE(session.start());
+  ASSERT_TRUE(session.tab("U盘").has_value()) << "the kept tab was gone after a restart";
+
+  session.createFolder("stick");
+  session.createFile("stick/photo.jpg", "jpeg");
+  ASSERT_TRUE(tabShows(session, "U盘", "ItemList"));
+  EXPECT_TRUE(
+      session.waitFor("the folder's file listed", [&] { return session.row("ItemList", "photo.jpg").has_value(); }));
+  const auto notice = session.widget("ItemListNotice");
+  EXPECT_TRUE(notice && !notice->visible);
+  EXPECT_FALSE(session.messageBox(question).has_value());
+}
+
 }  // namespace
 }  // namespace lz::e2e

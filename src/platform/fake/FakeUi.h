@@ -24,11 +24,13 @@ class FakeUi : public Ui {
   std::deque<std::string> fileAnswers;
   std::deque<std::string> folderAnswers;
   std::vector<Shown> shown;
-  std::vector<std::string> inputInitials;  // the initial text of each input box, in order
+  std::vector<MessageButtons> messageButtons;  // of each message box, in order
+  std::vector<std::string> inputInitials;      // the initial text of each input box, in order
   int waitedMs = 0;
 
-  int messageBox(std::string_view text, std::string_view title, MessageButtons, MessageIcon) override {
+  int messageBox(std::string_view text, std::string_view title, MessageButtons buttons, MessageIcon) override {
     shown.push_back({"message", std::string(text), std::string(title)});
+    messageButtons.push_back(buttons);
     return take(messageAnswers, kAnswerOk);
   }
   std::optional<std::string> inputBox(std::string_view prompt, std::string_view title, std::string_view initial,

@@ -132,6 +132,14 @@ int QtUi::messageBox(std::string_view text, std::string_view title, MessageButto
     case MessageButtons::YesNo:
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
       break;
+    case MessageButtons::RemoveTabOrKeep:
+      // Removing is the one that loses something, so Enter and Escape keep.
+      box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+      box.button(QMessageBox::Ok)->setObjectName("RemoveTabButton");
+      box.button(QMessageBox::Cancel)->setObjectName("KeepTabButton");
+      box.setDefaultButton(QMessageBox::Cancel);
+      box.setEscapeButton(QMessageBox::Cancel);
+      break;
   }
   const struct {
     QMessageBox::StandardButton button;
@@ -140,6 +148,10 @@ int QtUi::messageBox(std::string_view text, std::string_view title, MessageButto
       {QMessageBox::Ok, "确定"}, {QMessageBox::Cancel, "取消"}, {QMessageBox::Yes, "是"}, {QMessageBox::No, "否"}};
   for (const auto& caption : captions)
     if (QAbstractButton* button = box.button(caption.button)) button->setText(QString::fromUtf8(caption.text));
+  if (buttons == MessageButtons::RemoveTabOrKeep) {
+    box.button(QMessageBox::Ok)->setText(QString::fromUtf8("删除标签"));
+    box.button(QMessageBox::Cancel)->setText(QString::fromUtf8("保留"));
+  }
   switch (box.exec()) {
     case QMessageBox::Ok:
       return kAnswerOk;
