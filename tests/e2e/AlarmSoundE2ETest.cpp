@@ -163,11 +163,11 @@ TEST_F(AlarmSoundE2E, TheVolumeBalloonShowsForThePanelsOwnSteps) {
   ASSERT_TRUE(session.waitFor("the mixer to attach", [&] {
     return pactl({"list", "short", "clients"}).find("lanzhou") != std::string::npos;
   }));
-  session.key("ctrl+Down");
+  session.key("ctrl+alt+Next");  // the volume-down key, Ctrl+Alt+PgDown
   ASSERT_TRUE(
       session.waitFor("the balloon with the new volume", [&] { return !session.find("当前音量：49%").empty(); }));
   EXPECT_NE(pactl({"get-sink-volume", "lz_null"}).find("49%"), std::string::npos) << "the step did not reach the sink";
-  session.key("ctrl+Up");
+  session.key("ctrl+alt+Prior");  // Ctrl+Alt+PgUp
   ASSERT_TRUE(
       session.waitFor("the balloon after the step back", [&] { return !session.find("当前音量：50%").empty(); }));
 }
