@@ -570,9 +570,9 @@ void MainWindow::changeEvent(QEvent* event) {
   if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) emit minimisedFromOutside();
 }
 
-// The panel has no title bar: dragging any free spot of it moves the window. The window
-// manager's move starts only once the pointer moves with the button held: started on the
-// press, a click quicker than the manager's own grab leaves a move that never ends.
+// The panel has no title bar: dragging any free spot of it moves the window, once the pointer
+// moves with the button held. A window manager's move started on the press would outlive a
+// click quicker than the manager's own grab, and never end.
 void MainWindow::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     m_pressed = true;
@@ -587,8 +587,10 @@ void MainWindow::mouseMoveEvent(QMouseEvent* event) {
   const QPoint pointer = event->globalPosition().toPoint();
   if (m_pressed && !m_dragging && (event->buttons() & Qt::LeftButton) &&
       (pointer - m_pressPos).manhattanLength() >= kMoveThreshold) {
+    // The panel moves itself while the button is held (the press gives it the pointer until
+    // the release): a window manager's move started here would begin where the pointer is
+    // now and lose the pixels travelled before the threshold.
     m_pressed = false;
-    if (QWindow* handle = windowHandle(); handle && handle->startSystemMove()) return;
     m_dragging = true;
   }
   if (m_dragging) move(pointer - m_dragOffset);
