@@ -117,7 +117,9 @@ TEST_F(ItemList, FolderSpecialCases) {
             "[wenjianjia]\r\nOnly=" + dir.path.string() + "/only\r\n");  // the key went with the tab
   EXPECT_EQ(tabChanges, 1);
   EXPECT_EQ(column(0), std::vector<std::string>{"edit"});
-  EXPECT_TRUE(ui.shown.empty());
+  // Removed only after the question about the missing folder, answered 删除标签 here.
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_TRUE(ui.messages()[0].starts_with(kFolderMissing)) << ui.messages()[0];
 }
 
 TEST_F(ItemList, ToolsRowsPictures) {
